@@ -1,0 +1,18 @@
+// The DOS clock: ZAV_CLOCK="YYYY-MM-DD HH:MM:SS" fixes it, else host local
+// time. The BIOS tick count runs at 18.2 Hz from midnight.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct DosDateTime {
+    int year, month, day, weekday;         // weekday 0 = Sunday
+    int hour, minute, second, hundredths;
+};
+
+// Validates ZAV_CLOCK. true, or false with a message in *err.
+bool clock_init(std::string* err);
+void dos_get_datetime(DosDateTime* out);
+uint32_t bios_ticks();                     // ticks since midnight
+// Host time <-> DOS packed date and time words (local time).
+void dos_pack_time(long long unix_time, uint16_t* date, uint16_t* time);
+long long dos_unpack_time(uint16_t date, uint16_t time);

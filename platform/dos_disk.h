@@ -1,0 +1,13 @@
+// Free space of a drive (DOS function 36h) in 32-bit counts.
+#pragma once
+#include <cstdint>
+
+struct DosFreeSpace {
+    uint32_t sectors_per_cluster;
+    uint32_t bytes_per_sector;
+    uint32_t free_clusters;
+    uint32_t total_clusters;
+};
+
+// drive 0 = current, 1 = A. 0, or -1 with DOS_INVALID_DRIVE.
+int dos_free_space(int drive, DosFreeSpace* out);

@@ -1,0 +1,15 @@
+// The DOS environment and the running program's path.
+#pragma once
+#include <string>
+
+// Remembers argv[0] for dos_program_path (call first thing in main).
+void dos_env_init(const char* argv0);
+// The value of a variable, "" when unset. Path lists (PATH, INCLUDE,
+// DBPATH) in host form are translated into DOS form through the drive map.
+std::string dos_getenv(const char* name);
+bool dos_env_isset(const char* name);
+// Translates a path list value if it is in host form (no ';', every
+// ':'-separated entry starting with '/'); otherwise returns it unchanged.
+std::string dos_path_list(const std::string& value);
+// The running program's host executable in DOS form, "" when unmapped.
+std::string dos_program_path();

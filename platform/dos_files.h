@@ -1,0 +1,45 @@
+// DOS file handles over host files.
+//
+// Every service returns -1 on failure and leaves the DOS error code in the
+// byte read by dos_error(). Handles 0..4 are the standard devices; files
+// get 5 upwards, up to the handle count (20 until dos_set_handle_count).
+#pragma once
+#include <cstdint>
+
+// Access codes of dos_open: low three bits 0 read, 1 write, 2 read/write;
+// sharing bits (10h..40h) and 80h (not inherited) are accepted and kept.
+enum { DOS_READ = 0, DOS_WRITE = 1, DOS_READ_WRITE = 2 };
+// Attributes.
+enum {
+    DOS_ATTR_READONLY = 0x01, DOS_ATTR_HIDDEN = 0x02, DOS_ATTR_SYSTEM = 0x04,
+    DOS_ATTR_VOLUME = 0x08, DOS_ATTR_DIRECTORY = 0x10, DOS_ATTR_ARCHIVE = 0x20,
+    DOS_ATTR_SHAREABLE = 0x80,
+};
+enum { DOS_SEEK_SET = 0, DOS_SEEK_CUR = 1, DOS_SEEK_END = 2 };
+
+int dos_open(const char* path, int access);                   // handle or -1
+int dos_create(const char* path, int attr);                   // truncates; handle or -1
+int dos_create_new(const char* path, int attr);               // fails with 80 if it exists
+int32_t dos_read(int handle, void* buf, uint32_t count);      // bytes read or -1
+// Bytes written or -1. A count of 0 truncates the file at the position.
+int32_t dos_write(int handle, const void* buf, uint32_t count);
+int32_t dos_seek(int handle, int32_t offset, int whence);     // new position or -1
+int dos_close(int handle);                                    // 0 or -1
+int dos_commit(int handle);                                   // 0 or -1 (forces the data to disk)
+int dos_delete(const char* path);                             // 0 or -1
+int dos_rename(const char* from, const char* to);             // 0 or -1
+int dos_get_attr(const char* path);                           // attributes or -1
+int dos_set_attr(const char* path, int attr);                 // 0 or -1
+
+// File date and time (DOS packed words, local time) of an open handle.
+int dos_get_ftime(int handle, uint16_t* date, uint16_t* time);
+int dos_set_ftime(int handle, uint16_t date, uint16_t time);
+
+// The handle count (DOS function 67h): 0 or -1.
+int dos_set_handle_count(int count);
+int dos_handle_count();
+
+// Test double: after `count` more successful operations of the kind, the
+// next one fails with DOS error `code` (kinds: 'r' read, 'w' write,
+// 'o' open/create, 's' seek). count < 0 switches it off.
+void dos_fail_after(char kind, int count, int code);

@@ -1,0 +1,23 @@
+#include "screen/error_hook.h"
+
+#include <cstdio>
+
+#include "platform/console.h"
+
+namespace {
+ErrorHook g_hook = nullptr;
+}
+
+void set_error_hook(ErrorHook hook) { g_hook = hook; }
+
+ErrorHook get_error_hook() { return g_hook; }
+
+void report_error(int code, const char* detail) {
+    if (g_hook) {
+        g_hook(code, detail ? detail : "");
+        return;
+    }
+    std::printf("ERROR %d: %s\n", code, detail ? detail : "");
+    std::fflush(stdout);
+    platform_exit(code);
+}
