@@ -63,6 +63,8 @@
 
 #include <cstdint>
 
+#include "screen/value_types.h"
+
 // Screen flags.
 enum : uint8_t {
     SCREEN_EXPLODE = 0x01,
@@ -146,7 +148,7 @@ struct ScreenRecord {
     uint8_t msg_row = 0;
     uint8_t msg_width = 0;
     uint8_t flags = 0;            // SCREEN_*
-    uint8_t use_count = 0;
+    int use_count = 0;            // references from fields of loaded screens
     uint16_t key_mask = 0;
     uint16_t help_context = 0;
     uint8_t colours[10] = {};
@@ -156,6 +158,9 @@ struct ScreenRecord {
     uint8_t* save_under = nullptr;   // run time (window layer)
     uint8_t* message_buffer = nullptr; // run time (window layer)
     const char* background = nullptr; // background text, ends with 00h; null = empty
+    // Bytes of the background text up to and including its end byte, as
+    // checked at load (escapes followed); 0 for a built-in record.
+    uint32_t background_length = 0;
 
     // Owned by a screen loaded from the file (SCREEN_FROM_FILE), else null:
     // the image block the pointers above point into, its size, and the
