@@ -4,12 +4,16 @@
 
 enum DosErrorCode {
     DOS_OK = 0,
+    DOS_INVALID_FUNCTION = 1,
     DOS_FILE_NOT_FOUND = 2,
     DOS_PATH_NOT_FOUND = 3,
     DOS_TOO_MANY_FILES = 4,
     DOS_ACCESS_DENIED = 5,
     DOS_INVALID_HANDLE = 6,
+    DOS_INVALID_ACCESS = 12,
     DOS_INVALID_DRIVE = 15,
+    DOS_CURRENT_DIRECTORY = 16,    // rmdir of a drive's current directory
+    DOS_NOT_SAME_DEVICE = 17,      // rename across drives
     DOS_NO_MORE_FILES = 18,
     DOS_FILE_EXISTS = 80,
 };

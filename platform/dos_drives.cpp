@@ -1,0 +1,379 @@
+// Drives and DOS paths over host directories.
+//
+// The drive map holds, for each letter, the host directory it stands for
+// (as given and with symbolic links resolved, so that host paths of either
+// form map back), its volume label and its current directory. The current
+// directory is kept as the host names of its components, so that DOS names
+// typed in another case keep working after a chdir.
+#include "platform/dos_drives.h"
+
+#include "platform/dos_error.h"
+#include "platform/dos_resolve.h"
+#include "platform/host_fs.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct Drive {
+    bool mapped = false;
+    std::vector<std::string> root;        // host root components, as given
+    std::vector<std::string> real_root;   // the same with links resolved
+    std::string root_path;                // host root path
+    std::string label;
+    std::vector<std::string> cwd;         // host names below the root
+};
+
+struct DriveMap {
+    bool ready = false;
+    Drive drives[27];                     // index 1..26
+    int order[26] = {};                   // drive numbers in map order
+    int count = 0;
+    int current = 0;
+};
+
+DriveMap g_map;
+
+bool valid_drive(int drive) { return drive >= 1 && drive <= 26 && g_map.drives[drive].mapped; }
+
+std::string path_of_components(const std::vector<std::string>& parts) {
+    std::string path = "/";
+    for (const std::string& p : parts) path = host_join(path, p);
+    return path;
+}
+
+// Length of `prefix` when it is a component prefix of `path`, else -1.
+int prefix_length(const std::vector<std::string>& prefix, const std::vector<std::string>& path) {
+    if (prefix.size() > path.size()) return -1;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (prefix[i] != path[i]) return -1;
+    }
+    return static_cast<int>(prefix.size());
+}
+
+// The drive whose root is the longest prefix of the host path, with the
+// components below the root; 0 when none.
+int drive_of_host(const std::string& host_path, std::vector<std::string>* rest) {
+    std::vector<std::string> parts = host_components(host_path);
+    int best = 0;
+    int best_len = -1;
+    for (int i = 0; i < g_map.count; ++i) {
+        const Drive& d = g_map.drives[g_map.order[i]];
+        int len = prefix_length(d.root, parts);
+        int real_len = prefix_length(d.real_root, parts);
+        int use = len > real_len ? len : real_len;
+        if (use > best_len) {
+            best_len = use;
+            best = g_map.order[i];
+        }
+    }
+    if (best && rest) rest->assign(parts.begin() + best_len, parts.end());
+    return best;
+}
+
+// Parses one "X:HOSTDIR" or "X:HOSTDIR|LABEL" entry into the map.
+bool add_entry(const std::string& entry, std::string* err) {
+    if (entry.size() < 3 || entry[1] != ':' ||
+        !((entry[0] >= 'A' && entry[0] <= 'Z') || (entry[0] >= 'a' && entry[0] <= 'z'))) {
+        *err = "ZAV_DRIVES: malformed entry \"" + entry + "\" (expected X:HOSTDIR or X:HOSTDIR|LABEL)";
+        return false;
+    }
+    int drive = host_upper(entry.substr(0, 1))[0] - 'A' + 1;
+    std::string dir = entry.substr(2);
+    std::string label;
+    size_t bar = dir.find('|');
+    if (bar != std::string::npos) {
+        label = host_upper(dir.substr(bar + 1));
+        dir = dir.substr(0, bar);
+    }
+    if (dir.empty()) {
+        *err = "ZAV_DRIVES: malformed entry \"" + entry + "\" (no host directory)";
+        return false;
+    }
+    if (label.size() > 11) {
+        *err = "ZAV_DRIVES: volume label of drive " + entry.substr(0, 1) + ": longer than 11 characters";
+        return false;
+    }
+    if (g_map.drives[drive].mapped) {
+        *err = "ZAV_DRIVES: drive " + entry.substr(0, 1) + ": mapped twice";
+        return false;
+    }
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        *err = "ZAV_DRIVES: directory of drive " + entry.substr(0, 1) + ": not found: " + dir;
+        return false;
+    }
+    Drive& d = g_map.drives[drive];
+    d.mapped = true;
+    d.root = host_components(dir);
+    d.root_path = path_of_components(d.root);
+    char real[PATH_MAX];
+    d.real_root = realpath(dir.c_str(), real) ? host_components(real) : d.root;
+    d.label = label;
+    d.cwd.clear();
+    g_map.order[g_map.count++] = drive;
+    return true;
+}
+
+bool parse_map(const std::string& value, std::string* err) {
+    size_t pos = 0;
+    while (pos <= value.size()) {
+        size_t end = value.find(';', pos);
+        if (end == std::string::npos) end = value.size();
+        std::string entry = value.substr(pos, end - pos);
+        if (!entry.empty() && !add_entry(entry, err)) return false;
+        pos = end + 1;
+    }
+    if (g_map.count == 0) {
+        *err = "ZAV_DRIVES: no drive mapped";
+        return false;
+    }
+    return true;
+}
+
+// Sets the current drive and its directory from the host working directory.
+void start_from_host_cwd() {
+    char buf[PATH_MAX];
+    std::vector<std::string> rest;
+    int drive = getcwd(buf, sizeof buf) ? drive_of_host(buf, &rest) : 0;
+    if (drive) {
+        g_map.current = drive;
+        g_map.drives[drive].cwd = rest;
+    } else {
+        g_map.current = g_map.order[0];
+    }
+}
+
+// Applies one DOS path component to the host names in *parts. `last`
+// allows a missing name. Returns 0, or 3 for a missing directory on the
+// way; *missing is set when the last component does not exist.
+int step(const std::string& root, std::vector<std::string>* parts, const std::string& name,
+         bool last, bool* missing) {
+    if (name == ".") return 0;
+    if (name == "..") {
+        if (!parts->empty()) parts->pop_back();
+        return 0;
+    }
+    std::string dir = host_path_of(root, *parts);
+    std::string found;
+    if (!host_lookup(dir, name, &found)) {
+        if (!last) return DOS_PATH_NOT_FOUND;
+        *missing = true;
+        parts->push_back(name);
+        return 0;
+    }
+    if (!last) {
+        struct stat st;
+        if (stat(host_join(dir, found).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            return DOS_PATH_NOT_FOUND;
+        }
+    }
+    parts->push_back(found);
+    return 0;
+}
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// Resolves a directory path that must exist (chdir, rmdir).
+int resolve_directory(const char* path, DosResolved* r) {
+    int rc = dos_resolve_path(path, true, r);
+    if (rc == DOS_FILE_NOT_FOUND) return DOS_PATH_NOT_FOUND;
+    if (rc) return rc;
+    struct stat st;
+    if (stat(r->host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return DOS_PATH_NOT_FOUND;
+    return 0;
+}
+
+int fail(int code) {
+    dos_set_error(code);
+    return code;
+}
+
+}  // namespace
+
+void drives_ensure() {
+    if (g_map.ready) return;
+    std::string err;
+    drives_init(&err);
+}
+
+bool drives_init(std::string* err) {
+    g_map = DriveMap{};
+    g_map.ready = true;
+    const char* env = getenv("ZAV_DRIVES");
+    std::string value = env && *env ? env : "C:/";
+    std::string message;
+    if (!parse_map(value, &message)) {
+        if (err) *err = message;
+        g_map = DriveMap{};
+        g_map.ready = true;
+        return false;
+    }
+    start_from_host_cwd();
+    return true;
+}
+
+bool drive_mapped(int drive) {
+    drives_ensure();
+    if (drive == 0) drive = g_map.current;
+    return valid_drive(drive);
+}
+
+std::string drive_host_root(int drive) {
+    drives_ensure();
+    if (drive == 0) drive = g_map.current;
+    return valid_drive(drive) ? g_map.drives[drive].root_path : "";
+}
+
+std::string drive_label(int drive) {
+    drives_ensure();
+    if (drive == 0) drive = g_map.current;
+    return valid_drive(drive) ? g_map.drives[drive].label : "";
+}
+
+int drive_current() {
+    drives_ensure();
+    return g_map.current;
+}
+
+int drive_select(int drive) {
+    drives_ensure();
+    if (valid_drive(drive)) g_map.current = drive;
+    return 26;
+}
+
+int dos_get_cwd(int drive, std::string* out) {
+    drives_ensure();
+    if (drive == 0) drive = g_map.current;
+    if (!valid_drive(drive)) return fail(DOS_INVALID_DRIVE);
+    std::string text;
+    for (const std::string& part : g_map.drives[drive].cwd) {
+        if (!text.empty()) text += '\\';
+        text += host_upper(part);
+    }
+    *out = text;
+    return 0;
+}
+
+int dos_resolve_path(const char* path, bool must_exist, DosResolved* out) {
+    drives_ensure();
+    *out = DosResolved{};
+    if (!path || !*path) return fail(DOS_PATH_NOT_FOUND);
+    const char* p = path;
+    int drive = g_map.current;
+    if (((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':') {
+        drive = host_upper(std::string(1, p[0]))[0] - 'A' + 1;
+        p += 2;
+    }
+    if (!valid_drive(drive)) return fail(DOS_INVALID_DRIVE);
+    const Drive& d = g_map.drives[drive];
+    std::vector<std::string> parts;
+    if (is_separator(*p)) {
+        while (is_separator(*p)) ++p;
+    } else {
+        parts = d.cwd;
+    }
+    // Components in order; an empty one (doubled or trailing separator) is
+    // skipped.
+    std::vector<std::string> names;
+    std::string name;
+    for (; *p; ++p) {
+        if (is_separator(*p)) {
+            if (!name.empty()) names.push_back(name);
+            name.clear();
+        } else {
+            name += *p;
+        }
+    }
+    if (!name.empty()) names.push_back(name);
+    bool missing = false;
+    for (size_t i = 0; i < names.size(); ++i) {
+        int rc = step(d.root_path, &parts, names[i], i + 1 == names.size(), &missing);
+        if (rc) return fail(rc);
+    }
+    out->drive = drive;
+    out->host = host_path_of(d.root_path, parts);
+    out->parts = parts;
+    if (!missing) {
+        // The directory reached by "." or ".." alone (or the current
+        // directory) must still be there.
+        struct stat st;
+        if (stat(out->host.c_str(), &st) != 0 && lstat(out->host.c_str(), &st) != 0) {
+            return fail(names.empty() ? DOS_PATH_NOT_FOUND : DOS_FILE_NOT_FOUND);
+        }
+    }
+    out->exists = !missing;
+    if (missing && must_exist) return fail(DOS_FILE_NOT_FOUND);
+    return 0;
+}
+
+std::string dos_form(int drive, const std::vector<std::string>& parts) {
+    std::string text;
+    text += static_cast<char>('A' + drive - 1);
+    text += ":\\";
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i) text += '\\';
+        text += host_upper(parts[i]);
+    }
+    return text;
+}
+
+int dos_resolve(const char* path, bool must_exist, std::string* host) {
+    DosResolved r;
+    int rc = dos_resolve_path(path, must_exist, &r);
+    if (rc) return rc;
+    *host = r.host;
+    return 0;
+}
+
+int dos_full_path(const char* path, std::string* out) {
+    DosResolved r;
+    int rc = dos_resolve_path(path, false, &r);
+    if (rc) return rc;
+    *out = dos_form(r.drive, r.parts);
+    return 0;
+}
+
+std::string dos_from_host(const std::string& host_path) {
+    drives_ensure();
+    std::vector<std::string> rest;
+    int drive = drive_of_host(host_path, &rest);
+    return drive ? dos_form(drive, rest) : "";
+}
+
+int dos_chdir(const char* path) {
+    DosResolved r;
+    int rc = resolve_directory(path, &r);
+    if (rc) return fail(rc);
+    g_map.drives[r.drive].cwd = r.parts;
+    return 0;
+}
+
+int dos_mkdir(const char* path) {
+    DosResolved r;
+    int rc = dos_resolve_path(path, false, &r);
+    if (rc) return rc == DOS_FILE_NOT_FOUND ? fail(DOS_PATH_NOT_FOUND) : rc;
+    if (r.exists) return fail(DOS_ACCESS_DENIED);
+    if (mkdir(r.host.c_str(), 0777) != 0) return fail(host_dos_error(errno, DOS_PATH_NOT_FOUND));
+    return 0;
+}
+
+int dos_rmdir(const char* path) {
+    DosResolved r;
+    int rc = resolve_directory(path, &r);
+    if (rc) return fail(rc);
+    if (r.parts.empty()) return fail(DOS_ACCESS_DENIED);
+    // DOS refuses to remove the current directory of a drive; here that
+    // also covers a directory above one (it would not be empty anyway).
+    for (int i = 0; i < g_map.count; ++i) {
+        const Drive& d = g_map.drives[g_map.order[i]];
+        std::string cwd = host_path_of(d.root_path, d.cwd);
+        if (cwd == r.host) return fail(DOS_CURRENT_DIRECTORY);
+    }
+    if (rmdir(r.host.c_str()) != 0) return fail(host_dos_error(errno, DOS_PATH_NOT_FOUND));
+    return 0;
+}

@@ -1,0 +1,349 @@
+// DOS file handles over host file descriptors.
+//
+// The handle table has one slot per DOS handle. Slots 0..4 are the standard
+// devices (input, output, error, auxiliary, printer); auxiliary and printer
+// swallow output and read nothing. Files get the lowest free slot from 5 up
+// to the handle count. Host descriptors are opened close-on-exec: child
+// programs on the host never use DOS handles.
+#include "platform/dos_files.h"
+
+#include "platform/dos_clock.h"
+#include "platform/dos_error.h"
+#include "platform/dos_resolve.h"
+#include "platform/host_fs.h"
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+enum { FIRST_FILE_HANDLE = 5, DEFAULT_HANDLES = 20, MAX_HANDLES = 255 };
+
+struct Handle {
+    bool open = false;
+    int fd = -1;          // host descriptor; -1 for the auxiliary and printer devices
+    bool device = false;  // one of the standard devices (never closed on the host)
+    int access = 0;       // DOS access code as given
+};
+
+struct FaultCountdown {
+    int remaining = -1;   // successful operations before the failure; < 0 off
+    int code = 0;
+};
+
+std::vector<Handle> g_handles;
+FaultCountdown g_faults[4];
+
+void ensure_table() {
+    if (!g_handles.empty()) return;
+    g_handles.resize(DEFAULT_HANDLES);
+    const int host_fd[FIRST_FILE_HANDLE] = {0, 1, 2, -1, -1};
+    for (int i = 0; i < FIRST_FILE_HANDLE; ++i) {
+        g_handles[i].open = true;
+        g_handles[i].device = true;
+        g_handles[i].fd = host_fd[i];
+        g_handles[i].access = i == 0 ? DOS_READ : DOS_WRITE;
+    }
+}
+
+int fault_index(char kind) {
+    switch (kind) {
+    case 'r': return 0;
+    case 'w': return 1;
+    case 'o': return 2;
+    case 's': return 3;
+    default: return -1;
+    }
+}
+
+// True when the injected failure of this kind is due now (it fires once).
+bool fault_due(char kind) {
+    int i = fault_index(kind);
+    if (i < 0 || g_faults[i].remaining < 0) return false;
+    if (g_faults[i].remaining > 0) {
+        --g_faults[i].remaining;
+        return false;
+    }
+    g_faults[i].remaining = -1;
+    dos_set_error(g_faults[i].code);
+    return true;
+}
+
+int fail(int code) {
+    dos_set_error(code);
+    return -1;
+}
+
+Handle* handle_of(int handle) {
+    ensure_table();
+    if (handle < 0 || handle >= static_cast<int>(g_handles.size()) || !g_handles[handle].open) {
+        return nullptr;
+    }
+    return &g_handles[handle];
+}
+
+// Takes a free slot for a host descriptor; -1 (DOS 4) when none is left.
+int take_slot(int fd, int access) {
+    ensure_table();
+    for (size_t i = FIRST_FILE_HANDLE; i < g_handles.size(); ++i) {
+        if (!g_handles[i].open) {
+            g_handles[i] = Handle{true, fd, false, access};
+            return static_cast<int>(i);
+        }
+    }
+    close(fd);
+    return fail(DOS_TOO_MANY_FILES);
+}
+
+// The read-only rule of the attributes also holds for opening: a file
+// that shows as read-only cannot be opened for writing.
+bool writable(const std::string& host, const struct stat& st) { return !host_read_only(host, st); }
+
+int open_resolved(const DosResolved& r, int flags, int access) {
+    int fd = open(r.host.c_str(), flags | O_CLOEXEC, 0);
+    if (fd < 0) return fail(host_dos_error(errno, DOS_FILE_NOT_FOUND));
+    return take_slot(fd, access);
+}
+
+// Creation mode for DOS attributes: read-only gives no write bits.
+mode_t create_mode(int attr) { return (attr & DOS_ATTR_READONLY) ? 0444 : 0666; }
+
+int create_file(const char* path, int attr, bool must_be_new) {
+    if (fault_due('o')) return -1;
+    if (attr & (DOS_ATTR_VOLUME | DOS_ATTR_DIRECTORY)) return fail(DOS_ACCESS_DENIED);
+    DosResolved r;
+    int rc = dos_resolve_path(path, false, &r);
+    if (rc) return rc == DOS_FILE_NOT_FOUND ? fail(DOS_PATH_NOT_FOUND) : fail(rc);
+    if (r.exists) {
+        if (must_be_new) return fail(DOS_FILE_EXISTS);
+        struct stat st;
+        if (stat(r.host.c_str(), &st) != 0) return fail(host_dos_error(errno, DOS_PATH_NOT_FOUND));
+        if (!S_ISREG(st.st_mode) || !writable(r.host, st)) return fail(DOS_ACCESS_DENIED);
+    }
+    int flags = O_RDWR | O_CREAT | (must_be_new ? O_EXCL : O_TRUNC) | O_CLOEXEC;
+    int fd = open(r.host.c_str(), flags, create_mode(attr));
+    if (fd < 0) return fail(host_dos_error(errno, DOS_PATH_NOT_FOUND));
+    return take_slot(fd, DOS_READ_WRITE);
+}
+
+}  // namespace
+
+int dos_open(const char* path, int access) {
+    if (fault_due('o')) return -1;
+    int mode = access & 7;
+    if (mode > DOS_READ_WRITE) return fail(DOS_INVALID_ACCESS);
+    DosResolved r;
+    int rc = dos_resolve_path(path, true, &r);
+    if (rc) return fail(rc);
+    struct stat st;
+    if (stat(r.host.c_str(), &st) != 0) return fail(host_dos_error(errno, DOS_FILE_NOT_FOUND));
+    // Directories, sockets and pipes are not files to DOS; character
+    // devices (such as the host's null device) are.
+    if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) return fail(DOS_ACCESS_DENIED);
+    if (mode != DOS_READ && !writable(r.host, st)) return fail(DOS_ACCESS_DENIED);
+    const int flags[3] = {O_RDONLY, O_WRONLY, O_RDWR};
+    return open_resolved(r, flags[mode], access);
+}
+
+int dos_create(const char* path, int attr) { return create_file(path, attr, false); }
+
+int dos_create_new(const char* path, int attr) { return create_file(path, attr, true); }
+
+int32_t dos_read(int handle, void* buf, uint32_t count) {
+    Handle* h = handle_of(handle);
+    if (!h) return fail(DOS_INVALID_HANDLE);
+    if (fault_due('r')) return -1;
+    if ((h->access & 7) == DOS_WRITE && !h->device) return fail(DOS_ACCESS_DENIED);
+    if (h->fd < 0) return 0;
+    if (count > INT32_MAX) count = INT32_MAX;
+    uint32_t done = 0;
+    char* out = static_cast<char*>(buf);
+    // Files are read in full; a device returns what one read gives (a line
+    // of a terminal, a chunk of a pipe), as DOS does for the console.
+    while (done < count) {
+        ssize_t n = read(h->fd, out + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (done) break;
+            return fail(host_dos_error(errno, DOS_ACCESS_DENIED));
+        }
+        if (n == 0) break;
+        done += static_cast<uint32_t>(n);
+        if (h->device) break;
+    }
+    return static_cast<int32_t>(done);
+}
+
+int32_t dos_write(int handle, const void* buf, uint32_t count) {
+    Handle* h = handle_of(handle);
+    if (!h) return fail(DOS_INVALID_HANDLE);
+    if (fault_due('w')) return -1;
+    if ((h->access & 7) == DOS_READ && !h->device) return fail(DOS_ACCESS_DENIED);
+    if (h->fd < 0) return static_cast<int32_t>(count > INT32_MAX ? INT32_MAX : count);
+    if (count == 0) {
+        if (h->device) return 0;
+        off_t pos = lseek(h->fd, 0, SEEK_CUR);
+        if (pos < 0 || ftruncate(h->fd, pos) != 0) return fail(host_dos_error(errno, DOS_ACCESS_DENIED));
+        return 0;
+    }
+    if (count > INT32_MAX) count = INT32_MAX;
+    uint32_t done = 0;
+    const char* in = static_cast<const char*>(buf);
+    while (done < count) {
+        ssize_t n = write(h->fd, in + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            // A full disk is not an error to DOS: the count written is
+            // smaller than the count asked for.
+            if (errno == ENOSPC || errno == EFBIG || done) break;
+            return fail(host_dos_error(errno, DOS_ACCESS_DENIED));
+        }
+        done += static_cast<uint32_t>(n);
+    }
+    return static_cast<int32_t>(done);
+}
+
+int32_t dos_seek(int handle, int32_t offset, int whence) {
+    Handle* h = handle_of(handle);
+    if (!h) return fail(DOS_INVALID_HANDLE);
+    if (fault_due('s')) return -1;
+    if (whence < DOS_SEEK_SET || whence > DOS_SEEK_END) return fail(DOS_INVALID_FUNCTION);
+    if (h->device) return 0;
+    const int host_whence[3] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    off_t pos = lseek(h->fd, offset, host_whence[whence]);
+    if (pos < 0) return fail(errno == EINVAL ? DOS_INVALID_FUNCTION : host_dos_error(errno, DOS_ACCESS_DENIED));
+    if (pos > INT32_MAX) return fail(DOS_ACCESS_DENIED);
+    return static_cast<int32_t>(pos);
+}
+
+int dos_close(int handle) {
+    Handle* h = handle_of(handle);
+    if (!h) return fail(DOS_INVALID_HANDLE);
+    int rc = 0;
+    if (!h->device && close(h->fd) != 0 && errno != EINTR) rc = fail(host_dos_error(errno, DOS_ACCESS_DENIED));
+    *h = Handle{};
+    return rc;
+}
+
+int dos_commit(int handle) {
+    Handle* h = handle_of(handle);
+    if (!h) return fail(DOS_INVALID_HANDLE);
+    if (h->device) return 0;
+    if (fsync(h->fd) != 0 && errno != EINVAL) return fail(host_dos_error(errno, DOS_ACCESS_DENIED));
+    return 0;
+}
+
+int dos_delete(const char* path) {
+    DosResolved r;
+    int rc = dos_resolve_path(path, true, &r);
+    if (rc) return fail(rc);
+    struct stat st;
+    if (lstat(r.host.c_str(), &st) != 0) return fail(host_dos_error(errno, DOS_FILE_NOT_FOUND));
+    if (S_ISDIR(st.st_mode)) return fail(DOS_ACCESS_DENIED);
+    struct stat target;
+    if (S_ISREG(st.st_mode) || (S_ISLNK(st.st_mode) && stat(r.host.c_str(), &target) == 0)) {
+        if (S_ISLNK(st.st_mode)) st = target;
+        if (!writable(r.host, st)) return fail(DOS_ACCESS_DENIED);
+    }
+    if (unlink(r.host.c_str()) != 0) return fail(host_dos_error(errno, DOS_FILE_NOT_FOUND));
+    return 0;
+}
+
+int dos_rename(const char* from, const char* to) {
+    DosResolved src;
+    int rc = dos_resolve_path(from, true, &src);
+    if (rc) return fail(rc);
+    DosResolved dst;
+    rc = dos_resolve_path(to, false, &dst);
+    if (rc) return fail(rc == DOS_FILE_NOT_FOUND ? DOS_PATH_NOT_FOUND : rc);
+    if (src.drive != dst.drive) return fail(DOS_NOT_SAME_DEVICE);
+    // DOS never replaces an existing name (the same file under another
+    // case of its name may be renamed).
+    if (dst.exists && dst.host != src.host) return fail(DOS_ACCESS_DENIED);
+    if (rename(src.host.c_str(), dst.host.c_str()) != 0) {
+        return fail(host_dos_error(errno, DOS_PATH_NOT_FOUND));
+    }
+    return 0;
+}
+
+int dos_get_attr(const char* path) {
+    DosResolved r;
+    int rc = dos_resolve_path(path, true, &r);
+    if (rc) return fail(rc);
+    struct stat st;
+    if (stat(r.host.c_str(), &st) != 0) return fail(host_dos_error(errno, DOS_FILE_NOT_FOUND));
+    std::string name = r.parts.empty() ? "" : r.parts.back();
+    return host_attributes(r.host, name, st);
+}
+
+int dos_set_attr(const char* path, int attr) {
+    if (attr & (DOS_ATTR_VOLUME | DOS_ATTR_DIRECTORY)) return fail(DOS_ACCESS_DENIED);
+    DosResolved r;
+    int rc = dos_resolve_path(path, true, &r);
+    if (rc) return fail(rc);
+    struct stat st;
+    if (stat(r.host.c_str(), &st) != 0) return fail(host_dos_error(errno, DOS_FILE_NOT_FOUND));
+    if (S_ISDIR(st.st_mode)) return 0;
+    // Only read-only has a host form; hidden, system and archive have none
+    // and are accepted without effect. Clearing read-only gives the owner
+    // write permission back, and group and others what the umask allows.
+    mode_t mode = st.st_mode & 07777;
+    if (attr & DOS_ATTR_READONLY) {
+        mode &= ~static_cast<mode_t>(0222);
+    } else if ((mode & 0222) == 0) {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode |= S_IWUSR | (0222 & ~mask);
+    }
+    if (chmod(r.host.c_str(), mode) != 0) return fail(host_dos_error(errno, DOS_FILE_NOT_FOUND));
+    return 0;
+}
+
+int dos_get_ftime(int handle, uint16_t* date, uint16_t* time) {
+    Handle* h = handle_of(handle);
+    if (!h) return fail(DOS_INVALID_HANDLE);
+    struct stat st;
+    if (h->fd < 0 || fstat(h->fd, &st) != 0) return fail(DOS_INVALID_HANDLE);
+    dos_pack_time(static_cast<long long>(st.st_mtime), date, time);
+    return 0;
+}
+
+int dos_set_ftime(int handle, uint16_t date, uint16_t time) {
+    Handle* h = handle_of(handle);
+    if (!h) return fail(DOS_INVALID_HANDLE);
+    if (h->device) return 0;
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(dos_unpack_time(date, time));
+    times[1].tv_nsec = 0;
+    if (futimens(h->fd, times) != 0) return fail(host_dos_error(errno, DOS_ACCESS_DENIED));
+    return 0;
+}
+
+int dos_set_handle_count(int count) {
+    ensure_table();
+    if (count < 0 || count > MAX_HANDLES) return fail(DOS_TOO_MANY_FILES);
+    size_t wanted = static_cast<size_t>(count < DEFAULT_HANDLES ? int{DEFAULT_HANDLES} : count);
+    for (size_t i = wanted; i < g_handles.size(); ++i) {
+        if (g_handles[i].open) return fail(DOS_TOO_MANY_FILES);
+    }
+    g_handles.resize(wanted);
+    return 0;
+}
+
+int dos_handle_count() {
+    ensure_table();
+    return static_cast<int>(g_handles.size());
+}
+
+void dos_fail_after(char kind, int count, int code) {
+    int i = fault_index(kind);
+    if (i < 0) return;
+    g_faults[i].remaining = count < 0 ? -1 : count;
+    g_faults[i].code = code;
+}

@@ -1,0 +1,25 @@
+// DOS path resolution as the platform's own services use it: the drive,
+// the host names of every component from the drive root, and whether the
+// object exists. dos_resolve and dos_full_path are built on it.
+#pragma once
+#include <string>
+#include <vector>
+
+struct DosResolved {
+    int drive = 0;                        // 1..26
+    std::vector<std::string> parts;       // host names below the drive root
+    std::string host;                     // host path of the object
+    bool exists = false;                  // false: last component not found
+};
+
+// Resolves a DOS path. Every directory on the way must exist (else 3);
+// the last component must exist when must_exist (else 2). Unmapped drive:
+// 15. An empty path is 3. The empty directory part of "X:" or of a bare
+// name is the drive's current directory.
+int dos_resolve_path(const char* path, bool must_exist, DosResolved* out);
+
+// The DOS form of resolved components: "X:\DIR\NAME", upper case.
+std::string dos_form(int drive, const std::vector<std::string>& parts);
+
+// Makes sure drives_init has run (lazily, for callers that did not).
+void drives_ensure();

@@ -1,0 +1,40 @@
+// Host file system helpers below the DOS services: case-insensitive name
+// lookup, lexical path handling, errno to DOS error codes, and the DOS
+// attributes of a host file.
+#pragma once
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+// ASCII upper case of a name (bytes above 7Fh are left as they are).
+std::string host_upper(const std::string& text);
+// Case-insensitive ASCII comparison of two names.
+bool host_same_name(const std::string& a, const std::string& b);
+
+// "dir/name" without doubling the separator after a root "/".
+std::string host_join(const std::string& dir, const std::string& name);
+// Host path of a root directory followed by the components.
+std::string host_path_of(const std::string& root, const std::vector<std::string>& parts);
+
+// Splits a host path at '/' into its components, applying "." and ".."
+// lexically (".." at the top is dropped). A relative path is taken
+// relative to the host working directory first.
+std::vector<std::string> host_components(const std::string& path);
+
+// The entry of directory `dir` that `name` names: the exact name when it
+// exists, else the first case-insensitive match in byte order of the host
+// names. false when there is none (or the directory cannot be read).
+bool host_lookup(const std::string& dir, const std::string& name, std::string* found);
+
+// DOS error code for a failed host call. ENOENT gives `not_found`
+// (2 or 3 depending on what was looked up).
+int host_dos_error(int err, int not_found);
+
+// True for a file that the DOS side treats as read-only: the process may
+// not write it, or none of its write permission bits is set (so that a
+// privileged process sees the same read-only files as everyone else).
+bool host_read_only(const std::string& path, const struct stat& st);
+
+// DOS attributes of a host object: read-only as above, hidden for a
+// leading '.', directory, archive for regular files; never system.
+int host_attributes(const std::string& path, const std::string& name, const struct stat& st);

@@ -1,0 +1,203 @@
+// Drive map parsing, DOS path resolution and the per-drive current
+// directories.
+#include "platform/dos_drives.h"
+#include "platform/dos_error.h"
+#include "platform/dos_files.h"
+#include "tests/platform/test_dos_scratch.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+TEST(DosDrivesInit, RejectsMalformedMaps) {
+    DosScratch s;
+    s.dir("a");
+    s.file("plain");
+    const std::string a = s.path("a");
+    struct Case {
+        std::string value;
+        const char* message_part;
+    } cases[] = {
+        {"C", "malformed"},
+        {"1:" + a, "malformed"},
+        {"C:", "malformed"},
+        {"C" + a, "malformed"},
+        {"C:|LABEL", "no host directory"},
+        {"C:" + s.path("missing"), "not found"},
+        {"C:" + s.path("plain"), "not found"},
+        {"C:" + a + ";c:" + a, "twice"},
+        {"C:" + a + "|TWELVECHARSX", "11"},
+    };
+    for (const Case& c : cases) {
+        setenv("ZAV_DRIVES", c.value.c_str(), 1);
+        std::string err;
+        EXPECT_FALSE(drives_init(&err)) << c.value;
+        EXPECT_NE(err.find(c.message_part), std::string::npos) << c.value << " -> " << err;
+        // A failed map leaves no drive behind: services report drive errors.
+        std::string host;
+        EXPECT_EQ(dos_resolve("C:\\X", false, &host), DOS_INVALID_DRIVE) << c.value;
+    }
+}
+
+TEST(DosDrivesInit, MapsDrivesWithLabels) {
+    DosScratch s;
+    s.dir("a");
+    s.dir("b");
+    s.map("C:" + s.path("a") + ";d:" + s.path("b") + "|Work Disk;");
+    EXPECT_TRUE(drive_mapped(3));
+    EXPECT_TRUE(drive_mapped(4));
+    EXPECT_FALSE(drive_mapped(5));
+    EXPECT_EQ(drive_host_root(4), s.path("b"));
+    EXPECT_EQ(drive_label(4), "WORK DISK");
+    EXPECT_EQ(drive_label(3), "");
+    EXPECT_EQ(drive_host_root(7), "");
+}
+
+// C: is the scratch root, D: its subdirectory Src.
+class DosPaths : public ::testing::Test {
+protected:
+    DosScratch s;
+    void SetUp() override {
+        s.dir("Src");
+        s.dir("Src/deep");
+        s.file("Src/Main.c", "int main;");
+        s.file("Notes.txt");
+        s.file("notes.TXT");
+        s.map("C:" + s.root + ";D:" + s.path("Src"));
+        drive_select(3);
+    }
+};
+
+TEST_F(DosPaths, ResolvesComponentByComponent) {
+    struct Case {
+        const char* path;
+        bool must_exist;
+        int rc;
+        const char* host;   // below the scratch root
+    } cases[] = {
+        {"C:\\SRC\\MAIN.C", true, 0, "Src/Main.c"},
+        {"c:/src/main.c", true, 0, "Src/Main.c"},
+        {"\\Src\\Main.c", true, 0, "Src/Main.c"},
+        {"C:\\SRC\\..\\SRC\\.\\MAIN.C", true, 0, "Src/Main.c"},
+        {"C:\\..\\..\\SRC\\MAIN.C", true, 0, "Src/Main.c"},
+        {"C:\\SRC\\\\MAIN.C", true, 0, "Src/Main.c"},
+        {"SRC/DEEP", true, 0, "Src/deep"},
+        {"NOTES.TXT", true, 0, "Notes.txt"},     // first in byte order
+        {"notes.TXT", true, 0, "notes.TXT"},     // exact name first
+        {"D:MAIN.C", true, 0, "Src/Main.c"},
+        {"D:\\..\\MAIN.C", true, 0, "Src/Main.c"},  // never above D's root
+        {"C:\\SRC\\NEW.C", false, 0, "Src/NEW.C"},
+        {"C:\\SRC\\NEW.C", true, DOS_FILE_NOT_FOUND, nullptr},
+        {"C:\\NODIR\\X.C", false, DOS_PATH_NOT_FOUND, nullptr},
+        {"C:\\SRC\\MAIN.C\\X", false, DOS_PATH_NOT_FOUND, nullptr},
+        {"Q:\\X", false, DOS_INVALID_DRIVE, nullptr},
+        {"", false, DOS_PATH_NOT_FOUND, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string host;
+        dos_set_error(0);
+        EXPECT_EQ(dos_resolve(c.path, c.must_exist, &host), c.rc) << c.path;
+        if (c.rc == 0) {
+            EXPECT_EQ(host, s.path(c.host)) << c.path;
+        } else {
+            EXPECT_EQ(dos_error(), c.rc) << c.path;
+        }
+    }
+}
+
+TEST_F(DosPaths, FullPathsAreUpperCaseWithBackslashes) {
+    struct Case {
+        const char* path;
+        const char* full;
+    } cases[] = {
+        {"src/main.c", "C:\\SRC\\MAIN.C"},
+        {"C:", "C:\\"},
+        {"\\", "C:\\"},
+        {"d:new.txt", "D:\\NEW.TXT"},
+        {"src\\deep\\..", "C:\\SRC"},
+    };
+    for (const Case& c : cases) {
+        std::string full;
+        EXPECT_EQ(dos_full_path(c.path, &full), 0) << c.path;
+        EXPECT_EQ(full, c.full) << c.path;
+    }
+}
+
+TEST_F(DosPaths, EachDriveKeepsItsCurrentDirectory) {
+    ASSERT_EQ(dos_chdir("c:\\src\\deep"), 0);
+    ASSERT_EQ(dos_chdir("D:DEEP"), 0);
+    EXPECT_EQ(drive_current(), 3);   // chdir on D: does not select it
+    std::string cwd;
+    ASSERT_EQ(dos_get_cwd(0, &cwd), 0);
+    EXPECT_EQ(cwd, "SRC\\DEEP");
+    ASSERT_EQ(dos_get_cwd(4, &cwd), 0);
+    EXPECT_EQ(cwd, "DEEP");
+
+    std::string full;
+    ASSERT_EQ(dos_full_path("D:..\\MAIN.C", &full), 0);
+    EXPECT_EQ(full, "D:\\MAIN.C");
+    ASSERT_EQ(dos_full_path("..\\MAIN.C", &full), 0);
+    EXPECT_EQ(full, "C:\\SRC\\MAIN.C");
+
+    EXPECT_EQ(dos_chdir("\\"), 0);
+    ASSERT_EQ(dos_get_cwd(3, &cwd), 0);
+    EXPECT_EQ(cwd, "");
+
+    EXPECT_EQ(dos_chdir("C:\\SRC\\MAIN.C"), DOS_PATH_NOT_FOUND);
+    EXPECT_EQ(dos_chdir("C:\\NOWHERE"), DOS_PATH_NOT_FOUND);
+    EXPECT_EQ(dos_chdir("Q:\\"), DOS_INVALID_DRIVE);
+    EXPECT_EQ(dos_get_cwd(17, &cwd), DOS_INVALID_DRIVE);
+
+    EXPECT_EQ(drive_select(4), 26);
+    EXPECT_EQ(drive_current(), 4);
+    EXPECT_EQ(drive_select(17), 26);   // unmapped: stays on D:
+    EXPECT_EQ(drive_current(), 4);
+}
+
+TEST_F(DosPaths, StartsFromTheHostWorkingDirectory) {
+    ASSERT_EQ(chdir(s.path("Src/deep").c_str()), 0);
+    s.map("C:" + s.root + ";D:" + s.path("Src"));
+    // D: is the longer prefix of the working directory.
+    EXPECT_EQ(drive_current(), 4);
+    std::string cwd;
+    ASSERT_EQ(dos_get_cwd(0, &cwd), 0);
+    EXPECT_EQ(cwd, "DEEP");
+    ASSERT_EQ(dos_get_cwd(3, &cwd), 0);
+    EXPECT_EQ(cwd, "");
+
+    // A working directory outside every drive: the first drive at its root.
+    ASSERT_EQ(chdir("/"), 0);
+    s.map("E:" + s.path("Src") + ";C:" + s.root);
+    EXPECT_EQ(drive_current(), 5);
+    ASSERT_EQ(dos_get_cwd(0, &cwd), 0);
+    EXPECT_EQ(cwd, "");
+}
+
+TEST_F(DosPaths, HostPathsMapBackThroughTheLongestPrefix) {
+    EXPECT_EQ(dos_from_host(s.path("Src/Main.c")), "D:\\MAIN.C");
+    EXPECT_EQ(dos_from_host(s.path("Notes.txt")), "C:\\NOTES.TXT");
+    EXPECT_EQ(dos_from_host(s.path("Src/../Notes.txt")), "C:\\NOTES.TXT");
+    EXPECT_EQ(dos_from_host(s.root), "C:\\");
+    EXPECT_EQ(dos_from_host("/"), "");
+    // A sibling whose name extends the root's is not below it.
+    EXPECT_EQ(dos_from_host(s.root + "x/file"), "");
+}
+
+TEST_F(DosPaths, MakesAndRemovesDirectories) {
+    EXPECT_EQ(dos_mkdir("C:\\NEWDIR"), 0);
+    EXPECT_EQ(dos_get_attr("c:\\newdir"), 0x10);
+    EXPECT_EQ(dos_mkdir("C:\\NEWDIR"), DOS_ACCESS_DENIED);
+    EXPECT_EQ(dos_mkdir("C:\\NONE\\SUB"), DOS_PATH_NOT_FOUND);
+    s.file("Src/deep/x.c");
+    EXPECT_EQ(dos_rmdir("C:\\SRC\\DEEP"), DOS_ACCESS_DENIED);   // not empty
+    EXPECT_EQ(dos_rmdir("C:\\SRC"), DOS_CURRENT_DIRECTORY);       // the root of D:
+    ASSERT_EQ(dos_chdir("C:\\NEWDIR"), 0);
+    EXPECT_EQ(dos_rmdir("C:\\NEWDIR"), DOS_CURRENT_DIRECTORY);
+    ASSERT_EQ(dos_chdir("C:\\"), 0);
+    EXPECT_EQ(dos_rmdir("C:\\NEWDIR"), 0);
+    EXPECT_EQ(dos_rmdir("C:\\NEWDIR"), DOS_PATH_NOT_FOUND);
+    EXPECT_EQ(dos_rmdir("C:\\NOTES.TXT"), DOS_PATH_NOT_FOUND);
+}
+
+}  // namespace
