@@ -70,32 +70,40 @@
 #include <cstddef>
 #include <cstdint>
 
-enum {
-    INDEX_PAGE_SIZE = 1024,
-    INDEX_MAX_KEY_LENGTH = 80,
-    INDEX_IMAGE_HEADER_OFFSET = 108,   // persistent header within the image
-    INDEX_MAX_HEADER_LENGTH = 1020,    // L can reach at most byte 1023
-    INDEX_MAX_KEYS = 255,
-    INDEX_MAX_PAGES = 32767,           // page numbers are taken as signed
-    INDEX_MAX_LEVELS = 16,
-};
+constexpr int INDEX_PAGE_SIZE = 1024;
+constexpr int INDEX_MAX_KEY_LENGTH = 80;
+constexpr int INDEX_IMAGE_HEADER_OFFSET = 108;  // persistent header in the image
+constexpr int INDEX_MAX_HEADER_LENGTH = 1020;   // L can reach at most byte 1023
+constexpr int INDEX_MAX_KEYS = 255;
+constexpr int INDEX_MAX_PAGES = 32767;          // page numbers are taken as signed
+constexpr int INDEX_MAX_LEVELS = 16;
 
 // Offsets inside the persistent header (file offset minus 4).
-enum {
-    IXH_COUNTER = 0, IXH_LENGTH = 4, IXH_KEYS = 6, IXH_SET = 7,
-    IXH_FREE_HEAD = 8, IXH_NEXT_PAGE = 10, IXH_DESCRIPTORS = 12,
-};
+constexpr int IXH_COUNTER = 0;
+constexpr int IXH_LENGTH = 4;
+constexpr int IXH_KEYS = 6;
+constexpr int IXH_SET = 7;
+constexpr int IXH_FREE_HEAD = 8;
+constexpr int IXH_NEXT_PAGE = 10;
+constexpr int IXH_DESCRIPTORS = 12;
 
-// Offsets inside a key descriptor.
-enum {
-    KD_FIXED_SIZE = 0, KD_SEGMENTS = 1, KD_KEY_LENGTH = 2, KD_DUPLICATES = 3,
-    KD_HEIGHT = 4, KD_ROOT = 6, KD_FIRST_LEAF = 8, KD_LAST_LEAF = 10,
-    KD_FILTER = 12, KD_FILTER_ARG = 16,
-};
-enum { KD_PLAIN_SIZE = 12, KD_FILTER_SIZE = 20 };
+// Offsets inside a key descriptor, and its two fixed sizes.
+constexpr int KD_FIXED_SIZE = 0;
+constexpr int KD_SEGMENTS = 1;
+constexpr int KD_KEY_LENGTH = 2;
+constexpr int KD_DUPLICATES = 3;
+constexpr int KD_HEIGHT = 4;
+constexpr int KD_ROOT = 6;
+constexpr int KD_FIRST_LEAF = 8;
+constexpr int KD_LAST_LEAF = 10;
+constexpr int KD_FILTER = 12;
+constexpr int KD_FILTER_ARG = 16;
+constexpr int KD_PLAIN_SIZE = 12;
+constexpr int KD_FILTER_SIZE = 20;
 
 // Dirty flags.
-enum { INDEX_DIRTY_HEADER = 0x01, INDEX_DIRTY_PAGES = 0x02 };
+constexpr uint8_t INDEX_DIRTY_HEADER = 0x01;
+constexpr uint8_t INDEX_DIRTY_PAGES = 0x02;
 
 // A filter decides whether a record has an entry in a key: 0 = no entry.
 // The dictionary can only mark a descriptor as filtered (fixed size 20);
@@ -167,6 +175,10 @@ uint32_t index_image_build(const IndexKeySpec* keys, int count, uint8_t* out, ui
 // segment types, segments adding up to the key length, key length 1..80,
 // all within L. Returns 1 when sound.
 int index_check_descriptors(const IndexControl* ix);
+
+// Checks that every key segment reads inside a record of `record_length`
+// bytes. Returns 1 when all do.
+int index_fits_record(const IndexControl* ix, uint32_t record_length);
 
 // Attaches a filter to key `key` of this file (nullptr removes it).
 void index_set_filter(IndexControl* ix, int key, IndexFilter filter);
@@ -241,11 +253,6 @@ int index_previous(IndexControl* ix, uint32_t* set_position);
 // 1 when the current entry still exists (position stored), else 0.
 int index_current(IndexControl* ix, uint32_t* set_position);
 
-// ---- Dependencies -----------------------------------------------------------
-
-// Reports an index error against the set with the index file's name
-// (db/db_error.h). Codes: 2, 3, 4, 6, 7, 8, 9, 175.
-void report_index_error(int code, const IndexControl* ix);
-// Sets the dictionary's corrupt flag (db/db_error.h). Weak: called only
-// when linked in.
-void db_mark_corrupt() __attribute__((weak));
+// Errors are reported through report_index_error (db/db_error.h), which
+// names the index file; a damaged file is reported as 8 after marking the
+// dictionary corrupt (db_mark_corrupt).

@@ -1,0 +1,328 @@
+#include "db/btree.h"
+
+#include <cstring>
+
+#include "db/key_encoding.h"
+#include "db/page_cache.h"
+
+BtreeWork g_work;
+
+// ---- Descriptors ------------------------------------------------------------
+
+int index_key_count(const IndexControl* ix)
+{
+    return ix->header[IXH_KEYS];
+}
+
+uint16_t index_next_page(const IndexControl* ix)
+{
+    return get16(ix->header + IXH_NEXT_PAGE);
+}
+
+const uint8_t* index_descriptor(IndexControl* ix, int k)
+{
+    if (k < 0 || k >= index_key_count(ix))
+        return nullptr;
+    const uint8_t* d = ix->header + IXH_DESCRIPTORS;
+    for (int i = 0; i < k; ++i)
+        d += desc_size(d);
+    return d;
+}
+
+void btree_corrupt(IndexControl* ix)
+{
+    db_mark_corrupt();
+    report_index_error(8, ix);
+}
+
+void btree_use(IndexControl* ix, int k)
+{
+    BtreeWork& w = g_work;
+    w.ix = ix;
+    w.key = k;
+    w.desc = index_descriptor(ix, k);
+    w.key_length = w.desc[KD_KEY_LENGTH];
+    w.entry_size = w.key_length + ENTRY_OVERHEAD;
+    w.max_entries = PAGE_ENTRY_SPACE / w.entry_size;
+    w.duplicates = w.desc[KD_DUPLICATES] != 0;
+}
+
+int btree_build(uint8_t* entry, const uint8_t* record, uint32_t position, int filter)
+{
+    BtreeWork& w = g_work;
+    if (filter && w.desc[KD_FIXED_SIZE] == KD_FILTER_SIZE) {
+        IndexFilter f = w.ix->filters[w.key];
+        if (f && !f(record, get32(w.desc + KD_FILTER_ARG)))
+            return 0;
+    }
+    put16(entry + EN_CHILD, 0);
+    put32(entry + EN_POSITION, position);
+    key_build(w.desc, record, entry + EN_KEY);
+    return 1;
+}
+
+int btree_key_equal(const uint8_t* x, const uint8_t* y)
+{
+    return std::memcmp(x + EN_KEY, y + EN_KEY, g_work.key_length) == 0;
+}
+
+// ---- Pages ------------------------------------------------------------------
+
+static int page_in_file(uint16_t page)
+{
+    return page >= 1 && page < index_next_page(g_work.ix);
+}
+
+int btree_read(uint16_t page, int level, uint8_t* buf)
+{
+    BtreeWork& w = g_work;
+    if (!page_in_file(page)) {
+        btree_corrupt(w.ix);
+        return 0;
+    }
+    if (!page_cache_read(w.ix, page, buf))
+        return 0;
+    int n = get16(buf + PG_COUNT);
+    if (n > w.max_entries || (level >= 0 && get16(buf + PG_LEVEL) != level)) {
+        btree_corrupt(w.ix);
+        return 0;
+    }
+    return 1;
+}
+
+int btree_write(uint16_t page, const uint8_t* buf)
+{
+    g_work.ix->dirty |= INDEX_DIRTY_PAGES;
+    return page_cache_write(g_work.ix, page, buf);
+}
+
+// Takes a page from the free-page list or the end of the file into buffer B,
+// zeroed. Returns its number, or 0 after an error was reported.
+static uint16_t allocate_page()
+{
+    BtreeWork& w = g_work;
+    uint8_t* h = w.ix->header;
+    uint16_t page = get16(h + IXH_FREE_HEAD);
+    if (page) {
+        if (!btree_read(page, -1, w.b))
+            return 0;
+        put16(h + IXH_FREE_HEAD, get16(w.b + PG_NEXT));
+    } else {
+        page = index_next_page(w.ix);
+        if (page >= INDEX_MAX_PAGES + 1) {
+            report_index_error(9, w.ix);
+            return 0;
+        }
+        put16(h + IXH_NEXT_PAGE, page + 1);
+    }
+    std::memset(w.b, 0, sizeof w.b);
+    w.ix->dirty |= INDEX_DIRTY_HEADER;
+    return page;
+}
+
+// ---- Search -----------------------------------------------------------------
+
+int btree_page_search(const uint8_t* page, const uint8_t* entry, int* slot)
+{
+    const BtreeWork& w = g_work;
+    int lo = 0;
+    int hi = get16(page + PG_COUNT) - 1;
+    while (lo <= hi) {
+        int mid = (lo + hi) / 2;
+        const uint8_t* e = page_entry(page, mid, w.entry_size);
+        int c = std::memcmp(entry + EN_KEY, e + EN_KEY, w.key_length);
+        if (c == 0 && w.duplicates) {
+            uint32_t p = get32(entry + EN_POSITION);
+            uint32_t q = get32(e + EN_POSITION);
+            c = p < q ? -1 : p > q ? 1 : 0;
+        }
+        if (c > 0) {
+            lo = mid + 1;
+        } else if (c < 0) {
+            hi = mid - 1;
+        } else {
+            *slot = mid;
+            return 1;
+        }
+    }
+    *slot = lo;
+    return 0;
+}
+
+int btree_search()
+{
+    BtreeWork& w = g_work;
+    int height = desc_height(w.desc);
+    if (height < 1 || height > INDEX_MAX_LEVELS) {
+        btree_corrupt(w.ix);
+        return -1;
+    }
+    uint16_t page = desc_root(w.desc);
+    for (int level = height - 1;; --level) {
+        if (!btree_read(page, level, w.a))
+            return -1;
+        w.a_page = page;
+        w.path[level] = page;
+        int match = btree_page_search(w.a, w.search, &w.slot);
+        if (level == 0)
+            return match;
+        page = page_child(w.a, w.slot, w.entry_size);
+    }
+}
+
+// ---- Insert -----------------------------------------------------------------
+
+// Puts `entry` into buffer A at `slot`; in an inner page the entry now at
+// the slot (or the trailing child) first gets the new right child.
+static void page_insert(const uint8_t* entry, int slot, uint16_t right_child)
+{
+    BtreeWork& w = g_work;
+    int n = get16(w.a + PG_COUNT);
+    uint8_t* at = page_entry(w.a, slot, w.entry_size);
+    if (get16(w.a + PG_LEVEL) != 0)
+        put16(at + EN_CHILD, right_child);
+    std::memmove(at + w.entry_size, at, (n - slot) * w.entry_size + 2);
+    std::memcpy(at, entry, w.entry_size);
+    put16(w.a + PG_COUNT, n + 1);
+}
+
+static void set_current(IndexControl* ix, uint16_t page, int slot, const uint8_t* entry)
+{
+    ix->current_page = page;
+    ix->current_slot = uint16_t(slot);
+    ix->current_position = get32(entry + EN_POSITION);
+    std::memcpy(ix->current_value, entry + EN_KEY, g_work.key_length);
+    ix->between = 0;
+}
+
+// Splits the over-full page in buffer A after an insertion at `slot`. On
+// return buffer A holds the page of the next level to insert into (or the
+// new root) with the separator inserted, or nothing more to do (*done).
+static int split(int* slot, int* done)
+{
+    BtreeWork& w = g_work;
+    IndexControl* ix = w.ix;
+    uint8_t* h = ix->header;
+    uint8_t* desc = h + (w.desc - h);
+    int E = w.entry_size;
+    int n = get16(w.a + PG_COUNT);
+    int level = get16(w.a + PG_LEVEL);
+    uint16_t prev = get16(w.a + PG_PREV);
+    uint16_t next = get16(w.a + PG_NEXT);
+
+    int keep = w.max_entries / 2;
+    if (*slot == 0 && prev == 0)
+        keep = 1;
+    else if (*slot == w.max_entries && next == 0)
+        keep = w.max_entries;
+
+    uint16_t f = allocate_page();
+    if (!f)
+        return 0;
+    put16(w.b + PG_LEVEL, level);
+    put16(w.b + PG_COUNT, n - keep);
+    put16(w.b + PG_PREV, w.a_page);
+    put16(w.b + PG_NEXT, next);
+    uint8_t* moved = page_entry(w.a, keep, E);
+    std::memcpy(w.b + PG_ENTRIES, moved, (n - keep) * E + 2);
+    std::memset(moved, 0, sizeof w.a - (moved - w.a));
+    put16(w.a + PG_COUNT, keep);
+    put16(w.a + PG_NEXT, f);
+
+    uint8_t separator[ENTRY_MAX_SIZE];
+    std::memcpy(separator, page_entry(w.a, keep - 1, E), E);
+    put16(separator + EN_CHILD, w.a_page);
+    if (!btree_write(w.a_page, w.a) || !btree_write(f, w.b))
+        return 0;
+
+    if (level == 0 && w.key == ix->current_key && *slot >= keep) {
+        ix->current_page = f;
+        ix->current_slot = uint16_t(*slot - keep);
+    }
+    if (level == 0 && desc_last(desc) == w.a_page) {
+        put16(desc + KD_LAST_LEAF, f);
+        ix->dirty |= INDEX_DIRTY_HEADER;
+    }
+    if (next) {
+        if (!btree_read(next, level, w.b))
+            return 0;
+        put16(w.b + PG_PREV, f);
+        if (!btree_write(next, w.b))
+            return 0;
+    }
+
+    int height = desc_height(desc);
+    if (level == height - 1) {
+        uint16_t root = allocate_page();
+        if (!root)
+            return 0;
+        std::memset(w.a, 0, sizeof w.a);
+        put16(w.a + PG_LEVEL, height);
+        put16(w.a + PG_ENTRIES, f);
+        put16(desc + KD_HEIGHT, height + 1);
+        put16(desc + KD_ROOT, root);
+        ix->dirty |= INDEX_DIRTY_HEADER;
+        w.a_page = root;
+        w.path[height] = root;
+    } else {
+        uint16_t parent = w.path[level + 1];
+        if (!btree_read(parent, level + 1, w.a))
+            return 0;
+        w.a_page = parent;
+    }
+    btree_page_search(w.a, separator, slot);
+    page_insert(separator, *slot, f);
+    *done = get16(w.a + PG_COUNT) <= w.max_entries;
+    return 1;
+}
+
+int btree_insert()
+{
+    BtreeWork& w = g_work;
+    IndexControl* ix = w.ix;
+    int height = desc_height(w.desc);
+    // A split of every level needs height + 1 new pages; refuse up front
+    // rather than leave a half-split tree behind.
+    if (get16(ix->header + IXH_FREE_HEAD) == 0 &&
+        index_next_page(ix) + height + 1 > INDEX_MAX_PAGES + 1) {
+        report_index_error(9, ix);
+        return 0;
+    }
+    if (height >= INDEX_MAX_LEVELS && get16(w.a + PG_COUNT) >= w.max_entries) {
+        report_index_error(9, ix);
+        return 0;
+    }
+    int slot = w.slot;
+    page_insert(w.search, slot, 0);
+    if (w.key == ix->current_key)
+        set_current(ix, w.a_page, slot, w.search);
+    int done = get16(w.a + PG_COUNT) <= w.max_entries;
+    while (!done)
+        if (!split(&slot, &done))
+            return 0;
+    return btree_write(w.a_page, w.a);
+}
+
+// ---- Delete -----------------------------------------------------------------
+
+int btree_delete(int set_between)
+{
+    BtreeWork& w = g_work;
+    IndexControl* ix = w.ix;
+    int E = w.entry_size;
+    int n = get16(w.a + PG_COUNT);
+    int slot = w.slot;
+    if (slot >= n || get32(page_entry(w.a, slot, E) + EN_POSITION) != get32(w.search + EN_POSITION))
+        return 0;
+    uint8_t* at = page_entry(w.a, slot, E);
+    std::memmove(at, at + E, (n - 1 - slot) * E + 2);
+    std::memset(page_entry(w.a, n - 1, E) + 2, 0, E);
+    put16(w.a + PG_COUNT, n - 1);
+    if (!btree_write(w.a_page, w.a))
+        return -1;
+    if (set_between)
+        ix->between = 1;
+    else if (ix->current_page == w.a_page && slot < ix->current_slot)
+        --ix->current_slot;
+    return 1;
+}

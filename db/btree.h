@@ -1,0 +1,110 @@
+// The tree routines shared by the index operations: the work area, the
+// descent and search, insertion with page splits, deletion, page allocation
+// and the checks of pages read from the file.
+//
+// Internal to the index layer; callers use db/index_file.h.
+#pragma once
+#include <cstdint>
+
+#include "db/btree_page.h"
+#include "db/db_error.h"
+#include "db/index_file.h"
+
+constexpr int ENTRY_MAX_SIZE = ENTRY_OVERHEAD + INDEX_MAX_KEY_LENGTH;
+
+// One scratch area per program. Page buffer A is longer than a page: during
+// an insertion it holds one entry more than fits before the split.
+struct BtreeWork {
+    IndexControl* ix = nullptr;        // block in use
+    const uint8_t* desc = nullptr;     // descriptor in use (in ix->header)
+    int key = 0;                       // key number within the file
+    int key_length = 0;
+    int entry_size = 0;                // E
+    int max_entries = 0;               // floor(1014 / E)
+    int duplicates = 0;
+    uint8_t search[ENTRY_MAX_SIZE] = {};   // child, position, key value
+    uint8_t second[ENTRY_MAX_SIZE] = {};   // the new key of an update
+    int slot = 0;                      // result slot of the last search
+    uint16_t a_page = 0;               // page held in buffer A
+    uint8_t a[INDEX_PAGE_SIZE + ENTRY_MAX_SIZE + 2] = {};
+    uint8_t b[INDEX_PAGE_SIZE] = {};
+    uint16_t path[INDEX_MAX_LEVELS] = {};  // page visited per level, leaf first
+};
+extern BtreeWork g_work;
+
+// Descriptor fields.
+inline int desc_height(const uint8_t* d) { return get16(d + KD_HEIGHT); }
+inline uint16_t desc_root(const uint8_t* d) { return get16(d + KD_ROOT); }
+inline uint16_t desc_first(const uint8_t* d) { return get16(d + KD_FIRST_LEAF); }
+inline uint16_t desc_last(const uint8_t* d) { return get16(d + KD_LAST_LEAF); }
+inline int desc_size(const uint8_t* d) { return d[KD_FIXED_SIZE] + 4 * d[KD_SEGMENTS]; }
+
+// Descriptor of key k of the file (k below the number of keys), or nullptr.
+const uint8_t* index_descriptor(IndexControl* ix, int k);
+int index_key_count(const IndexControl* ix);
+uint16_t index_next_page(const IndexControl* ix);
+
+// Reports a damaged index file: marks the database corrupt and reports 8.
+void btree_corrupt(IndexControl* ix);
+
+// Makes key k of ix the key the tree routines work on.
+void btree_use(IndexControl* ix, int k);
+
+// Builds the search entry (child 0, position, key value) from a record.
+// With `filter` set, applies the key's filter: returns 0 when the record
+// has no entry in the key, else 1.
+int btree_build(uint8_t* entry, const uint8_t* record, uint32_t position, int filter);
+
+// Reads page `page` into buf and checks it: a page number inside the file,
+// the expected level (-1 = any) and an entry count that fits. Returns 1, or
+// 0 after reporting.
+int btree_read(uint16_t page, int level, uint8_t* buf);
+int btree_write(uint16_t page, const uint8_t* buf);
+
+// Binary search of the search entry in `page`: sets *slot to the matching
+// slot or the first greater one; returns 1 on a match.
+int btree_page_search(const uint8_t* page, const uint8_t* entry, int* slot);
+
+// Descends from the root to the leaf for the search entry: buffer A holds
+// the leaf, g_work.slot the result slot, the path the pages visited.
+// Returns 1 on a match, 0 without, -1 after an error was reported.
+int btree_search();
+
+// Inserts the search entry at the result slot of the leaf in buffer A,
+// splitting as needed. Returns 1, or 0 after an error was reported.
+int btree_insert();
+
+// Deletes the entry at the result slot of the leaf in buffer A after a
+// matching search, when it carries the search entry's position.
+// `set_between`: the current entry is the one deleted. Returns 1 when
+// deleted, 0 when not there (nothing changed), -1 after an error.
+int btree_delete(int set_between);
+
+// Compares the key bytes of two entries.
+int btree_key_equal(const uint8_t* x, const uint8_t* y);
+
+// Positions the current entry after a search (result of btree_search in
+// `match`), with mode +1 (on the result) or -1 (only on an exact match,
+// else between entries at the result). Returns the find result 0..3, or -1
+// after an error. *set_position receives the record position whenever the
+// current entry is set.
+int btree_position(int match, int mode, uint32_t* set_position);
+
+// Re-reads the header of a shared file when another program changed it
+// (update counter), dropping its cached pages; with `reposition`, finds the
+// current entry again. Returns 1, or 0 after an error was reported.
+int index_refresh(IndexControl* ix, int reposition);
+
+// Checks the tree fields of a file's persistent header: next page within
+// 1..32768, the free-page head and every key's root and leaves inside the
+// file, heights 1..16. Returns 1 when sound.
+int index_check_trees(const IndexControl* ix);
+
+// Clears the current entry of ix.
+inline void index_clear_current(IndexControl* ix)
+{
+    ix->current_page = 0;
+    ix->current_slot = 0;
+    ix->current_position = 0;
+    ix->between = 0;
+}

@@ -1,0 +1,229 @@
+// Navigation in the current key of an index file: find, first, last, next,
+// previous, current, and the refresh of shared files that comes first.
+#include <cstring>
+
+#include "db/btree.h"
+#include "db/page_cache.h"
+#include "platform/dos_files.h"
+
+// ---- Leaf walking -----------------------------------------------------------
+
+// The leaf links can only be followed so many times before they must have
+// run in a circle: once per page of the file.
+static int walk_budget()
+{
+    return index_next_page(g_work.ix);
+}
+
+static void set_current_from(IndexControl* ix, uint16_t page, int slot, uint32_t* set_position)
+{
+    const uint8_t* e = page_entry(g_work.a, slot, g_work.entry_size);
+    ix->current_page = page;
+    ix->current_slot = uint16_t(slot);
+    ix->current_position = get32(e + EN_POSITION);
+    std::memcpy(ix->current_value, e + EN_KEY, g_work.key_length);
+    ix->between = 0;
+    *set_position = ix->current_position;
+}
+
+// Takes slot s of leaf `page`, moving forward over the leaves when s is not
+// below a leaf's count. 1 = positioned, 0 = no entry, -1 = error.
+static int take_forward(uint16_t page, int s, uint32_t* set_position)
+{
+    BtreeWork& w = g_work;
+    if (!btree_read(page, 0, w.a))
+        return -1;
+    for (int budget = walk_budget(); s >= get16(w.a + PG_COUNT); s = 0) {
+        page = get16(w.a + PG_NEXT);
+        if (page == 0)
+            return 0;
+        if (--budget < 0) {
+            btree_corrupt(w.ix);
+            return -1;
+        }
+        if (!btree_read(page, 0, w.a))
+            return -1;
+    }
+    w.a_page = page;
+    set_current_from(w.ix, page, s, set_position);
+    return 1;
+}
+
+// Takes slot s of leaf `page`, moving backward while s is below 0.
+static int take_backward(uint16_t page, int s, uint32_t* set_position)
+{
+    BtreeWork& w = g_work;
+    if (!btree_read(page, 0, w.a))
+        return -1;
+    int n = get16(w.a + PG_COUNT);
+    if (s >= n)
+        s = n - 1;
+    for (int budget = walk_budget(); s < 0; s = get16(w.a + PG_COUNT) - 1) {
+        page = get16(w.a + PG_PREV);
+        if (page == 0)
+            return 0;
+        if (--budget < 0) {
+            btree_corrupt(w.ix);
+            return -1;
+        }
+        if (!btree_read(page, 0, w.a))
+            return -1;
+    }
+    w.a_page = page;
+    set_current_from(w.ix, page, s, set_position);
+    return 1;
+}
+
+// ---- Positioning after a search ---------------------------------------------
+
+int btree_position(int match, int mode, uint32_t* set_position)
+{
+    BtreeWork& w = g_work;
+    IndexControl* ix = w.ix;
+    int slot = w.slot;
+    for (int budget = walk_budget(); slot >= get16(w.a + PG_COUNT); slot = 0) {
+        uint16_t next = get16(w.a + PG_NEXT);
+        if (next == 0) {
+            if (mode != 0)
+                index_clear_current(ix);
+            return 0;
+        }
+        if (--budget < 0) {
+            btree_corrupt(ix);
+            return -1;
+        }
+        if (!btree_read(next, 0, w.a))
+            return -1;
+        w.a_page = next;
+    }
+    w.slot = slot;
+    const uint8_t* e = page_entry(w.a, slot, w.entry_size);
+    if (mode > 0 || (mode < 0 && match)) {
+        set_current_from(ix, w.a_page, slot, set_position);
+    } else if (mode < 0) {
+        ix->current_page = w.a_page;
+        ix->current_slot = uint16_t(slot);
+        ix->current_position = get32(w.search + EN_POSITION);
+        std::memcpy(ix->current_value, w.search + EN_KEY, w.key_length);
+        ix->between = 1;
+    }
+    if (!w.duplicates)
+        return match ? 2 : 1;
+    if (match)
+        return 3;
+    return btree_key_equal(e, w.search) ? 2 : 1;
+}
+
+// ---- Refresh ----------------------------------------------------------------
+
+int index_refresh(IndexControl* ix, int reposition)
+{
+    if (ix->sharing_mode <= 0)
+        return 1;
+    uint8_t counter[4] = {};
+    if (dos_seek(ix->handle, 4, DOS_SEEK_SET) != 4 || dos_read(ix->handle, counter, 4) != 4) {
+        report_index_error(3, ix);
+        return 0;
+    }
+    if (get32(counter) == get32(ix->header + IXH_COUNTER))
+        return 1;
+    page_cache_drop(ix);
+    uint16_t length = get16(ix->header + IXH_LENGTH);
+    if (dos_seek(ix->handle, 4, DOS_SEEK_SET) != 4 || dos_read(ix->handle, ix->header, length) != length) {
+        report_index_error(3, ix);
+        return 0;
+    }
+    if (get16(ix->header + IXH_LENGTH) != length || !index_check_descriptors(ix) || !index_check_trees(ix)) {
+        btree_corrupt(ix);
+        return 0;
+    }
+    ix->descriptor = index_descriptor(ix, ix->current_key);
+    ix->key_length = ix->descriptor[KD_KEY_LENGTH];
+    if (!reposition || ix->current_page == 0)
+        return 1;
+    btree_use(ix, ix->current_key);
+    BtreeWork& w = g_work;
+    put16(w.search + EN_CHILD, 0);
+    put32(w.search + EN_POSITION, ix->current_position);
+    std::memcpy(w.search + EN_KEY, ix->current_value, w.key_length);
+    int match = btree_search();
+    if (match < 0)
+        return 0;
+    uint32_t ignored = 0;
+    return btree_position(match, -1, &ignored) >= 0;
+}
+
+// ---- Operations -------------------------------------------------------------
+
+int index_find(IndexControl* ix, const uint8_t* record, uint32_t* set_position, int mode)
+{
+    if (!index_refresh(ix, 0))
+        return 0;
+    btree_use(ix, ix->current_key);
+    btree_build(g_work.search, record, *set_position, 0);
+    int match = btree_search();
+    if (match < 0)
+        return 0;
+    int result = btree_position(match, mode, set_position);
+    return result < 0 ? 0 : result;
+}
+
+int index_first(IndexControl* ix, uint32_t* set_position)
+{
+    if (!index_refresh(ix, 0))
+        return 0;
+    btree_use(ix, ix->current_key);
+    int r = take_forward(desc_first(g_work.desc), 0, set_position);
+    if (r == 0)
+        index_clear_current(ix);
+    return r > 0;
+}
+
+int index_last(IndexControl* ix, uint32_t* set_position)
+{
+    if (!index_refresh(ix, 0))
+        return 0;
+    btree_use(ix, ix->current_key);
+    // Any slot past the end stands for the leaf's last entry.
+    int r = take_backward(desc_last(g_work.desc), INDEX_PAGE_SIZE, set_position);
+    if (r == 0)
+        index_clear_current(ix);
+    return r > 0;
+}
+
+int index_next(IndexControl* ix, uint32_t* set_position)
+{
+    if (ix->current_page == 0)
+        return index_first(ix, set_position);
+    if (!index_refresh(ix, 1))
+        return 0;
+    if (ix->current_page == 0)      // the entry and all after it are gone
+        return 0;
+    btree_use(ix, ix->current_key);
+    int s = ix->between ? ix->current_slot : ix->current_slot + 1;
+    return take_forward(ix->current_page, s, set_position) > 0;
+}
+
+int index_previous(IndexControl* ix, uint32_t* set_position)
+{
+    if (ix->current_page == 0)
+        return index_last(ix, set_position);
+    if (!index_refresh(ix, 1))
+        return 0;
+    if (ix->current_page == 0)      // nothing at or after it: the last is before
+        return index_last(ix, set_position);
+    btree_use(ix, ix->current_key);
+    return take_backward(ix->current_page, ix->current_slot - 1, set_position) > 0;
+}
+
+int index_current(IndexControl* ix, uint32_t* set_position)
+{
+    if (ix->current_page == 0 || ix->between)
+        return 0;
+    if (!index_refresh(ix, 1))
+        return 0;
+    if (ix->current_page == 0 || ix->between)
+        return 0;
+    btree_use(ix, ix->current_key);
+    return take_forward(ix->current_page, ix->current_slot, set_position) > 0;
+}

@@ -1,0 +1,350 @@
+#include "db/index_file.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "db/btree.h"
+#include "db/key_encoding.h"
+#include "db/page_cache.h"
+#include "platform/dos_files.h"
+
+static uint16_t header_length(const IndexControl* ix)
+{
+    return get16(ix->header + IXH_LENGTH);
+}
+
+// ---- Stored image -----------------------------------------------------------
+
+uint32_t index_image_size(const uint8_t* image, uint32_t available)
+{
+    if (available < INDEX_IMAGE_HEADER_OFFSET + IXH_DESCRIPTORS)
+        return 0;
+    uint16_t length = get16(image + INDEX_IMAGE_HEADER_OFFSET + IXH_LENGTH);
+    if (length < IXH_DESCRIPTORS || length > INDEX_MAX_HEADER_LENGTH)
+        return 0;
+    return INDEX_IMAGE_HEADER_OFFSET + length;
+}
+
+int index_check_descriptors(const IndexControl* ix)
+{
+    int length = header_length(ix);
+    int keys = ix->header[IXH_KEYS];
+    if (length < IXH_DESCRIPTORS || length > INDEX_MAX_HEADER_LENGTH || keys == 0)
+        return 0;
+    int at = IXH_DESCRIPTORS;
+    for (int k = 0; k < keys; ++k) {
+        if (at + KD_PLAIN_SIZE > length)
+            return 0;
+        const uint8_t* d = ix->header + at;
+        int fixed = d[KD_FIXED_SIZE];
+        int segments = d[KD_SEGMENTS];
+        if ((fixed != KD_PLAIN_SIZE && fixed != KD_FILTER_SIZE) || segments == 0 ||
+            at + fixed + 4 * segments > length)
+            return 0;
+        int sum = 0;
+        for (int i = 0; i < segments; ++i) {
+            const uint8_t* seg = d + fixed + 4 * i;
+            int size = key_segment_size(seg[2], seg[3]);
+            if (size == 0)
+                return 0;
+            sum += size;
+        }
+        if (sum != d[KD_KEY_LENGTH] || sum > INDEX_MAX_KEY_LENGTH)
+            return 0;
+        at += fixed + 4 * segments;
+    }
+    return at == length;
+}
+
+int index_check_trees(const IndexControl* ix)
+{
+    uint16_t next = get16(ix->header + IXH_NEXT_PAGE);
+    if (next < 1 || next > INDEX_MAX_PAGES + 1 || get16(ix->header + IXH_FREE_HEAD) >= next)
+        return 0;
+    const uint8_t* d = ix->header + IXH_DESCRIPTORS;
+    for (int k = 0; k < ix->header[IXH_KEYS]; ++k, d += desc_size(d)) {
+        int height = desc_height(d);
+        uint16_t pages[3] = {desc_root(d), desc_first(d), desc_last(d)};
+        if (height < 1 || height > INDEX_MAX_LEVELS)
+            return 0;
+        for (uint16_t p : pages)
+            if (p < 1 || p >= next)
+                return 0;
+    }
+    return 1;
+}
+
+int index_fits_record(const IndexControl* ix, uint32_t record_length)
+{
+    const uint8_t* d = ix->header + IXH_DESCRIPTORS;
+    for (int k = 0; k < ix->header[IXH_KEYS]; ++k, d += desc_size(d)) {
+        for (int i = 0; i < d[KD_SEGMENTS]; ++i) {
+            const uint8_t* seg = d + d[KD_FIXED_SIZE] + 4 * i;
+            uint32_t end = get16(seg) + uint32_t(key_segment_source_size(seg[2], seg[3]));
+            if (end > record_length)
+                return 0;
+        }
+    }
+    return 1;
+}
+
+// Resets every run-time field; the current key becomes key 0.
+static void reset_runtime(IndexControl* ix)
+{
+    ix->dirty = 0;
+    ix->current_key = 0;
+    ix->descriptor = ix->header + IXH_DESCRIPTORS;
+    ix->key_length = ix->descriptor[KD_KEY_LENGTH];
+    std::memset(ix->current_value, 0, sizeof ix->current_value);
+    index_clear_current(ix);
+}
+
+int index_load_image(IndexControl* ix, const uint8_t* image, uint32_t size)
+{
+    uint32_t need = index_image_size(image, size);
+    if (need == 0 || need > size)
+        return 0;
+    *ix = IndexControl{};
+    std::memcpy(ix->header, image + INDEX_IMAGE_HEADER_OFFSET, need - INDEX_IMAGE_HEADER_OFFSET);
+    if (!index_check_descriptors(ix))
+        return 0;
+    reset_runtime(ix);
+    return 1;
+}
+
+uint32_t index_image_build(const IndexKeySpec* keys, int count, uint8_t* out, uint32_t cap)
+{
+    if (count < 1 || count > INDEX_MAX_KEYS)
+        return 0;
+    uint32_t length = IXH_DESCRIPTORS;
+    for (int k = 0; k < count; ++k)
+        length += (keys[k].filtered ? KD_FILTER_SIZE : KD_PLAIN_SIZE) + 4u * keys[k].segment_count;
+    if (length > INDEX_MAX_HEADER_LENGTH || INDEX_IMAGE_HEADER_OFFSET + length > cap)
+        return 0;
+    std::memset(out, 0, INDEX_IMAGE_HEADER_OFFSET + length);
+    uint8_t* h = out + INDEX_IMAGE_HEADER_OFFSET;
+    put16(h + IXH_LENGTH, length);
+    h[IXH_KEYS] = uint8_t(count);
+    uint8_t* d = h + IXH_DESCRIPTORS;
+    for (int k = 0; k < count; ++k) {
+        const IndexKeySpec& key = keys[k];
+        int fixed = key.filtered ? KD_FILTER_SIZE : KD_PLAIN_SIZE;
+        int sum = 0;
+        for (int i = 0; i < key.segment_count; ++i) {
+            const IndexSegmentSpec& s = key.segments[i];
+            int size = key_segment_size(s.type, s.length);
+            if (size == 0)
+                return 0;
+            sum += size;
+            uint8_t* seg = d + fixed + 4 * i;
+            put16(seg, s.field_offset);
+            seg[2] = s.type;
+            seg[3] = s.length;
+        }
+        if (key.segment_count == 0 || sum > INDEX_MAX_KEY_LENGTH)
+            return 0;
+        d[KD_FIXED_SIZE] = uint8_t(fixed);
+        d[KD_SEGMENTS] = key.segment_count;
+        d[KD_KEY_LENGTH] = uint8_t(sum);
+        d[KD_DUPLICATES] = key.duplicates ? 1 : 0;
+        d += fixed + 4 * key.segment_count;
+    }
+    return INDEX_IMAGE_HEADER_OFFSET + length;
+}
+
+void index_set_filter(IndexControl* ix, int key, IndexFilter filter)
+{
+    if (key >= 0 && key < INDEX_MAX_KEYS)
+        ix->filters[key] = filter;
+}
+
+// ---- Files ------------------------------------------------------------------
+
+static void set_path(IndexControl* ix, const char* path)
+{
+    std::snprintf(ix->path, sizeof ix->path, "%s", path);
+}
+
+// Writes the header block (L bytes at offset 4). 1, or 0 when short.
+static int write_header(IndexControl* ix)
+{
+    uint16_t length = header_length(ix);
+    return dos_seek(ix->handle, 4, DOS_SEEK_SET) == 4 &&
+           dos_write(ix->handle, ix->header, length) == length;
+}
+
+// Gives up on a file being created or opened: closes its handle.
+static int fail_file(IndexControl* ix, int code)
+{
+    if (code == 8)
+        btree_corrupt(ix);
+    else
+        report_index_error(code, ix);
+    if (ix->handle >= 0)
+        dos_close(ix->handle);
+    ix->handle = -1;
+    return 0;
+}
+
+// Bytes from the start of the persistent header to the end of the last
+// descriptor.
+static uint16_t descriptors_end(IndexControl* ix)
+{
+    const uint8_t* last = index_descriptor(ix, index_key_count(ix) - 1);
+    return uint16_t(last + desc_size(last) - ix->header);
+}
+
+int index_create(IndexControl* ix, const char* path, int8_t sharing_mode, uint8_t set_number)
+{
+    set_path(ix, path);
+    ix->sharing_mode = sharing_mode;
+    page_cache_drop(ix);
+    if (!index_check_descriptors(ix))
+        return fail_file(ix, 6);
+    ix->handle = dos_create(path, sharing_mode > 0 ? DOS_ATTR_SHAREABLE : 0);
+    if (ix->handle < 0)
+        return fail_file(ix, 6);
+    uint8_t page0[INDEX_PAGE_SIZE] = {'L', 'N', 'I', '4'};
+    if (dos_write(ix->handle, page0, INDEX_PAGE_SIZE) != INDEX_PAGE_SIZE)
+        return fail_file(ix, 7);
+    uint8_t* h = ix->header;
+    put32(h + IXH_COUNTER, 0);
+    h[IXH_SET] = set_number;
+    put16(h + IXH_FREE_HEAD, 0);
+    put16(h + IXH_NEXT_PAGE, 1);
+    uint8_t root[INDEX_PAGE_SIZE] = {};
+    for (int k = 0; k < index_key_count(ix); ++k) {
+        uint8_t* d = const_cast<uint8_t*>(index_descriptor(ix, k));
+        uint16_t page = index_next_page(ix);
+        put16(h + IXH_NEXT_PAGE, page + 1);
+        put16(d + KD_HEIGHT, 1);
+        put16(d + KD_ROOT, page);
+        put16(d + KD_FIRST_LEAF, page);
+        put16(d + KD_LAST_LEAF, page);
+        if (!page_cache_write(ix, page, root))
+            return fail_file(ix, 9);
+    }
+    put16(h + IXH_LENGTH, descriptors_end(ix));
+    if (!write_header(ix))
+        return fail_file(ix, 7);
+    // Exclusive files get their empty roots on eviction or close; a file
+    // other programs may open needs them on disk now.
+    if (sharing_mode != 0 && !page_cache_write_back(ix))
+        return fail_file(ix, 9);
+    reset_runtime(ix);
+    return 1;
+}
+
+int index_open(IndexControl* ix, const char* path, int8_t sharing_mode, uint8_t set_number)
+{
+    set_path(ix, path);
+    ix->sharing_mode = sharing_mode;
+    page_cache_drop(ix);
+    ix->handle = dos_open(path, sharing_mode > 0 ? 0x42 : DOS_READ_WRITE);
+    if (ix->handle < 0)
+        return fail_file(ix, 2);
+    uint8_t magic[4] = {};
+    if (dos_read(ix->handle, magic, 4) != 4)
+        return fail_file(ix, 3);
+    if (std::memcmp(magic, "LNI4", 4) != 0)
+        return fail_file(ix, 4);
+    uint16_t length = header_length(ix);
+    if (length < IXH_DESCRIPTORS || length > INDEX_MAX_HEADER_LENGTH ||
+        dos_read(ix->handle, ix->header, length) != length)
+        return fail_file(ix, 3);
+    if (header_length(ix) != length || !index_check_descriptors(ix) || !index_check_trees(ix))
+        return fail_file(ix, 8);
+    ix->header[IXH_SET] = set_number;
+    reset_runtime(ix);
+    return 1;
+}
+
+int index_flush(IndexControl* ix)
+{
+    if (ix->sharing_mode == 0 || ix->dirty == 0)
+        return 1;
+    if (!page_cache_write_back(ix))
+        return 0;
+    if (ix->sharing_mode > 0 || (ix->dirty & INDEX_DIRTY_HEADER)) {
+        put32(ix->header + IXH_COUNTER, get32(ix->header + IXH_COUNTER) + 1);
+        if (!write_header(ix)) {
+            report_index_error(7, ix);
+            return 0;
+        }
+    }
+    if (ix->sharing_mode < 0 && dos_commit(ix->handle) != 0) {
+        report_index_error(9, ix);
+        return 0;
+    }
+    ix->dirty = 0;
+    return 1;
+}
+
+// Closes one file. Returns 1 when the block is to be kept (the
+// dictionary's), 0 when it was a work index and has been freed.
+static int close_file(IndexControl* ix)
+{
+    if (ix->handle >= 0) {
+        if (ix->sharing_mode != 0) {
+            index_flush(ix);
+        } else {
+            if (page_cache_write_back(ix) && (ix->dirty & INDEX_DIRTY_HEADER) && !write_header(ix))
+                report_index_error(7, ix);
+            ix->dirty = 0;
+        }
+        page_cache_drop(ix);
+        dos_close(ix->handle);
+        ix->handle = -1;
+    }
+    index_clear_current(ix);
+    if (ix->work_number == 0)
+        return 1;
+    dos_delete(ix->path);
+    if (ix->owned)
+        delete ix;
+    return 0;
+}
+
+IndexControl* index_close_chain(IndexControl* first)
+{
+    IndexControl* keep = nullptr;
+    for (IndexControl* ix = first; ix;) {
+        IndexControl* next = ix->next;
+        if (close_file(ix)) {
+            keep = ix;
+            ix->next = nullptr;
+        }
+        ix = next;
+    }
+    return keep;
+}
+
+// ---- Keys -------------------------------------------------------------------
+
+IndexControl* index_select_key(IndexControl* chain, int k)
+{
+    IndexControl** link = &chain;
+    for (; *link; link = &(*link)->next) {
+        IndexControl* ix = *link;
+        int first = ix->first_key;
+        if (k >= first && k < first + index_key_count(ix))
+            break;
+    }
+    IndexControl* ix = *link;
+    if (!ix)
+        return chain;
+    if (ix != chain) {
+        *link = ix->next;
+        ix->next = chain;
+    }
+    ix->current_key = uint16_t(k - ix->first_key);
+    ix->descriptor = index_descriptor(ix, ix->current_key);
+    ix->key_length = ix->descriptor[KD_KEY_LENGTH];
+    index_clear_current(ix);
+    return ix;
+}
+
+int index_current_key_number(const IndexControl* ix)
+{
+    return ix->first_key + ix->current_key;
+}
