@@ -1,0 +1,271 @@
+// DOS directory search (find first / find next) and the wildcard matcher.
+//
+// find first reads the whole directory once, keeps the names that match
+// and pass the attribute filter, sorts them by their upper-case names and
+// stores the list as a snapshot in a small table; the caller's reserved
+// bytes name the snapshot and the position in it. The table is bounded:
+// when it is full, the least recently used snapshot is dropped, so that a
+// caller abandoning a search never exhausts it, while nested searches (a
+// directory walk) keep theirs. A find next on a dropped, finished or
+// damaged search record ends the search with "no more files".
+//
+// Search state in DosFindData::reserved:
+// OFFSET SIZE MEANING
+//   0     1  5Ah, marks a record set up by find first
+//   1     1  snapshot slot
+//   2     4  generation of the slot when the search began
+//   6     4  index of the next result
+//  10    11  zero
+#include "platform/dos_search.h"
+
+#include "platform/dos_clock.h"
+#include "platform/dos_drives.h"
+#include "platform/dos_error.h"
+#include "platform/dos_files.h"
+#include "platform/dos_resolve.h"
+#include "platform/host_fs.h"
+
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+enum { SNAPSHOT_SLOTS = 64, STATE_MARK = 0x5A };
+
+struct Found {
+    std::string name;      // DOS form, upper case "NAME.EXT"
+    std::string host_name;
+    uint8_t attr = 0;
+    uint16_t time = 0;
+    uint16_t date = 0;
+    uint32_t size = 0;
+};
+
+struct Snapshot {
+    bool used = false;
+    uint32_t generation = 0;
+    uint64_t last_use = 0;
+    std::vector<Found> entries;
+};
+
+Snapshot g_slots[SNAPSHOT_SLOTS];
+uint64_t g_use_clock = 0;
+
+int fail(int code) {
+    dos_set_error(code);
+    return -1;
+}
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Glob match of one name part: '*' any run, '?' exactly one character.
+bool match_part(const char* pat, size_t pat_len, const char* text, size_t text_len) {
+    size_t p = 0, t = 0;
+    size_t star = SIZE_MAX, star_t = 0;
+    while (t < text_len) {
+        if (p < pat_len && (pat[p] == '?' || upper(pat[p]) == upper(text[t]))) {
+            ++p;
+            ++t;
+        } else if (p < pat_len && pat[p] == '*') {
+            star = p++;
+            star_t = t;
+        } else if (star != SIZE_MAX) {
+            p = star + 1;
+            t = ++star_t;
+        } else {
+            return false;
+        }
+    }
+    while (p < pat_len && pat[p] == '*') ++p;
+    return p == pat_len;
+}
+
+bool bad_name_char(unsigned char c) {
+    return c < 0x20 || c == 0x7F || strchr(" \"*+,/:;<=>?[\\]|", c) != nullptr;
+}
+
+// True when a host name has a DOS 8.3 form: at most 8 characters, a '.'
+// and at most 3 more, none of them forbidden in DOS names. A leading '.'
+// (a hidden host file) counts as the separator of an empty base name, so
+// ".git" is the hidden name ".GIT". Names without such a form cannot be
+// handed to DOS programs and are left out of searches.
+bool fits_8_3(const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.back() == '.') return false;
+    for (char c : name) {
+        if (bad_name_char(static_cast<unsigned char>(c))) return false;
+    }
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return name.size() <= 8;
+    if (name.find('.') != dot) return false;
+    return dot <= 8 && name.size() - dot - 1 <= 3;
+}
+
+// The volume label as DOS returns it: a '.' after the eighth character.
+std::string dotted_label(const std::string& label) {
+    if (label.size() <= 8) return label;
+    return label.substr(0, 8) + "." + label.substr(8);
+}
+
+void fill(DosFindData* dta, const Found& f) {
+    dta->attr = f.attr;
+    dta->time = f.time;
+    dta->date = f.date;
+    dta->size = f.size;
+    memset(dta->name, 0, sizeof dta->name);
+    memcpy(dta->name, f.name.data(), std::min(f.name.size(), sizeof dta->name - 1));
+}
+
+void put_u32(uint8_t* at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t get_u32(const uint8_t* at) {
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(at[i]) << (8 * i);
+    return value;
+}
+
+// A free slot, else the least recently used one.
+int take_slot() {
+    int best = 0;
+    for (int i = 0; i < SNAPSHOT_SLOTS; ++i) {
+        if (!g_slots[i].used) return i;
+        if (g_slots[i].last_use < g_slots[best].last_use) best = i;
+    }
+    return best;
+}
+
+// Splits a pattern into its directory part (as a DOS path to resolve) and
+// its name pattern.
+void split_pattern(const std::string& pattern, std::string* dir, std::string* name) {
+    size_t sep = pattern.find_last_of("\\/");
+    size_t drive_end = pattern.size() >= 2 && pattern[1] == ':' ? 2 : 0;
+    if (sep == std::string::npos) {
+        *dir = pattern.substr(0, drive_end) + ".";
+        *name = pattern.substr(drive_end);
+        return;
+    }
+    // "\X" and "C:\X" keep their root separator.
+    *dir = sep == drive_end ? pattern.substr(0, sep + 1) : pattern.substr(0, sep);
+    *name = pattern.substr(sep + 1);
+}
+
+bool attr_allowed(int entry_attr, int search_attr) {
+    const int special = DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_DIRECTORY;
+    return (entry_attr & special & ~search_attr) == 0;
+}
+
+void collect_entries(const std::string& dir, const std::string& name_pattern, int search_attr,
+                     std::vector<Found>* out) {
+    DIR* d = opendir(dir.c_str());
+    if (!d) return;
+    while (struct dirent* e = readdir(d)) {
+        std::string host_name = e->d_name;
+        if (!fits_8_3(host_name)) continue;
+        std::string dos_name = host_upper(host_name);
+        if (!dos_wildcard_match(name_pattern.c_str(), dos_name.c_str())) continue;
+        std::string host = host_join(dir, host_name);
+        struct stat st;
+        // stat follows links: a broken link fails here and is not found.
+        if (stat(host.c_str(), &st) != 0) continue;
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
+        int attr = host_attributes(host, host_name, st);
+        if (!attr_allowed(attr, search_attr)) continue;
+        Found f;
+        f.name = dos_name;
+        f.host_name = host_name;
+        f.attr = static_cast<uint8_t>(attr);
+        dos_pack_time(static_cast<long long>(st.st_mtime), &f.date, &f.time);
+        f.size = S_ISDIR(st.st_mode) ? 0
+                 : st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu
+                                             : static_cast<uint32_t>(st.st_size);
+        out->push_back(f);
+    }
+    closedir(d);
+    // Byte order of the DOS names; of host names that differ only in case,
+    // the one that path resolution picks (the smallest) is kept.
+    std::sort(out->begin(), out->end(), [](const Found& a, const Found& b) {
+        return a.name != b.name ? a.name < b.name : a.host_name < b.host_name;
+    });
+    out->erase(std::unique(out->begin(), out->end(),
+                           [](const Found& a, const Found& b) { return a.name == b.name; }),
+               out->end());
+}
+
+}  // namespace
+
+bool dos_wildcard_match(const char* pattern, const char* name) {
+    const char* pat_dot = strrchr(pattern, '.');
+    const char* name_dot = strrchr(name, '.');
+    size_t pat_base = pat_dot ? static_cast<size_t>(pat_dot - pattern) : strlen(pattern);
+    size_t name_base = name_dot ? static_cast<size_t>(name_dot - name) : strlen(name);
+    const char* pat_ext = pat_dot ? pat_dot + 1 : "";
+    const char* name_ext = name_dot ? name_dot + 1 : "";
+    return match_part(pattern, pat_base, name, name_base) &&
+           match_part(pat_ext, strlen(pat_ext), name_ext, strlen(name_ext));
+}
+
+int dos_find_first(const char* pattern, int attr, DosFindData* dta) {
+    memset(dta->reserved, 0, sizeof dta->reserved);
+    if (!pattern || !*pattern) return fail(DOS_PATH_NOT_FOUND);
+    std::string dir_path, name_pattern;
+    split_pattern(pattern, &dir_path, &name_pattern);
+    DosResolved dir;
+    int rc = dos_resolve_path(dir_path.c_str(), true, &dir);
+    if (rc) return fail(rc == DOS_FILE_NOT_FOUND ? DOS_PATH_NOT_FOUND : rc);
+    struct stat st;
+    if (stat(dir.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return fail(DOS_PATH_NOT_FOUND);
+
+    std::vector<Found> entries;
+    if (attr & DOS_ATTR_VOLUME) {
+        // The volume bit asks for the label of the drive and nothing else.
+        std::string label = dotted_label(drive_label(dir.drive));
+        if (!label.empty() && dos_wildcard_match(name_pattern.c_str(), label.c_str())) {
+            Found f;
+            f.name = label;
+            f.attr = DOS_ATTR_VOLUME;
+            dos_pack_time(static_cast<long long>(st.st_mtime), &f.date, &f.time);
+            entries.push_back(f);
+        }
+    } else if (!name_pattern.empty()) {
+        collect_entries(dir.host, name_pattern, attr, &entries);
+    }
+    if (entries.empty()) return fail(DOS_NO_MORE_FILES);
+
+    int slot = take_slot();
+    Snapshot& snap = g_slots[slot];
+    snap.used = true;
+    snap.generation += 1;
+    snap.last_use = ++g_use_clock;
+    snap.entries = std::move(entries);
+    dta->reserved[0] = STATE_MARK;
+    dta->reserved[1] = static_cast<uint8_t>(slot);
+    put_u32(dta->reserved + 2, snap.generation);
+    put_u32(dta->reserved + 6, 1);
+    fill(dta, snap.entries[0]);
+    return 0;
+}
+
+int dos_find_next(DosFindData* dta) {
+    const uint8_t* state = dta->reserved;
+    int slot = state[1];
+    if (state[0] != STATE_MARK || slot >= SNAPSHOT_SLOTS) return fail(DOS_NO_MORE_FILES);
+    Snapshot& snap = g_slots[slot];
+    if (!snap.used || snap.generation != get_u32(state + 2)) return fail(DOS_NO_MORE_FILES);
+    uint32_t index = get_u32(state + 6);
+    if (index >= snap.entries.size()) {
+        // The search is over: its snapshot is given up.
+        snap.used = false;
+        snap.entries.clear();
+        dta->reserved[0] = 0;
+        return fail(DOS_NO_MORE_FILES);
+    }
+    snap.last_use = ++g_use_clock;
+    fill(dta, snap.entries[index]);
+    put_u32(dta->reserved + 6, index + 1);
+    return 0;
+}

@@ -1,0 +1,203 @@
+// DOS directory search and the wildcard matcher.
+#include "platform/dos_clock.h"
+#include "platform/dos_error.h"
+#include "platform/dos_files.h"
+#include "platform/dos_search.h"
+#include "tests/platform/test_dos_scratch.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <utime.h>
+#include <vector>
+
+namespace {
+
+TEST(DosWildcard, MatchesNameAndExtensionApart) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool match;
+    } cases[] = {
+        {"*.*", "MAIN.C", true},
+        {"*.*", "README", true},
+        {"*.*", ".GIT", true},
+        {"*", "README", true},
+        {"*", "MAIN.C", false},          // no '.': only names without extension
+        {"*.C", "main.c", true},         // case-insensitive
+        {"*.C", "MAIN.CPP", false},
+        {"*.C*", "MAIN.CPP", true},
+        {"M*N.C", "MAIN.C", true},
+        {"M*N.C", "MAIN.H", false},
+        {"?AIN.C", "MAIN.C", true},
+        {"?AIN.C", "AIN.C", false},      // '?' is exactly one character
+        {"MAIN.?", "MAIN.C", true},
+        {"MAIN.?", "MAIN", false},
+        {"MAIN.", "MAIN", true},
+        {"MAIN.C", "MAIN.C", true},
+        {"MAIN.C", "MAINX.C", false},
+        {"*.", "README", true},
+        {"*.", "A.B", false},
+        {"A*B*C.*", "AXXBYYC.TXT", true},
+        {"A*B*C.*", "AXXBYY.TXT", false},
+        {"*X", "ABX", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(dos_wildcard_match(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
+    }
+}
+
+std::vector<std::string> find_all(const char* pattern, int attr, int* first_rc = nullptr) {
+    std::vector<std::string> names;
+    DosFindData dta;
+    int rc = dos_find_first(pattern, attr, &dta);
+    if (first_rc) *first_rc = rc == 0 ? 0 : dos_error();
+    while (rc == 0) {
+        names.push_back(dta.name);
+        rc = dos_find_next(&dta);
+    }
+    return names;
+}
+
+class DosSearch : public ::testing::Test {
+protected:
+    DosScratch s;
+    void SetUp() override {
+        s.file("main.c", "int main(void) { return 0; }\n");
+        s.file("Util.C");
+        s.file("abc.c");
+        s.file("ABC.C", "upper");
+        s.file("readme");
+        s.file("ro.h", "", 0444);
+        s.file("CMakeLists.txt");   // no 8.3 form
+        s.file("a.b.c");            // no 8.3 form
+        s.file("ninechars.c");      // no 8.3 form
+        s.file(".rc");
+        s.file(".profile");         // no 8.3 form
+        s.dir(".git");
+        s.dir("sub");
+        s.file("sub/inner.txt", "x");
+        ASSERT_EQ(symlink("main.c", s.path("link.c").c_str()), 0);
+        ASSERT_EQ(symlink("gone.c", s.path("broken.c").c_str()), 0);
+        ASSERT_EQ(mkfifo(s.path("pipe").c_str(), 0666), 0);
+        s.map("C:" + s.root + ";L:" + s.path("sub") + "|SHORT;M:" + s.path("sub") + "|ELEVENCHARS");
+        drive_select(3);
+    }
+};
+
+TEST_F(DosSearch, FindsNamesInByteOrderWithTheAttributeFilter) {
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* pattern;
+        int attr;
+        V names;
+    } cases[] = {
+        {"*.*", 0, V{"ABC.C", "LINK.C", "MAIN.C", "README", "RO.H", "UTIL.C"}},
+        {"*.*", 0x10, V{"ABC.C", "LINK.C", "MAIN.C", "README", "RO.H", "SUB", "UTIL.C"}},
+        {"*.*", 0x12, V{".GIT", ".RC", "ABC.C", "LINK.C", "MAIN.C", "README", "RO.H", "SUB", "UTIL.C"}},
+        {"*.*", 0x02, V{".RC", "ABC.C", "LINK.C", "MAIN.C", "README", "RO.H", "UTIL.C"}},
+        {"*.c", 0, V{"ABC.C", "LINK.C", "MAIN.C", "UTIL.C"}},
+        {"*", 0x10, V{"README", "SUB"}},
+        {"m*.?", 0, V{"MAIN.C"}},
+        {"MAIN.C", 0, V{"MAIN.C"}},
+        {"sub\\*.*", 0, V{"INNER.TXT"}},
+        {"C:/SUB/*.TXT", 0, V{"INNER.TXT"}},
+        {"\\*.H", 0, V{"RO.H"}},
+        {"C:*.H", 0, V{"RO.H"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(find_all(c.pattern, c.attr), c.names) << c.pattern << " attr " << c.attr;
+    }
+}
+
+TEST_F(DosSearch, ReportsMissingNamesDirectoriesAndDrives) {
+    struct Case {
+        const char* pattern;
+        int code;
+    } cases[] = {
+        {"NOTHING.*", DOS_NO_MORE_FILES},
+        {"PIPE", DOS_NO_MORE_FILES},       // not a file or directory
+        {"BROKEN.C", DOS_NO_MORE_FILES},   // a link to nothing
+        {"SUB\\", DOS_NO_MORE_FILES},
+        {"NODIR\\*.*", DOS_PATH_NOT_FOUND},
+        {"MAIN.C\\*.*", DOS_PATH_NOT_FOUND},
+        {"Q:*.*", DOS_INVALID_DRIVE},
+        {"", DOS_PATH_NOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        int rc = -1;
+        EXPECT_TRUE(find_all(c.pattern, 0x16, &rc).empty()) << c.pattern;
+        EXPECT_EQ(rc, c.code) << c.pattern;
+    }
+}
+
+TEST_F(DosSearch, FillsAttributesSizeAndTime) {
+    struct utimbuf times = {};
+    times.modtime = dos_unpack_time((27 << 9) | (3 << 5) | 14, (13 << 11) | (45 << 5) | 10);
+    times.actime = times.modtime;
+    ASSERT_EQ(utime(s.path("main.c").c_str(), &times), 0);
+    DosFindData dta;
+    ASSERT_EQ(dos_find_first("MAIN.C", 0, &dta), 0);
+    EXPECT_EQ(dta.attr, DOS_ATTR_ARCHIVE);
+    EXPECT_EQ(dta.size, 29u);
+    EXPECT_EQ(dta.date, (27 << 9) | (3 << 5) | 14);
+    EXPECT_EQ(dta.time, (13 << 11) | (45 << 5) | 10);
+    ASSERT_EQ(dos_find_first("RO.H", 0, &dta), 0);
+    EXPECT_EQ(dta.attr, DOS_ATTR_ARCHIVE | DOS_ATTR_READONLY);
+    ASSERT_EQ(dos_find_first("SUB", 0x10, &dta), 0);
+    EXPECT_EQ(dta.attr, DOS_ATTR_DIRECTORY);
+    EXPECT_EQ(dta.size, 0u);
+    // Of two names that differ only in case, the one that opens is shown.
+    ASSERT_EQ(dos_find_first("ABC.C", 0, &dta), 0);
+    EXPECT_EQ(dta.size, 5u);
+    EXPECT_EQ(dos_find_next(&dta), -1);
+    EXPECT_EQ(dos_error(), DOS_NO_MORE_FILES);
+}
+
+TEST_F(DosSearch, VolumeLabelIsTheOnlyEntryOfAttribute8) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(find_all("L:\\*.*", 0x08), V{"SHORT"});
+    EXPECT_EQ(find_all("M:\\*.*", 0x08), V{"ELEVENCH.ARS"});
+    EXPECT_EQ(find_all("M:*.*", 0x18), V{"ELEVENCH.ARS"});
+    DosFindData dta;
+    ASSERT_EQ(dos_find_first("M:\\*.*", 0x08, &dta), 0);
+    EXPECT_EQ(dta.attr, DOS_ATTR_VOLUME);
+    int rc = 0;
+    EXPECT_TRUE(find_all("C:\\*.*", 0x08, &rc).empty());   // no label
+    EXPECT_EQ(rc, DOS_NO_MORE_FILES);
+}
+
+TEST_F(DosSearch, NestedSearchesSurviveAbandonedOnes) {
+    DosFindData outer;
+    ASSERT_EQ(dos_find_first("*.*", 0x10, &outer), 0);
+    std::vector<std::string> names{outer.name};
+    std::vector<DosFindData> abandoned(100);
+    size_t next = 0;
+    // Between every step of the outer walk, searches that are never
+    // finished: far more than the table holds.
+    for (;;) {
+        for (int i = 0; i < 15 && next < abandoned.size(); ++i, ++next) {
+            ASSERT_EQ(dos_find_first("*.C", 0, &abandoned[next]), 0);
+        }
+        if (dos_find_next(&outer) != 0) break;
+        names.push_back(outer.name);
+    }
+    EXPECT_EQ(names.size(), 7u);
+    EXPECT_EQ(dos_error(), DOS_NO_MORE_FILES);
+    // The oldest abandoned searches were dropped: they end cleanly.
+    EXPECT_EQ(dos_find_next(&abandoned[0]), -1);
+    EXPECT_EQ(dos_error(), DOS_NO_MORE_FILES);
+    // A recent one goes on where it stopped.
+    ASSERT_EQ(dos_find_next(&abandoned[99]), 0);
+    EXPECT_STREQ(abandoned[99].name, "LINK.C");
+    // A damaged record is no search at all.
+    DosFindData junk;
+    memset(&junk, 0xFF, sizeof junk);
+    EXPECT_EQ(dos_find_next(&junk), -1);
+    memset(&junk, 0, sizeof junk);
+    EXPECT_EQ(dos_find_next(&junk), -1);
+    EXPECT_EQ(dos_error(), DOS_NO_MORE_FILES);
+}
+
+}  // namespace
