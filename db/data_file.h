@@ -1,0 +1,76 @@
+// Data files: fixed-length record slots behind a 16-byte header, and the
+// chain of free slots that deletes leave for later adds.
+//
+// Data file (little-endian):
+//
+//   OFFSET  SIZE          MEANING
+//   0       2             reserved, 0
+//   2       4             position of the first free slot; 0 = none
+//   6       4             number of live records
+//   10      6             reserved, 0
+//   16      n * reclen    record slots
+//
+// Slot: the first word is the status word, 0 live, FFFFh free. A free slot
+// holds the position of the next free slot in bytes 2..5 (0 ends the
+// chain, newest first) and keeps the old record's other bytes. A position
+// is the byte offset of a slot: 16 + k * reclen; 0 = no current record.
+// Live count + chain length = (file length - 16) / reclen.
+#pragma once
+#include <cstdint>
+
+#include "db/db_state.h"
+
+enum {
+    DATA_HEADER_SIZE = 16,
+    DATA_FREE_HEAD = 2,
+    DATA_LIVE_COUNT = 6,
+    DATA_FREE_LINK = 2,          // in a free slot
+    DATA_STATUS_LIVE = 0,
+    DATA_STATUS_FREE = 0xFFFF,
+};
+
+// Adds the record buffer as a new record (reusing the newest free slot).
+// Returns 1; 0 when a unique key would be duplicated (nothing written,
+// nothing reported, the position unchanged) or after a reported error
+// (141, 154, 152, 156, 153, 155).
+int rec_add(int set_number);
+
+// Deletes the current record; its slot heads the free chain. Reports 159
+// without a current record (or index entry), 157 when the slot is free
+// already, 154, 155, 153.
+void rec_delete(int set_number);
+
+// Rewrites the current record from the buffer. Returns 1 when written or
+// when the stored record equals the buffer (set with keys: nothing is
+// written); 0 when a changed key would duplicate an entry (nothing
+// reported) or after a reported error (159, 151, 152, 157, 153, 145).
+int rec_update(int set_number);
+
+// Zeroes the record buffer; reports 141 when the set is not loaded.
+void rec_clear(int set_number);
+
+// The live-record count of the header (reports 154 if short; 0 then).
+uint32_t set_record_count(int set_number);
+
+// (position - 16) / record length of the current record; 0 without one.
+uint32_t rec_number(int set_number);
+
+// ---- inside the database layer ---------------------------------------------
+
+// The reading step: reads the slot at sc->position into the buffer; a free
+// slot is skipped in direction d (+1 / -1) or reported as 157 (d = 0).
+// Returns 1 when a live record was read, 0 when the position left the file
+// (the position is then 0), -1 after a reported error (151, 152, 157).
+int data_read_step(SetControl* sc, int direction);
+
+// File-order moves (sets without keys): step = 1 first, 2 next, 3 last,
+// 4 previous, 0 read at the current position. Same results as the step.
+int data_move(SetControl* sc, int step);
+
+// Checks a data file (index rebuild): 0 sound; 1 length not 16 + a
+// multiple of the record length; 2 a chain link outside the slots; 3 a
+// short read; 4 a chained slot without the free marker; 5 more live and
+// free records than slots (also a chain that loops); 7 refused by the
+// check routine. Reports 154 (and returns 3) when the header is short.
+using DataCheckRoutine = int (*)(uint32_t live, uint32_t free_count, int keys);
+int data_file_check(SetControl* sc, DataCheckRoutine check);

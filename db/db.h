@@ -1,0 +1,10 @@
+// The record database: everything the programs and the screen toolkit call.
+#pragma once
+
+#include "db/data_file.h"
+#include "db/database.h"
+#include "db/db_error.h"
+#include "db/fields.h"
+#include "db/list_step.h"
+#include "db/navigation.h"
+#include "db/set_open.h"
