@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <string>
 
-// Opens the console once per process: checks the environment (key script,
-// clock, drives, video), chooses the back end. On bad input prints a clear
-// message on standard error and ends the program with a non-zero status
-// before anything is drawn. Safe to call again (does nothing).
+// Opens the console once per process: checks the environment (drives,
+// clock, ZAV_VIDEO, ZAV_CONSOLE, the key script of ZAV_KEYS or
+// ZAV_KEYS_FILE), chooses the back end. On bad input prints a clear message
+// on standard error and ends the program with status 1 before anything is
+// drawn. Safe to call again (does nothing). The keyboard and display calls
+// below open the console themselves when nobody has.
 void console_open();
 bool console_is_headless();
 
@@ -23,14 +25,34 @@ uint16_t bios_key_peek();
 uint16_t bios_key_read();
 // Blocks until a key is waiting or timeout_ms passed; true when a key
 // waits. Draws the screen first (terminal) or logs a snapshot (headless,
-// once per wait); the headless console skips idle markers here.
+// once per wait); the headless console skips idle markers here, and a
+// used-up script ends the program as in bios_key_read.
 bool bios_key_wait(int timeout_ms);
 
 // DOS idle call (INT 28h): lets the terminal redraw.
 void dos_idle();
 // Draws the video memory into the terminal now (no-op when headless).
 void console_present();
-// Speaker: a tone of the frequency for the duration (headless: a log line).
+// Speaker: a tone of the frequency for the duration (headless: a log line;
+// terminal: the bell for alert-length beeps of 100 ms or more). Returns at
+// once: the caller times the tone.
 void speaker_beep(int frequency_hz, int duration_ms);
 // Ends the program: final snapshot or draw, terminal restored, exit status.
+// The same happens when the program returns from main or calls std::exit.
 [[noreturn]] void platform_exit(int code);
+
+// Around a child program that uses the terminal itself: suspend puts the
+// terminal back as the user had it, resume takes it again and redraws.
+// No-ops when headless.
+void console_suspend();
+void console_resume();
+
+// For tests, in-process: switches to the headless console with this key
+// script (as ZAV_KEYS would give it), from its start, with no idle marker
+// in progress and the snapshot counter at 0. A bad script ends the process
+// as console_open does.
+void console_use_script(const char* script);
+// For tests: the screen log file (nullptr or "" for none) and whether
+// snapshots carry the attribute lines, as ZAV_SCREEN_LOG and
+// ZAV_SCREEN_ATTRS=1 give them.
+void console_set_screen_log(const char* path, bool attrs);

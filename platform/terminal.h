@@ -1,0 +1,29 @@
+// The terminal back end of the console: the alternate screen and raw mode
+// for the life of the process, the video memory drawn into the terminal,
+// input bytes decoded into BIOS key words.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Checks that standard input and output are a terminal of at least 80x25,
+// then switches to raw mode and the alternate screen and installs the
+// handlers that restore the terminal on SIGINT, SIGTERM, SIGHUP, SIGQUIT and
+// SIGABRT (and re-raise the signal). false with a message in *err, with the
+// terminal untouched.
+bool terminal_start(std::string* err);
+// Puts the terminal back as it was (safe to call more than once, and from a
+// signal handler's point of view: only write and tcsetattr).
+void terminal_stop();
+// Leaves and re-enters the terminal's program mode around a child program;
+// resume redraws everything.
+void terminal_suspend();
+void terminal_resume();
+
+// Draws the rows of video memory that changed, and the cursor.
+void terminal_present();
+uint16_t terminal_key_peek();
+// Draws, then waits until a key is decoded or timeout_ms passed (< 0: no
+// limit). true when a key waits.
+bool terminal_key_wait(int timeout_ms);
+uint16_t terminal_key_read();
+void terminal_beep(int frequency_hz, int duration_ms);
