@@ -140,17 +140,17 @@ TEST_F(DosSearch, FillsAttributesSizeAndTime) {
     DosFindData dta;
     ASSERT_EQ(dos_find_first("MAIN.C", 0, &dta), 0);
     EXPECT_EQ(dta.attr, DOS_ATTR_ARCHIVE);
-    EXPECT_EQ(dta.size, 29u);
-    EXPECT_EQ(dta.date, (27 << 9) | (3 << 5) | 14);
-    EXPECT_EQ(dta.time, (13 << 11) | (45 << 5) | 10);
+    EXPECT_EQ(uint32_t{dta.size}, 29u);
+    EXPECT_EQ(uint16_t{dta.date}, (27 << 9) | (3 << 5) | 14);
+    EXPECT_EQ(uint16_t{dta.time}, (13 << 11) | (45 << 5) | 10);
     ASSERT_EQ(dos_find_first("RO.H", 0, &dta), 0);
     EXPECT_EQ(dta.attr, DOS_ATTR_ARCHIVE | DOS_ATTR_READONLY);
     ASSERT_EQ(dos_find_first("SUB", 0x10, &dta), 0);
     EXPECT_EQ(dta.attr, DOS_ATTR_DIRECTORY);
-    EXPECT_EQ(dta.size, 0u);
+    EXPECT_EQ(uint32_t{dta.size}, 0u);
     // Of two names that differ only in case, the one that opens is shown.
     ASSERT_EQ(dos_find_first("ABC.C", 0, &dta), 0);
-    EXPECT_EQ(dta.size, 5u);
+    EXPECT_EQ(uint32_t{dta.size}, 5u);
     EXPECT_EQ(dos_find_next(&dta), -1);
     EXPECT_EQ(dos_error(), DOS_NO_MORE_FILES);
 }
