@@ -30,11 +30,14 @@ bool copy_out(const std::string& text, char* out, size_t size) {
     return true;
 }
 
-// Copies at most `max` upper-cased characters of text[from, to).
+// Copies at most `max` characters of text[from, to), upper-cased and with
+// '\' for every separator.
 void copy_part(const std::string& text, size_t from, size_t to, size_t max, char* out) {
     if (!out) return;
     size_t n = 0;
-    for (size_t i = from; i < to && n < max; ++i) out[n++] = char(char_upper(text[i]));
+    for (size_t i = from; i < to && n < max; ++i) {
+        out[n++] = text[i] == '/' ? '\\' : char(char_upper(text[i]));
+    }
     out[n] = '\0';
 }
 

@@ -29,8 +29,9 @@ int path_absolute(char* path, size_t size);
 int path_directory(const char* path, char* out, size_t size);
 // Splits `path` into drive and directories (before the last separator, at
 // most 66 characters, a lone root keeps its '\'), name (at most 8) and
-// extension (at most 3), all upper-cased. Any of the outputs may be null;
-// each must hold its maximum + 1 bytes.
+// extension (at most 3), all upper-cased, the directory with '\' as its
+// separator. Any of the outputs may be null; each must hold its maximum + 1
+// bytes.
 void path_split(const char* path, char* dir, char* name, char* ext);
 
 // DOS directory search into the caller's transfer area: 1 found, 0 no more
