@@ -1,5 +1,7 @@
 // The DOS clock: ZAV_CLOCK="YYYY-MM-DD HH:MM:SS" fixes it, else host local
-// time. The BIOS tick count runs at 18.2 Hz from midnight.
+// time. The BIOS tick count runs at 18.2 Hz from midnight; with a fixed
+// clock it starts at the fixed time of day and still advances, so that
+// delays and timeouts measured in ticks keep working.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -11,7 +11,10 @@
 
 // Reads ZAV_DRIVES and sets the current drive and directories from the
 // host working directory. Returns true, or false with a message in *err
-// (malformed entry, mapped directory missing). Safe to call again (tests).
+// (malformed entry, a letter mapped twice, a label over 11 characters,
+// mapped directory missing; no drive is mapped then). Labels are kept in
+// upper case. Safe to call again (tests). Services called before it run it
+// themselves.
 bool drives_init(std::string* err);
 
 // Drive numbers: 1 = A .. 26 = Z; 0 in arguments means the current drive.
@@ -29,6 +32,8 @@ int dos_get_cwd(int drive, std::string* out);
 // Changes the current directory of the path's drive. 0 or a DOS error
 // (3 path not found, 15 invalid drive).
 int dos_chdir(const char* path);
+// mkdir: 3 parent missing, 5 the name exists. rmdir: 3 not a directory,
+// 5 not empty or a drive root, 16 the current directory of a drive.
 int dos_mkdir(const char* path);
 int dos_rmdir(const char* path);
 

@@ -1,8 +1,11 @@
 // DOS file handles over host files.
 //
 // Every service returns -1 on failure and leaves the DOS error code in the
-// byte read by dos_error(). Handles 0..4 are the standard devices; files
-// get 5 upwards, up to the handle count (20 until dos_set_handle_count).
+// byte read by dos_error(). Handles 0..4 are the standard devices (1 and 2
+// write to the host's standard output and error, 3 and 4 swallow output);
+// files get 5 upwards, up to the handle count (20 until
+// dos_set_handle_count). A file whose attributes show read-only cannot be
+// opened for writing, created over or deleted (5).
 #pragma once
 #include <cstdint>
 
@@ -17,18 +20,28 @@ enum {
 };
 enum { DOS_SEEK_SET = 0, DOS_SEEK_CUR = 1, DOS_SEEK_END = 2 };
 
+// Errors: 2, 3, 15 as dos_resolve; 4 table full; 5 a directory or other
+// non-file, or writing a read-only file; 12 access code above 2.
 int dos_open(const char* path, int access);                   // handle or -1
 int dos_create(const char* path, int attr);                   // truncates; handle or -1
 int dos_create_new(const char* path, int attr);               // fails with 80 if it exists
 int32_t dos_read(int handle, void* buf, uint32_t count);      // bytes read or -1
 // Bytes written or -1. A count of 0 truncates the file at the position.
+// A full disk is no error: the count written is smaller than asked.
 int32_t dos_write(int handle, const void* buf, uint32_t count);
-int32_t dos_seek(int handle, int32_t offset, int whence);     // new position or -1
+// New position or -1: 6 bad handle, 1 bad whence or a position before the
+// start of the file (refused, not wrapped around).
+int32_t dos_seek(int handle, int32_t offset, int whence);
 int dos_close(int handle);                                    // 0 or -1
 int dos_commit(int handle);                                   // 0 or -1 (forces the data to disk)
 int dos_delete(const char* path);                             // 0 or -1
-int dos_rename(const char* from, const char* to);             // 0 or -1
+// 0 or -1: 2/3 source missing, 3 target directory missing, 5 target
+// exists (never replaced), 17 target on another drive.
+int dos_rename(const char* from, const char* to);
 int dos_get_attr(const char* path);                           // attributes or -1
+// Only read-only has a host form (the write permission bits); hidden,
+// system and archive are accepted without effect; 5 for the volume or
+// directory bit.
 int dos_set_attr(const char* path, int attr);                 // 0 or -1
 
 // File date and time (DOS packed words, local time) of an open handle.

@@ -21,8 +21,21 @@ struct DosFindData {
 };
 #pragma pack(pop)
 static_assert(sizeof(DosFindData) == 43);
+// The record is packed: `size` is not aligned, so copy fields out
+// (uint32_t{dta.size}) rather than binding references or pointers to them.
 
-// 0 when a name was found, else -1 with dos_error() 2, 3, 15 or 18.
+// 0 when a name was found, else -1 with dos_error() 3 (directory missing),
+// 15 (unmapped drive) or 18 (nothing, or nothing more, found).
+//
+// Results come in byte order of the upper-case names. Attribute 0 finds
+// ordinary, read-only and archive files; 02h adds hidden ones (a leading
+// '.'), 10h directories; 08h finds only the drive's volume label, with a
+// '.' after its eighth character. "." and "..", host names without a DOS
+// 8.3 form, and host objects other than files and directories are never
+// found. The search state lives in the reserved bytes and names a
+// snapshot taken by find first; a bounded number of searches can be open
+// at once (the least recently used is dropped), and find next on a
+// dropped, finished or garbage record ends with 18.
 int dos_find_first(const char* pattern, int attr, DosFindData* dta);
 int dos_find_next(DosFindData* dta);
 

@@ -194,7 +194,7 @@ TEST_F(DosFiles, AttributesFollowTheHostFile) {
 TEST_F(DosFiles, RenamesWithinADrive) {
     ASSERT_EQ(dos_rename("data.bin", "DIR\\MOVED.BIN"), 0);
     EXPECT_EQ(read_all("dir\\moved.bin"), "0123456789");
-    ASSERT_EQ(dos_rename("dir\\moved.bin", "dir\\MOVED.bin"), 0);   // a change of case only
+    ASSERT_EQ(dos_rename("dir\\moved.bin", "dir\\MOVED.bin"), 0);   // the same file: nothing to do
     EXPECT_EQ(read_all("C:\\DIR\\MOVED.BIN"), "0123456789");
     ASSERT_EQ(dos_rename("dir", "newdir"), 0);
     EXPECT_EQ(dos_get_attr("NEWDIR\\MOVED.BIN"), DOS_ATTR_ARCHIVE);
