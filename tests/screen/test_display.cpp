@@ -1,10 +1,15 @@
 #include "screen/display.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "platform/dos_files.h"
 #include "platform/video.h"
+#include "screen/sound.h"
+#include "screen/toolkit.h"
 #include "test_support.h"
 
 namespace {
@@ -194,6 +199,52 @@ TEST_F(DisplayTest, MonochromeOverwritesStandardAndReverseOnly) {
     video_init();   // back to colour: the sets come back
     EXPECT_EQ(colours_standard[0], 0x1B);
     EXPECT_EQ(colours_reverse[0], 0x70);
+}
+
+int g_installs = 0;
+void count_install() { ++g_installs; }
+
+TEST_F(DisplayTest, ToolkitInitSetsUpEverythingAndInstallsTheListHooks) {
+    g_installs = 0;
+    toolkit_init();   // without an installer
+    EXPECT_EQ(g_installs, 0);
+    set_lookup_hooks_installer(count_install);
+    colours_standard[0] = 0x00;
+    toolkit_init();
+    set_lookup_hooks_installer(nullptr);
+    EXPECT_EQ(g_installs, 1);
+    EXPECT_EQ(dos_handle_count(), 47);
+    EXPECT_EQ(colours_standard[0], 0x1B);   // video_init ran
+    EXPECT_GT(delay_loops_per_ms, 0u);
+}
+
+// What the user gets back at the end, written to standard error as the
+// program ends so that the death test can see it.
+void print_rows_at_exit() {
+    std::fprintf(stderr, "row5=[%s] row24=[%s] cursor=%s\n", screen_text(5, 0, 14).c_str(),
+                 screen_text(24, 0, 3).c_str(),
+                 [] {
+                     CursorInfo cur;
+                     cursor_get(&cur);
+                     return cur.row == 5 && cur.col == 12 && cur.start == 6 ? "kept" : "lost";
+                 }());
+}
+
+TEST_F(DisplayTest, RestoreExitPutsBackTheStartupScreen) {
+    fill_screen('.', 0x07);
+    put_text(5, 0, 12, 0x07, "user's shell");
+    cursor_normal();
+    cursor_goto(5, 12);
+    startup_screen_save();
+    EXPECT_EQ(cursor_state(), -1);
+    fill_screen('#', 0x1F);
+    cursor_goto(0, 0);
+    EXPECT_EXIT(
+        {
+            std::atexit(print_rows_at_exit);
+            startup_screen_restore_exit(9);
+        },
+        ::testing::ExitedWithCode(9), "row5=\\[user's shell\\.\\.\\] row24=\\[\\.\\.\\.\\] cursor=kept");
 }
 
 }  // namespace
