@@ -140,16 +140,14 @@ TEST_F(BtreeShape, DescendingInsertsKeepOneOnTheLeft)
     for (size_t i = 1; i < counts.size(); ++i)
         EXPECT_EQ(counts[i], 63);
 
-    IndexControl again;
-    load_keys(&again, {text10_key()});
-    ASSERT_EQ(index_open(&again, path.c_str(), 0, 3), 1);
+    load_keys(&ix, {text10_key()});
+    ASSERT_EQ(index_open(&ix, path.c_str(), 0, 3), 1);
     uint32_t pos = 0;
-    ASSERT_EQ(index_first(&again, &pos), 1);
+    ASSERT_EQ(index_first(&ix, &pos), 1);
     for (int n = 1; n <= 200; ++n) {
         ASSERT_EQ(pos, 16 + 32u * n);
-        ASSERT_EQ(index_next(&again, &pos), n < 200 ? 1 : 0);
+        ASSERT_EQ(index_next(&ix, &pos), n < 200 ? 1 : 0);
     }
-    index_close_chain(&again);
 }
 
 TEST_F(BtreeShape, MiddleSplitsHalveAndTheTreeGrowsLevels)

@@ -83,6 +83,7 @@ class IndexTest : public ::testing::Test {
 protected:
     Scratch scratch;
     ErrorHook saved_hook = nullptr;
+    std::vector<IndexControl*> created;
 
     void SetUp() override
     {
@@ -92,6 +93,13 @@ protected:
     }
     void TearDown() override
     {
+        // Blocks still open are closed, so that no cache slot outlives them.
+        for (IndexControl* ix : created) {
+            if (ix->handle >= 0) {
+                ix->next = nullptr;
+                index_close_chain(ix);
+            }
+        }
         dos_fail_after('r', -1, 0);
         dos_fail_after('w', -1, 0);
         dos_fail_after('o', -1, 0);
@@ -104,6 +112,7 @@ protected:
                 int8_t sharing = 0)
     {
         load_keys(ix, keys);
+        created.push_back(ix);
         ASSERT_EQ(index_create(ix, scratch.path(name).c_str(), sharing, 3), 1);
     }
 };
