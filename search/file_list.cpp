@@ -1,0 +1,199 @@
+#include "search/file_list.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/dos_files.h"
+#include "screen/path_util.h"
+#include "screen/text_util.h"
+#include "search/env_path_search.h"
+
+namespace {
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+bool has_wildcard(const char* s) { return strpbrk(s, "*?") != nullptr; }
+
+void copy_cut(char* out, size_t size, const char* text) {
+    if (size == 0) return;
+    size_t n = strnlen(text, size - 1);
+    memcpy(out, text, n);
+    out[n] = 0;
+}
+
+// "DIR" + '\' + "NAME" into out[size], cut to fit; no second '\' after a
+// root.
+void join_path(char* out, size_t size, const char* dir, const char* name) {
+    size_t d = strlen(dir);
+    bool sep = d > 0 && !is_separator(dir[d - 1]);
+    snprintf(out, size, "%s%s%s", dir, sep ? "\\" : "", name);
+}
+
+bool found(const char* pattern) {
+    DosFindData dta{};
+    return find_first(pattern, 0, &dta) == 1;
+}
+
+// Makes the list entry `line` the argument to expand: in the list file's
+// directory when it is found there, else as written.
+void take_list_entry(FileArgIter* it, const char* line) {
+    char candidate[FILE_ARG_SIZE];
+    if (it->list_dir[0]) {
+        join_path(candidate, sizeof candidate, it->list_dir, line);
+        if (found(candidate)) {
+            copy_cut(it->arg, sizeof it->arg, candidate);
+            it->pending = true;
+            return;
+        }
+    }
+    copy_cut(it->arg, sizeof it->arg, line);
+    it->pending = true;
+}
+
+// Reads list lines until one names a file. 1 an entry taken, 0 end of the
+// list, -1 error.
+int next_list_entry(FileArgIter* it, SearchStatus* status) {
+    char line[FILE_LIST_LINE_SIZE];
+    int length = 0;
+    for (;;) {
+        int rc = line_read(&it->list_in, line, sizeof line, &length, status);
+        if (rc != LINE_READ) return rc == LINE_END ? 0 : -1;
+        if (length > 0 && line[length - 1] == '\n') line[--length] = 0;
+        char* text = text_trim(line);
+        if (text[0] == 0 || text[0] == ';') continue;
+        take_list_entry(it, text);
+        return 1;
+    }
+}
+
+// Finds and opens the source path, else the path with ".C". Returns the
+// handle or -1; `opened` gets the name that opened.
+int open_with_default_ext(const char* path, char* opened) {
+    size_t len = strlen(path);
+    if (len <= SOURCE_NAME_MAX) {
+        int h = dos_open(path, DOS_READ);
+        if (h >= 0) {
+            memcpy(opened, path, len + 1);
+            return h;
+        }
+    }
+    if (len + 2 <= SOURCE_NAME_MAX) {
+        char with_ext[SOURCE_NAME_MAX + 1];
+        snprintf(with_ext, sizeof with_ext, "%s.C", path);
+        int h = dos_open(with_ext, DOS_READ);
+        if (h >= 0) {
+            memcpy(opened, with_ext, len + 3);
+            return h;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+int file_arg_begin(FileArgIter* it, const char* argument, SearchStatus* status) {
+    file_arg_end(it);
+    *it = FileArgIter{};
+    if (argument[0] != '@') {
+        copy_cut(it->arg, sizeof it->arg, argument);
+        it->pending = true;
+        return SEARCH_OK;
+    }
+    const char* name = argument + 1;
+    char dir[PATH_DIR_MAX + 1] = {};
+    path_split(name, dir, nullptr, nullptr);
+    copy_cut(it->list_dir, sizeof it->list_dir, dir);
+    it->list_handle = dos_open(name, DOS_READ);
+    if (it->list_handle < 0) return search_fail(status, SEARCH_CANT_OPEN_LIST, 0, name);
+    it->list = true;
+    line_reader_attach(&it->list_in, it->list_handle);
+    return SEARCH_OK;
+}
+
+int file_arg_next(FileArgIter* it, char* name, size_t size, SearchStatus* status) {
+    for (;;) {
+        if (it->wild) {
+            if (find_next(&it->dta) == 1) {
+                join_path(name, size, it->dir, it->dta.name);
+                return 1;
+            }
+            it->wild = false;
+            continue;
+        }
+        if (it->pending) {
+            it->pending = false;
+            if (!has_wildcard(it->arg)) {
+                copy_cut(name, size, it->arg);
+                return 1;
+            }
+            // A wildcard argument: its matches, named with their full
+            // directory. One that matches nothing yields nothing.
+            if (!path_directory(it->arg, it->dir, sizeof it->dir)) continue;
+            if (find_first(it->arg, 0, &it->dta) != 1) continue;
+            it->wild = true;
+            join_path(name, size, it->dir, it->dta.name);
+            return 1;
+        }
+        if (!it->list) return 0;
+        int rc = next_list_entry(it, status);
+        if (rc <= 0) return rc;
+    }
+}
+
+void file_arg_end(FileArgIter* it) {
+    if (it->list_handle >= 0) dos_close(it->list_handle);
+    it->list_handle = -1;
+    it->list = false;
+    it->wild = false;
+    it->pending = false;
+}
+
+int open_source(bool include, const char* name, SourceReader* r, SourceFile* f,
+                SearchStatus* status) {
+    source_close(f);
+    *f = SourceFile{};
+    char resolved[ENV_PATH_RESULT_SIZE] = {};
+    if (include) env_path_find(resolved, sizeof resolved, name, "INCLUDE");
+    else copy_cut(resolved, sizeof resolved, name);
+    if (resolved[0] == 0) return search_fail(status, SEARCH_CANT_FIND_INPUT, 0, name);
+
+    char opened[SOURCE_NAME_MAX + 1] = {};
+    int handle = open_with_default_ext(resolved, opened);
+    if (handle < 0) return search_fail(status, SEARCH_CANT_OPEN_INPUT, 0, resolved);
+    for (char* p = opened; *p; ++p)
+        if (*p >= 'a' && *p <= 'z') *p = (char)(*p - 32);
+
+    char dir[PATH_TEXT_SIZE] = {};
+    if (!path_directory(opened, dir, sizeof dir) || strlen(dir) + 1 > SOURCE_DIR_MAX) {
+        dos_close(handle);
+        return search_fail(status, SEARCH_CANT_OPEN_INPUT, 0, resolved);
+    }
+    f->handle = handle;
+    memcpy(f->name, opened, sizeof f->name);
+    snprintf(f->directory, sizeof f->directory, "%s\\", dir);
+
+    reader_attach(r, handle);
+    int rc = reader_read_line(r);
+    if (rc == LINE_READ) return SEARCH_OK;
+    if (rc == LINE_ERROR) {
+        if (status) *status = r->status;
+        source_close(f);
+        return r->status.code;
+    }
+    f->empty = true;
+    source_close(f);
+    return SEARCH_OK;
+}
+
+void source_close(SourceFile* f) {
+    if (f->handle >= 0) dos_close(f->handle);
+    f->handle = -1;
+}
+
+int queue_include(IncludeQueue* q, const char* name, SearchStatus* status) {
+    for (int i = 0; i < q->count; ++i)
+        if (strcmp(q->names[i], name) == 0) return SEARCH_OK;
+    if (q->count >= SEARCH_MAX_INCLUDES)
+        return search_fail(status, SEARCH_TOO_MANY_INCLUDES, SEARCH_MAX_INCLUDES, "");
+    copy_cut(q->names[q->count++], INCLUDE_NAME_SIZE, name);
+    return SEARCH_OK;
+}

@@ -1,0 +1,82 @@
+// Input files of the scanners: file arguments with wildcards, "@" list
+// files, opening a source with the default extension ".C" or along INCLUDE,
+// and the queue of included files.
+//
+// A file argument is walked with a FileArgIter, which yields the names to
+// scan one at a time, in order: the argument itself; for a wildcard
+// argument every matching ordinary file of its directory, in directory
+// order, named with the full directory; for "@LIST" every entry of the list
+// file, each expanded the same way. An entry of a list file is looked for in
+// the list file's directory first, then as written. The scanner opens each
+// name with open_source.
+#pragma once
+#include <cstddef>
+
+#include "platform/dos_search.h"
+#include "search/line_reader.h"
+#include "search/search_result.h"
+#include "search/source_reader.h"
+
+enum {
+    FILE_ARG_SIZE = 128,          // a file argument or list entry with its directory
+    FILE_LIST_LINE_SIZE = 80,     // line size of a list file: 78 characters and the line end
+    SOURCE_NAME_MAX = 64,         // file name as opened: the hit record's field
+    SOURCE_DIR_MAX = 70,          // file directory with its '\': the record's field
+    INCLUDE_NAME_SIZE = TOKEN_SIZE,
+};
+
+struct FileArgIter {
+    // The "@" list file, when the argument was one.
+    bool list = false;
+    int list_handle = -1;
+    LineReader list_in;
+    char list_dir[80] = {};        // its directory (path_split), "" when none
+    // The argument being expanded.
+    bool pending = false;          // `arg` is still to be yielded or expanded
+    bool wild = false;             // a wildcard search is running
+    char arg[FILE_ARG_SIZE] = {};
+    char dir[FILE_ARG_SIZE] = {};  // directory of the wildcard, without its '\'
+    DosFindData dta{};
+};
+
+// Starts walking one file argument; an argument beginning with "@" names a
+// list file. SEARCH_OK or SEARCH_CANT_OPEN_LIST (text: the list file name).
+int file_arg_begin(FileArgIter* it, const char* argument, SearchStatus* status);
+// The next name to scan into `name` (`size` bytes; a name that does not fit
+// is cut, and then refused by open_source). Returns 1 with a name, 0 when
+// the argument is done, -1 on a list file error (SEARCH_LINE_TOO_LONG with
+// number 80, SEARCH_READ_ERROR).
+int file_arg_next(FileArgIter* it, char* name, size_t size, SearchStatus* status);
+// Closes the list file, if any. Safe to call twice.
+void file_arg_end(FileArgIter* it);
+
+// A source file opened for scanning.
+struct SourceFile {
+    int handle = -1;                        // DOS handle, -1 when closed
+    char name[SOURCE_NAME_MAX + 1] = {};    // as opened, in capitals
+    char directory[SOURCE_DIR_MAX + 1] = {};  // full directory, ending in '\'
+    bool empty = false;                     // the file had no line (it is closed)
+};
+
+// Finds and opens one source: with `include` along INCLUDE (the name as
+// written, each INCLUDE directory, the program's directory), else the name
+// itself; then the path as it stands, else with ".C" appended. Attaches `r`
+// to it and reads its first line (unprepared). An empty file is closed and
+// reported with f->empty. Fails with SEARCH_CANT_FIND_INPUT (an empty
+// name), SEARCH_CANT_OPEN_INPUT (text: the path tried, without ".C"; also
+// when the name as opened would not fit SOURCE_NAME_MAX or its directory
+// SOURCE_DIR_MAX), SEARCH_LINE_TOO_LONG, SEARCH_READ_ERROR; the file is then
+// closed.
+int open_source(bool include, const char* name, SourceReader* r, SourceFile* f,
+                SearchStatus* status);
+void source_close(SourceFile* f);
+
+// The file names of include lines, each once (exact comparison), in the
+// order first seen. Names are kept whole (at most TOKEN_MAX characters).
+struct IncludeQueue {
+    char names[SEARCH_MAX_INCLUDES][INCLUDE_NAME_SIZE] = {};
+    int count = 0;
+};
+// SEARCH_OK (also when the name is queued already) or
+// SEARCH_TOO_MANY_INCLUDES (number 300) for a 301st distinct name.
+int queue_include(IncludeQueue* q, const char* name, SearchStatus* status);

@@ -1,0 +1,82 @@
+#include "search/line_reader.h"
+
+#include <cstring>
+
+#include "platform/dos_files.h"
+
+namespace {
+
+// Fills the block behind the unread bytes. Returns 0, or -1 on a DOS error.
+int refill(LineReader* r) {
+    if (r->pos > 0) {
+        memmove(r->block.data(), r->block.data() + r->pos, r->fill - r->pos);
+        r->fill -= r->pos;
+        r->pos = 0;
+    }
+    while (!r->at_end && r->fill < r->block.size()) {
+        int32_t got = dos_read(r->handle, r->block.data() + r->fill,
+                               (uint32_t)(r->block.size() - r->fill));
+        if (got < 0) return -1;
+        if (got == 0) {
+            r->at_end = true;
+            break;
+        }
+        // A Ctrl-Z ends a text file: keep what stands before it.
+        void* eof_mark = memchr(r->block.data() + r->fill, 0x1A, (size_t)got);
+        if (eof_mark) {
+            r->fill = (uint32_t)((uint8_t*)eof_mark - r->block.data());
+            r->at_end = true;
+            break;
+        }
+        r->fill += (uint32_t)got;
+        break;
+    }
+    return 0;
+}
+
+int too_long(const uint8_t* start, int size, SearchStatus* status) {
+    char shown[255];
+    int n = size - 1 < 254 ? size - 1 : 254;
+    memcpy(shown, start, (size_t)n);
+    shown[n] = 0;
+    search_fail(status, SEARCH_LINE_TOO_LONG, size, shown);
+    return LINE_ERROR;
+}
+
+}  // namespace
+
+void line_reader_attach(LineReader* r, int handle) {
+    r->handle = handle;
+    if (r->block.size() != LINE_READER_BLOCK) r->block.assign(LINE_READER_BLOCK, 0);
+    r->pos = 0;
+    r->fill = 0;
+    r->at_end = false;
+}
+
+int line_read(LineReader* r, char* buffer, int size, int* length, SearchStatus* status) {
+    *length = 0;
+    memset(buffer, 0, (size_t)size);
+    const int max_chars = size - 2;  // characters before the line end
+    for (;;) {
+        const uint8_t* start = r->block.data() + r->pos;
+        uint32_t avail = r->fill - r->pos;
+        const uint8_t* nl = (const uint8_t*)memchr(start, '\n', avail);
+        if (nl || r->at_end || avail >= (uint32_t)size) {
+            uint32_t raw = nl ? (uint32_t)(nl - start) : avail;
+            if (raw == 0 && !nl) return LINE_END;
+            uint32_t chars = raw;
+            if (nl && chars > 0 && start[chars - 1] == '\r') chars--;  // CR LF -> LF
+            if (chars > (uint32_t)max_chars) return too_long(start, size, status);
+            memcpy(buffer, start, chars);
+            int n = (int)chars;
+            if (nl) buffer[n++] = '\n';
+            *length = n;
+            r->pos += raw + (nl ? 1 : 0);
+            return LINE_READ;
+        }
+        if (refill(r) < 0) {
+            search_fail(status, SEARCH_READ_ERROR, 0, "");
+            return LINE_ERROR;
+        }
+    }
+}

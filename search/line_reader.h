@@ -1,0 +1,34 @@
+// Buffered line input from a DOS file handle, read as a text file.
+//
+// The file is read in large blocks through dos_read and handed out line by
+// line, as the run time's text-mode line read does it: CR LF becomes LF, and
+// a Ctrl-Z (1Ah) ends the file. A line holds at most size - 2 characters
+// before its line end; a longer line is refused (SEARCH_LINE_TOO_LONG), the
+// rule of the suite's line reader, so callers keep their fixed buffers.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "search/search_result.h"
+
+struct LineReader {
+    int handle = -1;                 // DOS handle; owned by the caller
+    std::vector<uint8_t> block;      // read-ahead block
+    uint32_t pos = 0;                // next unread byte in `block`
+    uint32_t fill = 0;               // bytes held in `block`
+    bool at_end = false;             // the handle gave its last byte, or a Ctrl-Z was seen
+};
+
+enum { LINE_ERROR = -1, LINE_END = 0, LINE_READ = 1 };
+enum { LINE_READER_BLOCK = 64 * 1024 };
+
+// Starts reading `handle` from its current position.
+void line_reader_attach(LineReader* r, int handle);
+
+// Reads one line into `buffer` (of `size` bytes, size >= 3): the line's
+// characters, its '\n' when it had one, then zero bytes to the end of the
+// buffer. `*length` is the number of bytes before the terminating zero.
+// Returns LINE_READ, LINE_END (nothing left), or LINE_ERROR with `status`
+// set: SEARCH_LINE_TOO_LONG (number = size, text = the start of the line)
+// or SEARCH_READ_ERROR.
+int line_read(LineReader* r, char* buffer, int size, int* length, SearchStatus* status);

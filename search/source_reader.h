@@ -1,0 +1,114 @@
+// The C source reader: the current line of a source file, its preparation
+// (trimming, blank normalisation, the upper-case copy), the character
+// reader that skips comments, string literals and character literals, the
+// tokenizer, and the file name of an include line.
+//
+// Lexical rules kept exactly, because the scanners' results depend on them:
+// block comments nest; "//" inside a block comment hides the rest of its
+// line even after the block comment has ended; a backslash hides the next
+// character anywhere (inside comments and outside literals too) and is never
+// returned itself; a '/' that starts no comment is never returned; a literal
+// not closed on its line goes on over the following lines; every line end is
+// seen twice (before and after the next line is read), so a backslash at the
+// end of a line hides only the first sighting and the line end still
+// separates words.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "search/line_reader.h"
+#include "search/search_result.h"
+
+enum {
+    SOURCE_LINE_SIZE = 255,   // line buffer of a source line, with its line end
+    TOKEN_MAX = 80,           // characters kept of one word
+    TOKEN_SIZE = TOKEN_MAX + 1,
+    ATTR_PLAIN = 31,          // highlight map: unmarked column
+    ATTR_MATCH = 30,          // highlight map: matched character
+};
+
+struct SourceReader {
+    LineReader in;
+    char line[SOURCE_LINE_SIZE + 1] = {};   // current line with its line end, zero-terminated
+    char upper[SOURCE_LINE_SIZE + 1] = {};  // capitals copy (case option only)
+    int length = 0;           // bytes of `line` before its terminating zero
+    int end_pos = 0;          // index of the line end: the '\n', or the zero of
+                              // a line without one
+    int cursor = 0;           // next character to take
+    bool end_taken = false;   // the line end under the cursor was taken once
+    bool finished = false;    // the character reader met the end of the file
+    uint32_t line_number = 0; // of the current line within the file, from 1
+    uint32_t total_lines = 0; // lines read in all files
+    uint8_t highlight[256] = {};  // attribute per column of the current line
+
+    // Switches that shape a line (set by the job from its options).
+    bool case_option = false; // keep an upper-case copy; matching on capitals
+    bool trim = true;         // remove blanks at both ends (off with T)
+    bool normalise = true;    // normalise_blanks (off with W)
+    bool qualified = false;   // "-", "." and ">" are identifier characters too
+
+    SearchStatus status;      // the failure that ended a read early
+};
+
+// Identifier characters: letters, digits and '_' (never above 127); with
+// `qualified` also '-', '.' and '>'. Returns a 256-entry table of 0/1.
+const uint8_t* ident_class(bool qualified);
+
+// Attaches the reader to an open DOS handle (owned by the caller) and
+// clears its line state. Counters and switches are kept.
+void reader_attach(SourceReader* r, int handle);
+
+// Reads the next line into the current line, unprepared, with the cursor at
+// its start. LINE_READ, LINE_END, or LINE_ERROR with r->status set.
+int reader_read_line(SourceReader* r);
+
+// Trimming, blank normalisation and the upper-case copy, as the switches say.
+void prepare_line(SourceReader* r);
+// Tabs become blanks, runs of blanks become one, no blank after '[' and
+// none before ']'.
+void normalise_blanks(SourceReader* r);
+// Sets every column of the highlight map to ATTR_PLAIN.
+void highlight_clear(SourceReader* r);
+// The line that matching searches: the capitals copy under the case option.
+inline const char* reader_search_line(const SourceReader* r) {
+    return r->case_option ? r->upper : r->line;
+}
+
+// The next character outside comments and literals. At the end of the file
+// (or after a read failure, which leaves r->status set) sets *eof and
+// returns 0. Reading a new line adds 1 to line_number and total_lines and
+// prepares the line.
+int next_code_char_slow(SourceReader* r, bool* eof);
+// Characters that are not plain at the start of a request: the backslash,
+// '/', the two quote characters.
+extern const std::array<uint8_t, 256> kLexSpecial;
+inline int next_code_char(SourceReader* r, bool* eof) {
+    if (r->cursor < r->end_pos) {
+        unsigned char c = (unsigned char)r->line[r->cursor];
+        if (!kLexSpecial[c]) {
+            r->cursor++;
+            return c;
+        }
+    }
+    return next_code_char_slow(r, eof);
+}
+
+// The next word into `token` (TOKEN_SIZE bytes; at most TOKEN_MAX
+// characters kept, the rest of a longer word taken and dropped). A word
+// starts with a letter, '_', '0' or '#' and goes on over identifier
+// characters; the character that ends it is consumed. Words that begin with
+// '0' (numbers) and with '#' (other than exactly "#include") are dropped.
+// "#include" directly followed by '<' or '"' ends before the delimiter, so
+// that include_name finds it. Returns 1 with a word (*eof may be set when
+// the file ended right after it), 0 at the end of the file, -1 on a read
+// failure (r->status).
+int next_token(SourceReader* r, char* token, int* length, bool* eof);
+
+// Reads the file name of an include line from the cursor into `name`
+// (`size` bytes): blanks and tabs are skipped; '<' (closed by '>'), '"'
+// (closed by '"') or '>' (closed by '>') opens the name; the characters up
+// to the closing delimiter are copied without blanks, at most size - 1 of
+// them. A name whose closing delimiter is missing ends at the line end. The
+// cursor is left after the closing delimiter (on the line end when there is
+// none). SEARCH_OK, or SEARCH_INVALID_DELIMITER with the character found.
+int include_name(SourceReader* r, char* name, int size, SearchStatus* status);
