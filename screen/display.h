@@ -56,8 +56,8 @@ void video_init();
 // --- cells -----------------------------------------------------------------
 
 // Writes at most `width` characters of `text` with one attribute, filled up
-// with blanks to `width`. Width 0 writes nothing. `text` may be null (all
-// blanks).
+// with blanks to `width`, running on into the next rows like the memory
+// does. Width 0 writes nothing. `text` may be null (all blanks).
 void put_text(int row, int col, int width, uint8_t attr, const char* text);
 void put_char_at(int row, int col, uint8_t ch, uint8_t attr);
 // The cell as a 16-bit load gives it: character low byte, attribute high.
