@@ -54,6 +54,23 @@ TEST(DosDrivesInit, MapsDrivesWithLabels) {
     EXPECT_EQ(drive_host_root(7), "");
 }
 
+TEST(DosDrivesInit, UnsetMapsTheHostRootAsC) {
+    DosScratch s;
+    s.dir("Work");
+    ASSERT_EQ(chdir(s.path("Work").c_str()), 0);
+    unsetenv("ZAV_DRIVES");
+    std::string err;
+    ASSERT_TRUE(drives_init(&err)) << err;
+    EXPECT_EQ(drive_host_root(3), "/");
+    EXPECT_EQ(drive_current(), 3);
+    std::string cwd, full;
+    ASSERT_EQ(dos_get_cwd(0, &cwd), 0);
+    ASSERT_EQ(dos_full_path(".", &full), 0);
+    EXPECT_EQ("C:\\" + cwd, full);
+    EXPECT_EQ(full, dos_from_host(s.path("Work")));
+    EXPECT_EQ(full.substr(full.size() - 5), "\\WORK");
+}
+
 // C: is the scratch root, D: its subdirectory Src.
 class DosPaths : public ::testing::Test {
 protected:

@@ -72,6 +72,9 @@ TEST_F(DosFiles, WritesReadsSeeksAndTruncates) {
     int shared = keep(dos_open("data.bin", DOS_READ_WRITE | 0x40 | 0x80));
     ASSERT_GE(shared, 5);
     EXPECT_EQ(dos_read(shared, buf, 4), 4);
+    // The shareable attribute of a network create has no host form.
+    EXPECT_GE(keep(dos_create("shared.dat", DOS_ATTR_SHAREABLE)), 5);
+    EXPECT_EQ(dos_get_attr("SHARED.DAT"), DOS_ATTR_ARCHIVE);
 }
 
 TEST_F(DosFiles, FailuresGiveDosErrorCodes) {
