@@ -49,8 +49,8 @@ struct DosScratch {
         std::string err;
         ASSERT_TRUE(drives_init(&err)) << err;
     }
-    static int remove_entry(const char* p, const struct stat*, int, struct FTW*) {
-        chmod(p, 0700);
+    static int remove_entry(const char* p, const struct stat*, int type, struct FTW*) {
+        if (type != FTW_SL && type != FTW_SLN) chmod(p, 0700);   // links: never their targets
         return remove(p);
     }
 };
