@@ -36,7 +36,7 @@ int days_in_month(int year, int month) {
     return month == 2 && leap(year) ? 29 : days[month - 1];
 }
 
-// Day of the week, 0 = Sunday (Sakamoto's method).
+// Day of the week, 0 = Sunday, from a table of month offsets.
 int weekday_of(int year, int month, int day) {
     static const int t[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
     if (month < 3) year -= 1;
