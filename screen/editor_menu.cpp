@@ -4,6 +4,7 @@
 // without showing the menu.
 #include <cstring>
 
+#include "platform/console.h"
 #include "screen/display.h"
 #include "screen/editor.h"
 #include "screen/field_edit.h"
@@ -51,8 +52,11 @@ int editor_menu(EditState* st, int) {
     edit_draw(st, SLOT_CURRENT);
 
     screen_move(number, st->row + st->param1, st->col + st->param2, 0);
-    // A key typed ahead of the menu is taken as a hot key.
-    int ahead = key_peek(st->key_mask, 0);
+    // A character typed ahead of the menu is taken as a hot key; any other
+    // waiting key is left for the menu.
+    int ahead = 0;
+    uint16_t raw = bios_key_peek();
+    if ((raw & 0xFF) >= 0x20 && (raw & 0xFF) <= 0x7E) ahead = key_wait(st->key_mask, 0);
     bool restart = ahead >= 0x20 && ahead <= 0x7E;
 
     for (;;) {
@@ -87,7 +91,7 @@ int editor_menu(EditState* st, int) {
             }
         }
         if (stored) *stored = choice;
-        st->result = ms.key == KEY_SHIFT_TAB ? -1 : 1;
+        st->result = 1;
         break;
     }
     if (stored) value_format(st->text, stored, st->type_word, st->width, nullptr);
