@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "search/ident_match.h"
+#include "search/ident_table.h"
+#include "search_fixture.h"
+
+namespace {
+
+TEST(IdentTable, Validation) {
+    struct Case {
+        const char* given;
+        bool valid;
+        const char* alternate, *head, *member;
+    } cases[] = {
+        {"counter", true, "", "", ""},
+        {"_x1", true, "", "", ""},
+        {"a.b", true, "a->b", "a", "b"},
+        {"a->b", true, "a.b", "a", "b"},
+        {"a.b->c", true, "a.b.c", "a", "b.c"},     // only the last qualifier switched
+        {"a->b.c", true, "a->b->c", "a", "b->c"},
+        {".a", false, "", "", ""},
+        {"a-", false, "", "", ""},
+        {"a-b", false, "", "", ""},
+        {"a>b", false, "", "", ""},
+        {"x.", false, "", "", ""},
+        {"a b", false, "", "", ""},
+        {"caf\xe9", false, "", "", ""},           // characters above 127 never belong
+        {"", false, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        IdentTable t;
+        SearchStatus st;
+        int rc = ident_add(&t, c.given, &st);
+        if (!c.valid) {
+            EXPECT_EQ(rc, SEARCH_INVALID_IDENTIFIER) << c.given;
+            EXPECT_STREQ(st.text, c.given);
+            EXPECT_EQ(t.count, 0);
+            continue;
+        }
+        ASSERT_EQ(rc, SEARCH_OK) << c.given;
+        const IdentEntry& e = t.entries[0];
+        EXPECT_STREQ(e.alternate_form, c.alternate) << c.given;
+        EXPECT_STREQ(e.qual_head, c.head) << c.given;
+        EXPECT_STREQ(e.qual_member, c.member) << c.given;
+        EXPECT_EQ(t.qualified_mode > 0, c.alternate[0] != 0) << c.given;
+    }
+}
+
+TEST(IdentTable, QualifiedModeWidensTheClassForLaterIdentifiers) {
+    IdentTable t;
+    SearchStatus st;
+    EXPECT_EQ(ident_add(&t, "a..b", &st), SEARCH_INVALID_IDENTIFIER);
+    IdentTable q;
+    ASSERT_EQ(ident_add(&q, "p.x", &st), SEARCH_OK);
+    EXPECT_EQ(ident_add(&q, "a..b", &st), SEARCH_OK);  // '.' is an identifier character now
+}
+
+TEST(IdentTable, LengthLimits) {
+    IdentTable t;
+    SearchStatus st;
+    EXPECT_EQ(ident_add(&t, std::string(80, 'x').c_str(), &st), SEARCH_OK);
+    EXPECT_EQ(ident_add(&t, std::string(81, 'x').c_str(), &st), SEARCH_INVALID_IDENTIFIER);
+    // Switching "." to "->" must still fit the alternate form.
+    std::string wide = std::string(39, 'a') + "." + std::string(40, 'b');
+    EXPECT_EQ(ident_add(&t, wide.c_str(), &st), SEARCH_INVALID_IDENTIFIER);
+    EXPECT_EQ(t.count, 1);
+}
+
+TEST(IdentTable, ListArgumentsAndTheLimitOfTen) {
+    IdentTable t;
+    t.case_option = true;
+    SearchStatus st;
+    ASSERT_EQ(ident_list_from_arg(&t, "  Foo  bar ", &st), SEARCH_OK);
+    ASSERT_EQ(t.count, 2);
+    EXPECT_STREQ(t.entries[0].given_text, "Foo");
+    EXPECT_STREQ(t.entries[0].search_form, "FOO");
+    EXPECT_STREQ(t.entries[1].search_form, "BAR");
+    ASSERT_EQ(ident_list_from_arg(&t, "c d e f g h i j", &st), SEARCH_OK);
+    EXPECT_EQ(t.count, 10);
+    EXPECT_EQ(ident_list_from_arg(&t, "k", &st), SEARCH_TOO_MANY_IDENTIFIERS);
+    EXPECT_EQ(t.count, 10);
+    char l1[336], l2[256];
+    search_message(st, l1, sizeof l1, l2, sizeof l2);
+    EXPECT_STREQ(l1, "Can't search for more than 10 identifiers in one pass");
+
+    IdentTable empty;
+    EXPECT_EQ(ident_list_from_arg(&empty, "   ", &st), SEARCH_INVALID_IDENTIFIER);
+    search_message(st, l1, sizeof l1, l2, sizeof l2);
+    EXPECT_STREQ(l1, "Invalid identifier []");
+}
+
+TEST(IdentTable, PlainAndQualifiedTogetherAreMixed) {
+    IdentTable t;
+    SearchStatus st;
+    ASSERT_EQ(ident_list_from_arg(&t, "a.b p->q", &st), SEARCH_OK);
+    EXPECT_FALSE(ident_mixed(&t));
+    ASSERT_EQ(ident_list_from_arg(&t, "plain", &st), SEARCH_OK);
+    EXPECT_TRUE(ident_mixed(&t));
+}
+
+class IdentListFileTest : public SearchScratch {};
+
+TEST_F(IdentListFileTest, OneIdentifierPerLine) {
+    write("SUB/IDS.LST", "; comment\n\n   alpha  \n   \nbeta\r\n ;not\n");
+    IdentTable t;
+    SearchStatus st;
+    ASSERT_EQ(ident_list_from_file(&t, "sub/ids.lst", &st), SEARCH_OK);
+    ASSERT_EQ(t.count, 2);
+    EXPECT_STREQ(t.entries[0].search_form, "alpha");
+    EXPECT_STREQ(t.entries[1].search_form, "beta");
+}
+
+TEST_F(IdentListFileTest, Failures) {
+    IdentTable t;
+    SearchStatus st;
+    EXPECT_EQ(ident_list_from_file(&t, "NONE.LST", &st), SEARCH_CANT_OPEN_LIST);
+    EXPECT_STREQ(st.text, "NONE.LST");
+    write("BLANK.LST", "two words\n");
+    EXPECT_EQ(ident_list_from_file(&t, "BLANK.LST", &st), SEARCH_INVALID_IDENTIFIER);
+    EXPECT_STREQ(st.text, "two words");
+    // Lines hold 78 characters; the 79th ends the list with the line-size error.
+    IdentTable u;
+    write("LONG.LST", std::string(78, 'a') + "\n" + std::string(79, 'b') + "\n");
+    EXPECT_EQ(ident_list_from_file(&u, "LONG.LST", &st), SEARCH_LINE_TOO_LONG);
+    EXPECT_EQ(st.number, 80);
+    EXPECT_EQ(u.count, 1);
+}
+
+// Scans a source the way the identifier scanner does and tells, per line
+// with a hit, the count and the marked columns: "L2:3[0-4,9-13]". Columns
+// of the replace list follow as "{1,10}" when `columns` is asked for.
+class MatchTest : public ReaderScratch {
+protected:
+    IdentTable table_;
+
+    std::string scan(const char* idents, const std::string& text, bool case_option = false,
+                     bool columns = false) {
+        table_ = IdentTable{};
+        table_.case_option = case_option;
+        SearchStatus st;
+        EXPECT_EQ(ident_list_from_arg(&table_, idents, &st), SEARCH_OK) << st.text;
+        reader_.case_option = case_option;
+        reader_.qualified = table_.qualified_mode > 0;
+        if (!open_text(text)) return "";
+        ident_begin_file(&table_);
+        table_.last_cleared_line = 0;
+        std::string out;
+        ColumnList cols;
+        int line_hits = 0;
+        uint32_t line = reader_.line_number;
+        auto flush = [&]() {
+            if (line_hits == 0) return;
+            out += "L" + std::to_string(line) + ":" + std::to_string(line_hits) + "[";
+            for (int i = 0; i < 256; ++i) {
+                if (reader_.highlight[i] != ATTR_MATCH) continue;
+                int j = i;
+                while (j + 1 < 256 && reader_.highlight[j + 1] == ATTR_MATCH) ++j;
+                if (out.back() != '[') out += ',';
+                out += std::to_string(i) + "-" + std::to_string(j);
+                i = j;
+            }
+            out += "]";
+            if (columns) {
+                out += "{";
+                for (int i = 0; i < cols.count; ++i) out += (i ? "," : "") + std::to_string(cols.columns[i]);
+                out += "}";
+            }
+            out += " ";
+            line_hits = 0;
+            highlight_clear(&reader_);
+            column_list_clear(&cols);
+        };
+        char token[TOKEN_SIZE];
+        int length = 0;
+        bool eof = false;
+        while (!eof) {
+            int rc = next_token(&reader_, token, &length, &eof);
+            if (reader_.line_number != line || rc != 1) flush();
+            line = reader_.line_number;
+            if (rc != 1) break;
+            line_hits += ident_match_token(&table_, &reader_, token, length, false,
+                                           columns ? &cols : nullptr, nullptr);
+        }
+        flush();
+        source_close(&file_);
+        if (!out.empty()) out.pop_back();
+        return out;
+    }
+};
+
+TEST_F(MatchTest, WholeWordsOutsideCommentsAndLiterals) {
+    struct Case {
+        const char* idents;
+        const char* text;
+        const char* hits;
+    } cases[] = {
+        // Counted once as a word, the line itself is searched: the
+        // occurrence in its comment counts too; "counter" does not.
+        {"count", "count = counter + count; // count\n", "L1:3[0-4,18-22,28-32]"},
+        {"count", "x = 1; /* count */\nputs(\"count\");\n", ""},
+        {"count", "/* count\n*/ count\n", "L2:1[3-7]"},
+        {"main", "int main(void)\n{\n}\nmain", "L1:1[4-7] L4:1[0-3]"},
+        {"x y", "x = y;\n", "L1:2[0-0,4-4]"},
+        {"e5", "x = e5 + 1e5;\n", "L1:1[4-5]"},       // the word e5 of 1e5 is no whole word
+    };
+    for (const Case& c : cases) EXPECT_EQ(scan(c.idents, c.text), c.hits) << c.text;
+}
+
+TEST_F(MatchTest, CaseOption) {
+    EXPECT_EQ(scan("Foo", "FOO = foo + fOo;\n", true), "L1:3[0-2,6-8,12-14]");
+    EXPECT_EQ(scan("Foo", "FOO = foo;\n", false), "");
+    EXPECT_STREQ(table_.entries[0].given_text, "Foo");
+}
+
+TEST_F(MatchTest, QualifiedIdentifiers) {
+    struct Case {
+        const char* idents;
+        const char* text;
+        const char* hits;
+    } cases[] = {
+        {"a.b", "x = a.b;\ny = a->b;\n", "L1:1[4-6] L2:1[4-7]"},
+        {"a.b", "x = a.b + a->b;\n", "L1:1[4-6]"},                 // once per line, by either form
+        {"a.b", "a[i].b = 0;\n", "L1:1[0-5]"},                     // head and member written apart
+        {"a.b", "a[i]->b = 0;\n", "L1:1[0-6]"},
+        {"a.b", "(x).b = a;\n", "L1:1[]"},                           // member before the head: counted, not marked
+        {"a.b", "a.bc = 0;\n", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(scan(c.idents, c.text), c.hits) << c.text;
+}
+
+TEST_F(MatchTest, ReplaceColumns) {
+    EXPECT_EQ(scan("foo", "foo(foo); /* foo */\n", false, true), "L1:3[0-2,4-6,13-15]{1,5,14}");
+    // Twelve occurrences: all counted, the column list keeps the first ten.
+    std::string line;
+    for (int i = 0; i < 12; ++i) line += "x ";
+    EXPECT_EQ(scan("x", line + "\n", false, true),
+              "L1:12[0-0,2-2,4-4,6-6,8-8,10-10,12-12,14-14,16-16,18-18,20-20,22-22]"
+              "{1,3,5,7,9,11,13,15,17,19}");
+}
+
+TEST_F(MatchTest, OccurrencesAndFileCounts) {
+    scan("a b", "a a\nb\na\n");
+    EXPECT_EQ(table_.entries[0].occurrences, 3);
+    EXPECT_EQ(table_.entries[0].file_count, 1);
+    EXPECT_EQ(table_.entries[1].occurrences, 1);
+}
+
+TEST_F(MatchTest, WholeWordAt) {
+    ASSERT_TRUE(open_text("ab_c a.b\n"));
+    const uint8_t* plain = ident_class(false);
+    const uint8_t* qualified = ident_class(true);
+    EXPECT_EQ(whole_word_at(&reader_, 4, 0, plain), 1);
+    EXPECT_EQ(whole_word_at(&reader_, 2, 0, plain), 0);   // followed by '_'
+    EXPECT_EQ(whole_word_at(&reader_, 1, 7, plain), 1);   // "b" after '.'
+    EXPECT_EQ(whole_word_at(&reader_, 1, 7, qualified), 0);
+    EXPECT_EQ(whole_word_at(&reader_, 3, 5, plain), 1);   // ends before the line end
+}
+
+}  // namespace
