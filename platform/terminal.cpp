@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <deque>
 #include <poll.h>
@@ -104,7 +105,9 @@ bool enter_program_mode() {
     if (tcsetattr(kIn, TCSANOW, &raw) != 0) return false;
     g.active = 1;
     write_all(kEnter, sizeof kEnter - 1);
+    bool mono = g.frame.mono;
     g.frame = TermFrame{};
+    g.frame.mono = mono;
     return true;
 }
 
@@ -170,6 +173,8 @@ bool terminal_start(std::string* err) {
                std::to_string(ws.ws_row) + " rows; at least 80 columns and 25 rows are needed";
         return false;
     }
+    const char* video = std::getenv("ZAV_VIDEO");
+    g.frame.mono = video && std::string(video) == "mono";
     install_handlers();
     if (!enter_program_mode()) {
         *err = "cannot switch the terminal to raw mode";
@@ -194,7 +199,7 @@ void terminal_present() {
     if (g_resized) {
         // A resized terminal may have reflowed or cleared: draw everything.
         g_resized = 0;
-        g.frame = TermFrame{};
+        g.frame.valid = false;
         write_all("\x1b[0m\x1b[2J", 8);
     }
     TermCursor cursor;
@@ -219,19 +224,22 @@ uint16_t terminal_key_peek() {
 bool terminal_key_wait(int timeout_ms) {
     terminal_present();
     long long deadline = timeout_ms < 0 ? -1 : now_ms() + timeout_ms;
-    while (g.keys.empty()) {
+    // Reads at least once, also with a timeout of 0; an escape sequence
+    // begun before the deadline is finished (its timeout is short).
+    bool looked = false;
+    for (;;) {
+        if (!g.keys.empty()) return true;
         long long now = now_ms();
-        if (deadline >= 0 && now >= deadline) break;
-        int wait_ms = deadline < 0 ? -1 : static_cast<int>(deadline - now);
+        if (looked && deadline >= 0 && now >= deadline && g.pending.empty()) return false;
+        long long wait_ms = deadline < 0 ? -1 : (deadline > now ? deadline - now : 0);
         if (!g.pending.empty()) {
-            // Only as long as the rest of an escape sequence may take.
             long long left = g.pending_since_ms + kEscTimeoutMs - now;
             if (left < 0) left = 0;
-            if (wait_ms < 0 || left < wait_ms) wait_ms = static_cast<int>(left);
+            if (wait_ms < 0 || left < wait_ms) wait_ms = left;
         }
-        take_input(wait_ms);
+        take_input(static_cast<int>(wait_ms));
+        looked = true;
     }
-    return !g.keys.empty();
 }
 
 uint16_t terminal_key_read() {

@@ -15,13 +15,13 @@ void append_cup(std::string* out, int row, int col) {
     *out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
 }
 
-void render_row(const uint8_t* video, int row, std::string* out) {
+void render_row(const uint8_t* video, int row, bool mono, std::string* out) {
     append_cup(out, row, 0);
     int shown_attr = -1;
     for (int c = 0; c < VIDEO_COLS; ++c) {
         const uint8_t* cell = video + (row * VIDEO_COLS + c) * 2;
         if (cell[1] != shown_attr) {
-            *out += term_sgr(cell[1]);
+            *out += term_sgr(cell[1], mono);
             shown_attr = cell[1];
         }
         cp437_append_utf8(out, cell[0]);
@@ -35,7 +35,14 @@ bool row_changed(const TermFrame& frame, const uint8_t* video, int row) {
 
 }  // namespace
 
-std::string term_sgr(uint8_t attr) {
+std::string term_sgr(uint8_t attr, bool mono) {
+    if (mono) {
+        int low = attr & 0x77;
+        if (low == 0x00) return "\x1b[0;30;40m";
+        if (low == 0x70) return attr & 0x80 ? "\x1b[0;30;107m" : "\x1b[0;30;47m";
+        std::string sgr = (attr & 7) == 1 ? "\x1b[0;4;" : "\x1b[0;";
+        return sgr + (attr & 8 ? "97" : "37") + ";40m";
+    }
     int fg = attr & 0x0F, bg = (attr >> 4) & 0x0F;
     int fg_code = (fg & 8 ? 90 : 30) + kAnsi[fg & 7];
     int bg_code = (bg & 8 ? 100 : 40) + kAnsi[bg & 7];
@@ -49,7 +56,7 @@ void term_render(TermFrame* frame, const uint8_t* video, const TermCursor& curso
         if (frame->valid && !row_changed(*frame, video, r)) continue;
         if (!any_row) *out += "\x1b[?25l";      // no cursor flicker while drawing
         any_row = true;
-        render_row(video, r, out);
+        render_row(video, r, frame->mono, out);
     }
     if (any_row) *out += "\x1b[0m";
     std::memcpy(frame->cells, video, VIDEO_BYTES);

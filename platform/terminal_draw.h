@@ -10,6 +10,7 @@
 
 // What the terminal shows, as far as this renderer knows.
 struct TermFrame {
+    bool mono = false;                  // monochrome attributes (ZAV_VIDEO=mono)
     bool valid = false;                 // false: the next render sends everything
     uint8_t cells[VIDEO_BYTES] = {};
     bool cursor_known = false;
@@ -30,5 +31,7 @@ struct TermCursor {
 void term_render(TermFrame* frame, const uint8_t* video, const TermCursor& cursor,
                  std::string* out);
 
-// The SGR sequence of an attribute byte ("\x1b[0;FG;BGm").
-std::string term_sgr(uint8_t attr);
+// The SGR sequence of an attribute byte ("\x1b[0;FG;BGm"). Monochrome
+// attributes as the monochrome adapter shows them: 00h and 08h invisible,
+// 70h reverse, foreground 1 underlined, bit 3 bright, else grey on black.
+std::string term_sgr(uint8_t attr, bool mono);

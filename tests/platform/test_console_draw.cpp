@@ -53,7 +53,20 @@ TEST_F(Frame, ColoursAreAnsiWithBrightBackgroundForBlink) {
         {0x70, "\x1b[0;30;47m"},  {0x08, "\x1b[0;90;40m"}, {0xCE, "\x1b[0;93;101m"},
         {0x13, "\x1b[0;36;44m"},  {0x5F, "\x1b[0;97;45m"},
     };
-    for (const Case& c : cases) EXPECT_EQ(term_sgr(c.attr), c.sgr) << int(c.attr);
+    for (const Case& c : cases) EXPECT_EQ(term_sgr(c.attr, false), c.sgr) << int(c.attr);
+}
+
+TEST_F(Frame, MonochromeAttributes) {
+    struct Case {
+        uint8_t attr;
+        const char* sgr;
+    };
+    const Case cases[] = {
+        {0x07, "\x1b[0;37;40m"}, {0x0F, "\x1b[0;97;40m"},   {0x01, "\x1b[0;4;37;40m"},
+        {0x09, "\x1b[0;4;97;40m"}, {0x70, "\x1b[0;30;47m"}, {0x00, "\x1b[0;30;40m"},
+        {0x08, "\x1b[0;30;40m"}, {0x1F, "\x1b[0;97;40m"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(term_sgr(c.attr, true), c.sgr) << int(c.attr);
 }
 
 TEST_F(Frame, CursorShapeAndVisibility) {
