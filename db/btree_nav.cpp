@@ -8,11 +8,43 @@
 
 // ---- Leaf walking -----------------------------------------------------------
 
-// The leaf links can only be followed so many times before they must have
-// run in a circle: once per page of the file.
-static int walk_budget()
+// Counts one step over a leaf link in `direction` (+1 next, -1 previous).
+// A walk in one direction visits each leaf at most once, so more steps than
+// the file has pages mean that the links run in a circle. 1, or 0 after
+// reporting the file as damaged.
+static int count_step(int direction)
 {
-    return index_next_page(g_work.ix);
+    IndexControl* ix = g_work.ix;
+    if (ix->walk_direction != direction) {
+        ix->walk_direction = int8_t(direction);
+        ix->walk_steps = 0;
+    }
+    if (++ix->walk_steps > index_next_page(ix)) {
+        btree_corrupt(ix);
+        return 0;
+    }
+    return 1;
+}
+
+// Reads the leaf that the link of leaf `from` (in buffer A) leads to, and
+// checks that its link back names `from`.
+static int step_to(uint16_t page, uint16_t from, int direction)
+{
+    BtreeWork& w = g_work;
+    if (!count_step(direction) || !btree_read(page, 0, w.a))
+        return 0;
+    if (get16(w.a + (direction > 0 ? PG_PREV : PG_NEXT)) != from) {
+        btree_corrupt(w.ix);
+        return 0;
+    }
+    return 1;
+}
+
+// A new positioning starts the step count afresh.
+static void start_walk(IndexControl* ix)
+{
+    ix->walk_direction = 0;
+    ix->walk_steps = 0;
 }
 
 static void set_current_from(IndexControl* ix, uint16_t page, int slot, uint32_t* set_position)
@@ -33,15 +65,12 @@ static int take_forward(uint16_t page, int s, uint32_t* set_position)
     BtreeWork& w = g_work;
     if (!btree_read(page, 0, w.a))
         return -1;
-    for (int budget = walk_budget(); s >= get16(w.a + PG_COUNT); s = 0) {
+    for (; s >= get16(w.a + PG_COUNT); s = 0) {
+        uint16_t from = page;
         page = get16(w.a + PG_NEXT);
         if (page == 0)
             return 0;
-        if (--budget < 0) {
-            btree_corrupt(w.ix);
-            return -1;
-        }
-        if (!btree_read(page, 0, w.a))
+        if (!step_to(page, from, 1))
             return -1;
     }
     w.a_page = page;
@@ -58,15 +87,12 @@ static int take_backward(uint16_t page, int s, uint32_t* set_position)
     int n = get16(w.a + PG_COUNT);
     if (s >= n)
         s = n - 1;
-    for (int budget = walk_budget(); s < 0; s = get16(w.a + PG_COUNT) - 1) {
+    for (; s < 0; s = get16(w.a + PG_COUNT) - 1) {
+        uint16_t from = page;
         page = get16(w.a + PG_PREV);
         if (page == 0)
             return 0;
-        if (--budget < 0) {
-            btree_corrupt(w.ix);
-            return -1;
-        }
-        if (!btree_read(page, 0, w.a))
+        if (!step_to(page, from, -1))
             return -1;
     }
     w.a_page = page;
@@ -81,18 +107,15 @@ int btree_position(int match, int mode, uint32_t* set_position)
     BtreeWork& w = g_work;
     IndexControl* ix = w.ix;
     int slot = w.slot;
-    for (int budget = walk_budget(); slot >= get16(w.a + PG_COUNT); slot = 0) {
+    start_walk(ix);
+    for (; slot >= get16(w.a + PG_COUNT); slot = 0) {
         uint16_t next = get16(w.a + PG_NEXT);
         if (next == 0) {
             if (mode != 0)
                 index_clear_current(ix);
             return 0;
         }
-        if (--budget < 0) {
-            btree_corrupt(ix);
-            return -1;
-        }
-        if (!btree_read(next, 0, w.a))
+        if (!step_to(next, w.a_page, 1))
             return -1;
         w.a_page = next;
     }
@@ -173,6 +196,7 @@ int index_first(IndexControl* ix, uint32_t* set_position)
     if (!index_refresh(ix, 0))
         return 0;
     btree_use(ix, ix->current_key);
+    start_walk(ix);
     int r = take_forward(desc_first(g_work.desc), 0, set_position);
     if (r == 0)
         index_clear_current(ix);
@@ -184,6 +208,7 @@ int index_last(IndexControl* ix, uint32_t* set_position)
     if (!index_refresh(ix, 0))
         return 0;
     btree_use(ix, ix->current_key);
+    start_walk(ix);
     // Any slot past the end stands for the leaf's last entry.
     int r = take_backward(desc_last(g_work.desc), INDEX_PAGE_SIZE, set_position);
     if (r == 0)

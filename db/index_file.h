@@ -135,6 +135,10 @@ struct IndexControl {
     char path[80] = {};
     IndexFilter filters[INDEX_MAX_KEYS] = {};
     uint8_t owned = 0;
+    // Leaf pages stepped in one direction since the last positioning: more
+    // steps than the file has pages means the links run in a circle.
+    int8_t walk_direction = 0;
+    uint16_t walk_steps = 0;
 };
 
 // ---- Stored image (dictionary loader, dictionary builder) ---------------

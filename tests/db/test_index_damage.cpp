@@ -1,0 +1,115 @@
+// Damaged index files: every operation stays inside its buffers, ends, and
+// reports the file as unreadable.
+#include "tests/db/test_index_fixture.h"
+
+namespace {
+
+using namespace index_test;
+
+struct Damage {
+    const char* name;
+    long offset;
+    std::vector<uint8_t> bytes;
+    int open_code;     // code reported by the open, 0 = it opens
+};
+
+// 200 ascending keys: leaves 1, 2, 4, 5 (first 1, last 5), root 3, next
+// never-allocated page 6.
+const Damage kDamages[] = {
+    {"leaf count above the maximum", 1024 + 2, {64, 0}, 0},
+    {"root count above the maximum", 3 * 1024 + 2, {0xFF, 0x7F}, 0},
+    {"child beyond the file", 3 * 1024 + 8, {0xF4, 0x01}, 0},
+    {"child is the header page", 3 * 1024 + 8, {0, 0}, 0},
+    {"leaf with an inner level", 1024, {1, 0}, 0},
+    {"root with a leaf level", 3 * 1024, {0, 0}, 0},
+    {"leaf links in a circle", 5 * 1024 + 6, {1, 0}, 0},
+    {"leaf linked to itself", 2 * 1024 + 6, {2, 0}, 0},
+    {"previous link beyond the file", 5 * 1024 + 4, {0xE7, 0x03}, 0},
+    {"next link to the root", 4 * 1024 + 6, {3, 0}, 0},
+    {"file beyond 32767 pages", 14, {0x40, 0x9C}, 8},
+    {"root beyond the next page", 16 + 6, {48, 0}, 8},
+    {"first leaf 0", 16 + 8, {0, 0}, 8},
+    {"height 0", 16 + 4, {0, 0}, 8},
+    {"height above the path", 16 + 4, {17, 0}, 8},
+    {"key length above 80", 16 + 2, {81}, 8},
+    {"segments do not add up", 16 + 2, {9}, 8},
+    {"header length changed", 8, {40, 0}, 8},
+    {"magic", 0, {'L', 'N', 'I', '5'}, 4},
+};
+
+class IndexDamage : public IndexTest, public ::testing::WithParamInterface<Damage> {
+protected:
+    IndexControl ix;
+
+    // Every navigation and update, each bounded; returns the codes seen.
+    void exercise()
+    {
+        uint32_t pos = 0;
+        for (int i = 0, r = index_first(&ix, &pos); r == 1 && i < 1000; ++i)
+            r = index_next(&ix, &pos);
+        for (int i = 0, r = index_last(&ix, &pos); r == 1 && i < 1000; ++i)
+            r = index_previous(&ix, &pos);
+        for (int n : {1, 70, 150, 199, 500}) {
+            Rec r(key_text(n).c_str());
+            pos = 0;
+            if (index_find(&ix, r.data(), &pos, 1) >= 2)
+                index_delete_keys(&ix, r.data(), pos);
+        }
+        for (int n = 1000; n < 1200; ++n) {
+            Rec r(key_text(n).c_str());
+            index_insert_keys(&ix, r.data(), 16 + 32u * n);
+        }
+        index_current(&ix, &pos);
+    }
+};
+
+TEST_P(IndexDamage, IsReportedAsAReadError)
+{
+    const Damage& d = GetParam();
+    create(&ix, "X.IDX", {text10_key()});
+    for (int n = 1; n <= 200; ++n) {
+        Rec r(key_text(n).c_str());
+        ASSERT_EQ(index_insert_keys(&ix, r.data(), 16 + 32u * n), 1);
+    }
+    index_close_chain(&ix);
+    std::string path = scratch.path("X.IDX");
+    patch_file(path, d.offset, d.bytes.data(), d.bytes.size());
+
+    load_keys(&ix, {text10_key()});
+    int opened = index_open(&ix, path.c_str(), 0, 3);
+    if (d.open_code) {
+        EXPECT_EQ(opened, 0);
+        EXPECT_EQ(reported(), (std::vector<int>{d.open_code}));
+        EXPECT_LT(ix.handle, 0);
+        return;
+    }
+    ASSERT_EQ(opened, 1);
+    exercise();
+    ASSERT_FALSE(reported().empty());
+    for (int code : reported())
+        EXPECT_EQ(code, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, IndexDamage, ::testing::ValuesIn(kDamages),
+                         [](const ::testing::TestParamInfo<Damage>& p) {
+                             std::string name;
+                             for (const char* c = p.param.name; *c; ++c)
+                                 name += std::isalnum(uint8_t(*c)) ? *c : '_';
+                             return name;
+                         });
+
+TEST_F(IndexTest, OpenFailuresAreReported)
+{
+    IndexControl ix;
+    load_keys(&ix, {text10_key()});
+    EXPECT_EQ(index_open(&ix, scratch.path("NONE.IDX").c_str(), 0, 3), 0);
+    std::string path = scratch.path("SHORT.IDX");
+    FILE* f = fopen(path.c_str(), "wb");
+    fwrite("LNI4\0\0", 1, 6, f);
+    fclose(f);
+    EXPECT_EQ(index_open(&ix, path.c_str(), 0, 3), 0);
+    EXPECT_EQ(index_create(&ix, scratch.path("no/such/dir/X.IDX").c_str(), 0, 3), 0);
+    EXPECT_EQ(reported(), (std::vector<int>{2, 3, 6}));
+}
+
+} // namespace
