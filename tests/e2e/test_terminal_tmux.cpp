@@ -119,6 +119,12 @@ protected:
         return shown;
     }
     void keys(const std::string& key) { tmux({"send-keys", "-t", "t", key}); }
+    // "1" when the pane shows its cursor, "0" when hidden.
+    std::string cursor_flag() {
+        std::string flag = tmux({"display-message", "-p", "-t", "t", "#{cursor_flag}"});
+        while (!flag.empty() && flag.back() == '\n') flag.pop_back();
+        return flag;
+    }
 };
 
 TEST_F(TmuxTerminal, DrawsTheDemoAndEchoesKeys) {
@@ -140,6 +146,7 @@ TEST_F(TmuxTerminal, DrawsTheDemoAndEchoesKeys) {
     EXPECT_EQ(text_at(rows[4], 10, 21), "Press keys; Esc ends.");
     EXPECT_EQ(text_at(rows[5], 17, 4), "\u2591\u2592\u2593\u2588");
     EXPECT_EQ(text_at(rows[24], 1, 7), "zavdemo");
+    EXPECT_EQ(cursor_flag(), "0");                     // the demo hides the cursor
 
     struct Key {
         const char* tmux_name;
@@ -165,6 +172,7 @@ TEST_F(TmuxTerminal, DrawsTheDemoAndEchoesKeys) {
     EXPECT_NE(after.find("demo ended 0"), std::string::npos) << after;
     EXPECT_NE(after.find("\nicanon"), std::string::npos) << after;
     EXPECT_EQ(after.find("\u2554"), std::string::npos) << after;
+    EXPECT_EQ(cursor_flag(), "1");
 }
 
 TEST_F(TmuxTerminal, SmallTerminalIsRefusedBeforeDrawing) {
