@@ -89,6 +89,7 @@ protected:
         std::string err;
         ASSERT_TRUE(drives_init(&err)) << err;
         reports().clear();
+        dos_set_handle_count(47);  // as the toolkit's start-up sets it
     }
 
     void TearDown() override {
