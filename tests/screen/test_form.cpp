@@ -43,7 +43,7 @@ protected:
     }
 
     // A form at rows 10..15 with its message area at interior row 3.
-    TestScreen& form(int number = 50) {
+    TestScreen& form() {
         TestScreen& s = make(10, 1, 15, 60);
         s.rec.msg_row = 3;
         s.rec.msg_width = MSG_W;

@@ -13,6 +13,7 @@
 
 #include "screen/error_hook.h"
 #include "screen/screen_record.h"
+#include "screen/value.h"
 #include "screen/window.h"
 #include "test_support.h"
 
@@ -92,6 +93,7 @@ class WindowFixture : public ScreenFixture {
 protected:
     std::string log_path;
     std::deque<TestScreen> screens;  // outlive the loaded list until TearDown
+    ValueArea saved_areas[VALUE_AREA_COUNT];
 
     TestScreen& make(int top, int left, int bottom, int right, int border = 1) {
         return screens.emplace_back(top, left, bottom, right, border);
@@ -99,6 +101,7 @@ protected:
 
     void SetUp() override {
         ScreenFixture::SetUp();
+        for (int i = 0; i < VALUE_AREA_COUNT; i++) saved_areas[i] = value_areas[i];
         ErrorLog::entries().clear();
         set_error_hook(ErrorLog::hook);
         explode_enabled = false;
@@ -109,6 +112,7 @@ protected:
 
     void TearDown() override {
         screen_unload_all();
+        for (int i = 0; i < VALUE_AREA_COUNT; i++) value_areas[i] = saved_areas[i];
         console_set_screen_log(nullptr, false);
         std::remove(log_path.c_str());
         set_error_hook(nullptr);
