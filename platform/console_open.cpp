@@ -13,6 +13,7 @@
 #include "platform/dos_drives.h"
 #include "platform/headless.h"
 #include "platform/key_script.h"
+#include "platform/screen_log.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -78,7 +79,12 @@ void console_open() {
     ConsoleBackend backend = choose_backend();
     if (backend == ConsoleBackend::headless) {
         std::vector<KeyScriptItem> script = load_script();
-        headless_set_log(env("ZAV_SCREEN_LOG"), env("ZAV_SCREEN_ATTRS") == "1");
+        std::string log = env("ZAV_SCREEN_LOG");
+        // Appending nothing opens (and creates) the file: a log that cannot
+        // be written is found now, not by a test that misses its snapshots.
+        if (!log.empty() && !screen_log_append(log, ""))
+            console_fail("ZAV_SCREEN_LOG: cannot write " + log + ": " + std::strerror(errno));
+        headless_set_log(log, env("ZAV_SCREEN_ATTRS") == "1");
         console_set_backend(backend);
         headless_start(script);
         return;

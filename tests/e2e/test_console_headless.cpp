@@ -130,6 +130,10 @@ TEST_F(DemoHeadless, BadSettingsAreRefusedUpFront) {
         EXPECT_EQ(r.err, c.message);
         EXPECT_TRUE(read_lines(log_).empty()) << c.message;
     }
+    Result bad_log = run_demo({{"ZAV_SCREEN_LOG", dir_ + "/no/such/dir/log"}});
+    EXPECT_EQ(bad_log.status, 1);
+    EXPECT_EQ(bad_log.err, "ZAV_SCREEN_LOG: cannot write " + dir_ +
+                               "/no/such/dir/log: No such file or directory\n");
     // The drive map and the clock are checked here too (their own messages).
     Result r = run_demo({{"ZAV_CLOCK", "yesterday"}, {"ZAV_KEYS", "<Esc>"}});
     EXPECT_EQ(r.status, 1);
