@@ -1,0 +1,92 @@
+// Windows, menus and forms of screens loaded from a screen file: records
+// come through the loader, draw as compiled, and are freed with their
+// sub-screens when unloaded.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/dos_drives.h"
+#include "platform/dos_files.h"
+#include "screen/display.h"
+#include "screen/form.h"
+#include "screen/menu.h"
+#include "screen/screen_file.h"
+#include "screen/value.h"
+#include "test_window_fixture.h"
+
+namespace {
+
+class WindowFile : public WindowFixture {
+protected:
+    std::string dir;
+
+    void SetUp() override {
+        WindowFixture::SetUp();
+        char pattern[] = "/tmp/zav_window_file_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        std::string cmd = std::string(ZAV_BINARY_DIR) + "/tools/scnc -o '" + dir + "/ZAV.SCN'";
+        for (const char* s : {"menu.scr", "form.scr"})
+            cmd += std::string(" '") + ZAV_SOURCE_DIR + "/tests/screen/fixtures/" + s + "'";
+        ASSERT_EQ(0, std::system(cmd.c_str())) << cmd << " (is the scnc target built?)";
+        ASSERT_EQ(0, screen_file_open((dir + "/ZAV.SCN").c_str()));
+    }
+
+    void TearDown() override {
+        screen_unload_all();
+        screen_file_close();
+        std::string cmd = "rm -rf '" + dir + "'";
+        EXPECT_EQ(0, std::system(cmd.c_str()));
+        WindowFixture::TearDown();
+    }
+};
+
+TEST_F(WindowFile, MenuFromTheFile) {
+    explode_enabled = true;
+    fill_screen('.', 0x07);
+    std::vector<uint8_t> before(video_memory(), video_memory() + VIDEO_BYTES);
+    static std::vector<std::string> rows;
+    rows.clear();
+    set_key_filter([](uint16_t) {
+        rows.push_back(screen_text(5, 20, 34));
+        rows.push_back(screen_text(8, 20, 34));
+        return 1;
+    });
+    use_keys("<Down><Enter>");
+    // Down passes the disabled item.
+    EXPECT_EQ(3, menu_run(23, 0, MENU_OPEN | MENU_CLOSE | MENU_UNLOAD));
+    set_key_filter(nullptr);
+    EXPECT_EQ(nullptr, screen_find(23));
+    EXPECT_TRUE(errors().empty());
+    ASSERT_EQ(4u, rows.size());
+    EXPECT_EQ("\xC9\xCD\xCD\xCD\xCD\xCD\xB5 Set-up \xC6", rows[0].substr(0, 16));
+    EXPECT_EQ("\xBA  Drive scenarios", rows[1].substr(0, 18));
+    // Saved under and put back, shadow included.
+    EXPECT_EQ(0, std::memcmp(before.data(), video_memory(), VIDEO_BYTES));
+}
+
+TEST_F(WindowFile, FormWithSubScreensUnloadsThemWithIt) {
+    char name[17] = "Smith";
+    uint16_t count = 1234;
+    uint8_t colour = 2;
+    value_area_set(0, name, sizeof name);
+    value_area_set(1, &count, 2);
+    value_area_set(4, &colour, 1);
+    ScreenRecord* form = screen_get(40);
+    ASSERT_NE(nullptr, form);
+    ScreenRecord* colours = screen_find(30);
+    ASSERT_NE(nullptr, colours);
+    EXPECT_EQ(2, colours->use_count);  // two menu-choice fields name it
+    screen_open(40);
+    form_show(40);
+    // The fields stand where the picture has their brackets.
+    EXPECT_EQ("Smith", screen_text(4, 12, 5));
+    EXPECT_EQ("Green", screen_text(6, 39, 5));
+    EXPECT_EQ(0, screen_close(40));
+    EXPECT_EQ(0, screen_unload(40));
+    EXPECT_EQ(nullptr, screen_find(30));
+    EXPECT_TRUE(errors().empty());
+}
+
+}  // namespace
