@@ -95,10 +95,12 @@ int btree_position(int match, int mode, uint32_t* set_position);
 // current entry again. Returns 1, or 0 after an error was reported.
 int index_refresh(IndexControl* ix, int reposition);
 
-// Checks the tree fields of a file's persistent header: next page within
-// 1..32768, the free-page head and every key's root and leaves inside the
-// file, heights 1..16. Returns 1 when sound.
-int index_check_trees(const IndexControl* ix);
+// Takes a persistent header read from the file (`got`, L bytes) into ix when
+// it is sound: the same L, keys and descriptors as ix's own (the tree fields
+// of each descriptor aside), next page within 1..32768, free-page head,
+// roots and leaves inside the file, heights 1..16. Returns 1 when taken.
+// REQUIRES: ix->header holds sound descriptors.
+int index_take_header(IndexControl* ix, const uint8_t* got);
 
 // Clears the current entry of ix.
 inline void index_clear_current(IndexControl* ix)

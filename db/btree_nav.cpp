@@ -152,11 +152,12 @@ int index_refresh(IndexControl* ix, int reposition)
         return 1;
     page_cache_drop(ix);
     uint16_t length = get16(ix->header + IXH_LENGTH);
-    if (dos_seek(ix->handle, 4, DOS_SEEK_SET) != 4 || dos_read(ix->handle, ix->header, length) != length) {
+    uint8_t got[INDEX_MAX_HEADER_LENGTH];
+    if (dos_seek(ix->handle, 4, DOS_SEEK_SET) != 4 || dos_read(ix->handle, got, length) != length) {
         report_index_error(3, ix);
         return 0;
     }
-    if (get16(ix->header + IXH_LENGTH) != length || !index_check_descriptors(ix) || !index_check_trees(ix)) {
+    if (!index_take_header(ix, got)) {
         btree_corrupt(ix);
         return 0;
     }

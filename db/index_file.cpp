@@ -56,13 +56,16 @@ int index_check_descriptors(const IndexControl* ix)
     return at == length;
 }
 
-int index_check_trees(const IndexControl* ix)
+// The tree fields of a persistent header: next page within 1..32768, the
+// free-page head and every key's root and leaves inside the file, heights
+// 1..16. REQUIRES: sound descriptors.
+static int trees_sound(const uint8_t* header)
 {
-    uint16_t next = get16(ix->header + IXH_NEXT_PAGE);
-    if (next < 1 || next > INDEX_MAX_PAGES + 1 || get16(ix->header + IXH_FREE_HEAD) >= next)
+    uint16_t next = get16(header + IXH_NEXT_PAGE);
+    if (next < 1 || next > INDEX_MAX_PAGES + 1 || get16(header + IXH_FREE_HEAD) >= next)
         return 0;
-    const uint8_t* d = ix->header + IXH_DESCRIPTORS;
-    for (int k = 0; k < ix->header[IXH_KEYS]; ++k, d += desc_size(d)) {
+    const uint8_t* d = header + IXH_DESCRIPTORS;
+    for (int k = 0; k < header[IXH_KEYS]; ++k, d += desc_size(d)) {
         int height = desc_height(d);
         uint16_t pages[3] = {desc_root(d), desc_first(d), desc_last(d)};
         if (height < 1 || height > INDEX_MAX_LEVELS)
@@ -71,6 +74,28 @@ int index_check_trees(const IndexControl* ix)
             if (p < 1 || p >= next)
                 return 0;
     }
+    return 1;
+}
+
+int index_take_header(IndexControl* ix, const uint8_t* got)
+{
+    const uint8_t* h = ix->header;
+    uint16_t length = get16(h + IXH_LENGTH);
+    if (get16(got + IXH_LENGTH) != length || got[IXH_KEYS] != h[IXH_KEYS])
+        return 0;
+    // Each key must be the one the dictionary describes: everything but
+    // height, root and leaves must match.
+    int at = IXH_DESCRIPTORS;
+    for (int k = 0; k < h[IXH_KEYS]; ++k) {
+        int size = desc_size(h + at);
+        if (std::memcmp(got + at, h + at, KD_HEIGHT) != 0 ||
+            std::memcmp(got + at + KD_PLAIN_SIZE, h + at + KD_PLAIN_SIZE, size - KD_PLAIN_SIZE) != 0)
+            return 0;
+        at += size;
+    }
+    if (!trees_sound(got))
+        return 0;
+    std::memcpy(ix->header, got, length);
     return 1;
 }
 
@@ -248,11 +273,13 @@ int index_open(IndexControl* ix, const char* path, int8_t sharing_mode, uint8_t 
         return fail_file(ix, 3);
     if (std::memcmp(magic, "LNI4", 4) != 0)
         return fail_file(ix, 4);
+    if (!index_check_descriptors(ix))
+        return fail_file(ix, 8);
     uint16_t length = header_length(ix);
-    if (length < IXH_DESCRIPTORS || length > INDEX_MAX_HEADER_LENGTH ||
-        dos_read(ix->handle, ix->header, length) != length)
+    uint8_t got[INDEX_MAX_HEADER_LENGTH];
+    if (dos_read(ix->handle, got, length) != length)
         return fail_file(ix, 3);
-    if (header_length(ix) != length || !index_check_descriptors(ix) || !index_check_trees(ix))
+    if (!index_take_header(ix, got))
         return fail_file(ix, 8);
     ix->header[IXH_SET] = set_number;
     reset_runtime(ix);

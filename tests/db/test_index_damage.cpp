@@ -34,6 +34,8 @@ const Damage kDamages[] = {
     {"key length above 80", 16 + 2, {81}, 8},
     {"segments do not add up", 16 + 2, {9}, 8},
     {"header length changed", 8, {40, 0}, 8},
+    {"segment moved outside the record", 16 + 12 + 1, {0x8E}, 8},
+    {"unique key made a duplicates key", 16 + 3, {1}, 8},
     {"magic", 0, {'L', 'N', 'I', '5'}, 4},
 };
 
