@@ -159,14 +159,15 @@ int open_source(bool include, const char* name, SourceReader* r, SourceFile* f,
     char opened[SOURCE_NAME_MAX + 1] = {};
     int handle = open_with_default_ext(resolved, opened);
     if (handle < 0) return search_fail(status, SEARCH_CANT_OPEN_INPUT, 0, resolved);
-    for (char* p = opened; *p; ++p)
-        if (*p >= 'a' && *p <= 'z') *p = (char)(*p - 32);
-
+    // The directory is taken from the name as it opened, before the
+    // capitals: the host names match it exactly, which resolves faster.
     char dir[PATH_TEXT_SIZE] = {};
     if (!path_directory(opened, dir, sizeof dir) || strlen(dir) + 1 > SOURCE_DIR_MAX) {
         dos_close(handle);
         return search_fail(status, SEARCH_CANT_OPEN_INPUT, 0, resolved);
     }
+    for (char* p = opened; *p; ++p)
+        if (*p >= 'a' && *p <= 'z') *p = (char)(*p - 32);
     f->handle = handle;
     memcpy(f->name, opened, sizeof f->name);
     snprintf(f->directory, sizeof f->directory, "%s\\", dir);

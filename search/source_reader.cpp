@@ -7,27 +7,52 @@
 
 namespace {
 
-struct ClassTables {
-    uint8_t plain[256] = {};
-    uint8_t qualified[256] = {};
-    uint8_t token_start[256] = {};
-    uint8_t upper[256] = {};
-    ClassTables() {
-        for (int c = 0; c < 256; ++c) {
-            bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-            bool digit = c >= '0' && c <= '9';
-            plain[c] = letter || digit || c == '_';
-            qualified[c] = plain[c] || c == '-' || c == '.' || c == '>';
-            token_start[c] = letter || c == '_' || c == '0' || c == '#';
-            upper[c] = (uint8_t)((c >= 'a' && c <= 'z') ? c - 32 : c);
-        }
-    }
+// Character classes, one table each, built at compile time.
+enum : uint8_t {
+    CLASS_PLAIN = 1,          // identifier character
+    CLASS_QUALIFIED = 2,      // identifier character in qualified mode
+    CLASS_TOKEN_START = 4,    // may start a word
+    CLASS_BLANKS = 8,         // may change under blank normalisation
+    CLASS_COMMENT_STOP = 16,  // matters inside a comment
+    CLASS_STRING_STOP = 32,   // matters inside a string literal
+    CLASS_CHAR_STOP = 64,     // matters inside a character literal
 };
 
-const ClassTables& tables() {
-    static const ClassTables t;
-    return t;
+constexpr std::array<uint8_t, 256> make_classes() {
+    std::array<uint8_t, 256> v{};
+    for (int c = 0; c < 256; ++c) {
+        bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        bool digit = c >= '0' && c <= '9';
+        uint8_t k = 0;
+        if (letter || digit || c == '_') k |= CLASS_PLAIN | CLASS_QUALIFIED;
+        if (c == '-' || c == '.' || c == '>') k |= CLASS_QUALIFIED;
+        if (letter || c == '_' || c == '0' || c == '#') k |= CLASS_TOKEN_START;
+        if (c == '\t' || c == ' ' || c == ']') k |= CLASS_BLANKS;
+        if (c == '*' || c == '/' || c == '\\') k |= CLASS_COMMENT_STOP;
+        if (c == '"' || c == '\\') k |= CLASS_STRING_STOP;
+        if (c == '\'' || c == '\\') k |= CLASS_CHAR_STOP;
+        v[c] = k;
+    }
+    return v;
 }
+
+constexpr std::array<uint8_t, 256> make_class_table(uint8_t bit) {
+    std::array<uint8_t, 256> v{};
+    std::array<uint8_t, 256> all = make_classes();
+    for (int c = 0; c < 256; ++c) v[c] = (all[c] & bit) ? 1 : 0;
+    return v;
+}
+
+constexpr std::array<uint8_t, 256> make_upper() {
+    std::array<uint8_t, 256> v{};
+    for (int c = 0; c < 256; ++c) v[c] = (uint8_t)((c >= 'a' && c <= 'z') ? c - 32 : c);
+    return v;
+}
+
+constexpr std::array<uint8_t, 256> kClasses = make_classes();
+constexpr std::array<uint8_t, 256> kPlain = make_class_table(CLASS_PLAIN);
+constexpr std::array<uint8_t, 256> kQualified = make_class_table(CLASS_QUALIFIED);
+constexpr std::array<uint8_t, 256> kUpper = make_upper();
 
 // Sets length and end_pos from the zero-terminated text of the line.
 void measure_line(SourceReader* r) {
@@ -37,6 +62,16 @@ void measure_line(SourceReader* r) {
 
 bool is_include_keyword(const char* token, int length) {
     return length == 8 && memcmp(token, "#include", 8) == 0;
+}
+
+// Moves the cursor over characters that cannot change the state inside a
+// comment or literal (class bit `stop` clear). True when it moved.
+bool skip_inert(SourceReader* r, uint8_t stop) {
+    int i = r->cursor;
+    while (i < r->end_pos && !(kClasses[(unsigned char)r->line[i]] & stop)) ++i;
+    bool moved = i != r->cursor;
+    r->cursor = i;
+    return moved;
 }
 
 }  // namespace
@@ -51,9 +86,7 @@ constexpr std::array<uint8_t, 256> make_lex_special() {
 
 extern const std::array<uint8_t, 256> kLexSpecial = make_lex_special();
 
-const uint8_t* ident_class(bool qualified) {
-    return qualified ? tables().qualified : tables().plain;
-}
+const uint8_t* ident_class(bool qualified) { return qualified ? kQualified.data() : kPlain.data(); }
 
 void reader_attach(SourceReader* r, int handle) {
     line_reader_attach(&r->in, handle);
@@ -85,9 +118,21 @@ int reader_read_line(SourceReader* r) {
 
 void normalise_blanks(SourceReader* r) {
     char* s = r->line;
-    int w = 0;
-    int last = -1;  // last character kept; none at the start
-    for (int i = 0; s[i]; ++i) {
+    // Most lines need no change: find the first character that does.
+    int i = 0;
+    for (; s[i]; ++i) {
+        if (!(kClasses[(unsigned char)s[i]] & CLASS_BLANKS)) continue;
+        if (s[i] == '\t') break;
+        if (i > 0 && s[i - 1] == ' ') break;                  // " " or "]" after a blank
+        if (s[i] == ' ' && i > 0 && s[i - 1] == '[') break;
+    }
+    if (s[i] == 0) {
+        measure_line(r);
+        return;
+    }
+    int w = i;
+    int last = i > 0 ? (unsigned char)s[i - 1] : -1;  // last character kept; none at the start
+    for (; s[i]; ++i) {
         char c = s[i] == '\t' ? ' ' : s[i];
         if (c == ' ' && (last == ' ' || last == '[')) continue;
         if (c == ']' && last == ' ') --w;
@@ -103,8 +148,7 @@ void prepare_line(SourceReader* r) {
     if (r->normalise) normalise_blanks(r);
     else measure_line(r);
     if (r->case_option) {
-        const uint8_t* up = tables().upper;
-        for (int i = 0; i <= r->length; ++i) r->upper[i] = (char)up[(unsigned char)r->line[i]];
+        for (int i = 0; i <= r->length; ++i) r->upper[i] = (char)kUpper[(unsigned char)r->line[i]];
     }
 }
 
@@ -121,6 +165,13 @@ int next_code_char_slow(SourceReader* r, bool* eof) {
     for (;;) {
         // 1. Take a character. A line end is taken twice: first with the
         // cursor staying on it, then once more after the next line is read.
+        // Runs of characters that change nothing are passed over at once.
+        if (!escape) {
+            if (in_string) skip_inert(r, CLASS_STRING_STOP);
+            else if (in_char) skip_inert(r, CLASS_CHAR_STOP);
+            else if ((depth > 0 || line_comment) && skip_inert(r, CLASS_COMMENT_STOP))
+                star = slash = false;
+        }
         int c;
         if (r->cursor >= r->end_pos) {
             c = (unsigned char)r->line[r->end_pos];
@@ -194,33 +245,86 @@ int next_code_char_slow(SourceReader* r, bool* eof) {
     }
 }
 
-int next_token(SourceReader* r, char* token, int* length, bool* eof) {
-    const uint8_t* start = tables().token_start;
+namespace {
+
+// Takes characters up to the first that may start a word and returns it,
+// or -1 at the end of the file. Plain characters are read straight from the
+// line: for them the character reader does nothing but return them.
+int word_start(SourceReader* r, bool* eof) {
     for (;;) {
-        const uint8_t* word = ident_class(r->qualified);
-        *length = 0;
-        token[0] = 0;
-        int c;
-        do {
-            c = next_code_char(r, eof);
-            if (*eof) return r->status.code ? -1 : 0;
-        } while (!start[c]);
-        int n = 0;
-        token[n++] = (char)c;
-        bool hash = c == '#';
-        for (;;) {
-            if (hash && is_include_keyword(token, n) && r->cursor < r->end_pos &&
-                (r->line[r->cursor] == '<' || r->line[r->cursor] == '"'))
-                break;  // "#include<...>": leave the delimiter to include_name
-            c = next_code_char(r, eof);
-            if (*eof || !word[c]) break;
+        const unsigned char* s = (const unsigned char*)r->line;
+        int i = r->cursor;
+        const int end = r->end_pos;
+        while (i < end) {
+            int c = s[i];
+            if (kLexSpecial[c]) break;
+            ++i;
+            if (kClasses[c] & CLASS_TOKEN_START) {
+                r->cursor = i;
+                return c;
+            }
+        }
+        r->cursor = i;
+        int c = next_code_char_slow(r, eof);
+        if (*eof) return -1;
+        if (kClasses[c] & CLASS_TOKEN_START) return c;
+    }
+}
+
+// Takes the rest of a word into token[n..] and consumes the character that
+// ends it. Returns the word's length.
+int word_rest(SourceReader* r, char* token, int n, const uint8_t* word, bool* eof) {
+    for (;;) {
+        const unsigned char* s = (const unsigned char*)r->line;
+        int i = r->cursor;
+        const int end = r->end_pos;
+        while (i < end) {
+            int c = s[i];
+            if (kLexSpecial[c]) break;
+            ++i;
+            if (!word[c]) {
+                r->cursor = i;
+                return n;
+            }
             if (n < TOKEN_MAX) token[n++] = (char)c;
         }
+        r->cursor = i;
+        int c = next_code_char_slow(r, eof);
+        if (*eof || !word[c]) return n;
+        if (n < TOKEN_MAX) token[n++] = (char)c;
+    }
+}
+
+// The rest of a word that began with '#': as word_rest, but "#include"
+// stops before a '<' or '"' that follows it directly.
+int hash_word_rest(SourceReader* r, char* token, int n, const uint8_t* word, bool* eof) {
+    for (;;) {
+        if (is_include_keyword(token, n) && r->cursor < r->end_pos &&
+            (r->line[r->cursor] == '<' || r->line[r->cursor] == '"'))
+            return n;
+        int c = next_code_char(r, eof);
+        if (*eof || !word[c]) return n;
+        if (n < TOKEN_MAX) token[n++] = (char)c;
+    }
+}
+
+}  // namespace
+
+int next_token(SourceReader* r, char* token, int* length, bool* eof) {
+    const uint8_t* word = ident_class(r->qualified);
+    for (;;) {
+        *length = 0;
+        token[0] = 0;
+        int c = word_start(r, eof);
+        if (c < 0) return r->status.code ? -1 : 0;
+        token[0] = (char)c;
+        bool hash = c == '#';
+        int n = hash ? hash_word_rest(r, token, 1, word, eof) : word_rest(r, token, 1, word, eof);
         token[n] = 0;
         *length = n;
         if (*eof && r->status.code) return -1;
-        if (token[0] == '0') continue;
-        if (hash && !is_include_keyword(token, n)) continue;
+        if (c == '0') continue;                          // a number
+        if (hash && !is_include_keyword(token, n)) continue;  // another directive
         return 1;
     }
 }
