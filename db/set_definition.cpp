@@ -37,7 +37,7 @@ int set_definition_check(SetControl* sc, const uint8_t* image, uint32_t size) {
     uint32_t index_offset = le16(image + DEF_INDEX_OFFSET);
     uint32_t fields_end = DEF_FIELDS + DEF_FIELD_SIZE * static_cast<uint32_t>(fields);
     if (record_length < DB_MIN_RECORD_LENGTH) return 0;
-    if (fields_end > (keys ? index_offset : size)) return 0;
+    if (fields_end > size || (keys && fields_end > index_offset)) return 0;
     if (!fields_within_record(image, fields, record_length)) return 0;
     if (keys) {
         if (index_offset >= size || !sc->dict_index) return 0;

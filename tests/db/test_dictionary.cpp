@@ -138,6 +138,7 @@ TEST_F(DictionaryTest, DamagedDefinitionsReport143) {
         {"field past the record", 1, [](std::vector<uint8_t>& d, uint32_t at) { d[at + 20 + 6 + 2] = 200; }},
         {"more fields than the definition holds", 1, [](std::vector<uint8_t>& d, uint32_t at) { d[at + 6] = 200; }},
         {"index block past the end", 2, [](std::vector<uint8_t>& d, uint32_t at) { d[at + 16] = 0xFF; d[at + 17] = 0x7F; }},
+        {"fields and index block past the end", 2, [](std::vector<uint8_t>& d, uint32_t at) { d[at + 6] = 200; d[at + 16] = 0xFF; d[at + 17] = 0x7F; }},
         {"index block over the fields", 2, [](std::vector<uint8_t>& d, uint32_t at) { d[at + 16] = 20; d[at + 17] = 0; }},
         {"keys without index block", 2, [](std::vector<uint8_t>& d, uint32_t at) { d[at + 16] = 0; d[at + 17] = 0; }},
         {"end before start", 1, [](std::vector<uint8_t>& d, uint32_t) { d[16 + 8] = 0; d[16 + 9] = 0; }},

@@ -1,0 +1,64 @@
+// Feeds arbitrary bytes to the dictionary loader: the bytes become ZAV.DB in
+// a scratch directory, the database is opened, and every set is created,
+// given a record, walked and closed. Errors are recorded instead of ending
+// the run; nothing may crash, hang or touch memory outside its buffers.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "db/db.h"
+#include "platform/dos_drives.h"
+#include "platform/dos_files.h"
+#include "screen/error_hook.h"
+
+namespace {
+
+int g_reports = 0;
+void count_report(int, const char*) { ++g_reports; }
+
+std::string scratch() {
+    static std::string dir;
+    if (!dir.empty()) return dir;
+    char pattern[] = "/tmp/zavfuzz.XXXXXX";
+    if (!mkdtemp(pattern)) std::abort();
+    dir = pattern;
+    if (chdir(dir.c_str()) != 0) std::abort();
+    setenv("ZAV_DRIVES", ("C:" + dir).c_str(), 1);
+    unsetenv("DBPATH");
+    std::string err;
+    if (!drives_init(&err)) std::abort();
+    dos_set_handle_count(47);
+    return dir;
+}
+
+void exercise_set(int s) {
+    uint8_t* buffer = set_create(s);
+    if (!buffer) return;
+    uint16_t length = set_record_length(s);
+    for (uint16_t i = 2; i < length; ++i) buffer[i] = static_cast<uint8_t>(i * 7);
+    rec_add(s);
+    rec_add(s);
+    for (int r = rec_first(s), n = 0; r && n < 4; r = rec_next(s), ++n) {}
+    rec_delete(s);
+    rec_last(s);
+    set_close(s);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string dir = scratch();
+    FILE* f = std::fopen((dir + "/ZAV.DB").c_str(), "wb");
+    if (!f) return 0;
+    if (size) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    int rc = db_open("ZAV", 0, 0, 0);
+    if (rc != 0 && rc != 18) return 0;
+    set_error_hook(count_report);
+    for (int s = 0; s < 64; ++s) exercise_set(s);
+    db_close();
+    return 0;
+}
