@@ -24,13 +24,18 @@ void report_screen(int code, int number) {
 
 bool has_shadow(const ScreenRecord* rec) { return (rec->flags & SCREEN_SHADOW) != 0; }
 
+// A record whose corners are crossed has no cells to save.
+bool inverted(const ScreenRecord* rec) { return rec->bottom < rec->top || rec->right < rec->left; }
+
 int window_cells(const ScreenRecord* rec) {
+    if (inverted(rec)) return 0;
     return (rec->bottom - rec->top + 1) * (rec->right - rec->left + 1);
 }
 
 // Shadow cells: the right strip (rows top+1..bottom, two columns) and the
 // bottom strip (row bottom+1, columns left+2..right+2).
 int shadow_cells(const ScreenRecord* rec) {
+    if (inverted(rec)) return 0;
     return 2 * (rec->bottom - rec->top) + (rec->right - rec->left + 1);
 }
 
@@ -133,7 +138,7 @@ int screen_save_under(ScreenRecord* rec) {
     if (!(rec->flags & SCREEN_SAVE_UNDER) || rec->save_under) return 0;
     size_t size = static_cast<size_t>(window_cells(rec)) * 2;
     if (has_shadow(rec)) size += shadow_cells(rec);
-    rec->save_under = static_cast<uint8_t*>(std::malloc(size));
+    rec->save_under = static_cast<uint8_t*>(std::malloc(size ? size : 1));
     if (!rec->save_under) {
         report_screen(123, rec->number);
         return 123;
@@ -145,7 +150,7 @@ int screen_save_under(ScreenRecord* rec) {
             *p++ = static_cast<uint8_t>(cell & 0xFF);
             *p++ = static_cast<uint8_t>(cell >> 8);
         }
-    if (has_shadow(rec))
+    if (has_shadow(rec) && !inverted(rec))
         for_shadow_cells(rec, [&p](int r, int c) {
             *p++ = on_screen(r, c) ? static_cast<uint8_t>(get_cell_at(r, c) >> 8) : 0;
         });
@@ -163,7 +168,7 @@ int screen_close(int number) {
         for (int r = rec->top; r <= rec->bottom; r++)
             for (int c = rec->left; c <= rec->right; c++, p += 2)
                 if (on_screen(r, c)) put_char_at(r, c, p[0], p[1]);
-        if (has_shadow(rec))
+        if (has_shadow(rec) && !inverted(rec))
             for_shadow_cells(rec, [&p](int r, int c) {
                 if (on_screen(r, c)) set_attr_run(r, c, 1, *p);
                 p++;

@@ -21,8 +21,7 @@ bool on_screen(int row, int col) {
     return row >= 0 && row < VIDEO_ROWS && col >= 0 && col < VIDEO_COLS;
 }
 
-// Writes one cell, dropping cells off the screen (titles and texts that
-// run past the window are not clipped to it, only to the screen).
+// Writes one cell, dropping cells off the screen.
 void cell(int row, int col, uint8_t ch, uint8_t attr) {
     if (on_screen(row, col)) put_char_at(row, col, ch, attr);
 }
@@ -43,14 +42,19 @@ void draw_frame(const ScreenRecord* rec) {
     cell(top, left, box[BOX_TL], attr);
     int c = left + 1;
     if (rec->title_offset && rec->title) {
+        // A title too long for the frame is cut before the right corner.
+        auto tcell = [&](uint8_t ch, uint8_t a) {
+            if (c < right) cell(top, c, ch, a);
+            c++;
+        };
         for (; c < left + rec->title_offset && c < right; c++) cell(top, c, box[BOX_H], attr);
         bool plain = rec->title_slot & 0x10;
         uint8_t tattr = screen_attr(rec, rec->title_slot & 0x0F);
-        cell(top, c++, plain ? box[BOX_H] : box[BOX_JL], attr);
-        cell(top, c++, ' ', tattr);
-        for (const char* t = rec->title; *t; t++) cell(top, c++, static_cast<uint8_t>(*t), tattr);
-        cell(top, c++, ' ', tattr);
-        cell(top, c++, plain ? box[BOX_H] : box[BOX_JR], attr);
+        tcell(plain ? box[BOX_H] : box[BOX_JL], attr);
+        tcell(' ', tattr);
+        for (const char* t = rec->title; *t; t++) tcell(static_cast<uint8_t>(*t), tattr);
+        tcell(' ', tattr);
+        tcell(plain ? box[BOX_H] : box[BOX_JR], attr);
     }
     for (; c < right; c++) cell(top, c, box[BOX_H], attr);
     if (right > left) cell(top, right, box[BOX_TR], attr);
@@ -85,8 +89,9 @@ void draw_background(const ScreenRecord* rec) {
     int row = top, col = left;
     const uint8_t* p = reinterpret_cast<const uint8_t*>(rec->background ? rec->background : "");
 
+    // Text past the interior's right edge or bottom is dropped.
     auto put = [&](uint8_t ch) {
-        if (row <= bottom) cell(row, col, ch, attr);
+        if (row <= bottom && col <= right) cell(row, col, ch, attr);
         col++;
     };
     auto fill_row = [&]() {

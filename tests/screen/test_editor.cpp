@@ -212,6 +212,42 @@ TEST_F(Editor, KeysOutsideTheFieldAreRefused) {
     EXPECT_STREQ("ab", reinterpret_cast<char*>(value));
 }
 
+TEST_F(Editor, TimesAreTypedAsText) {
+    one_field(make_type_word(VT_TIME, 0), 8);
+    EXPECT_EQ(1, run("12:30 am<Enter>"));
+    EXPECT_EQ(30 * 32, as<uint16_t>());
+    // 13:00 pm is refused and the cursor goes back to the start: typing
+    // now overwrites the refused text.
+    EXPECT_EQ(1, run("13:00 pm<Enter>01:05 pm<Enter>"));
+    EXPECT_EQ(13 * 2048 + 5 * 32, as<uint16_t>());
+    EXPECT_EQ(1, alert_beeps());
+}
+
+TEST_F(Editor, ScrambledTextIsTypedBlind) {
+    one_field(make_type_word(VT_SCRAMBLED, 0), 6);
+    static std::vector<std::string> shown;
+    static std::vector<int> cursor_cols;
+    shown.clear();
+    cursor_cols.clear();
+    set_key_filter([](uint16_t) {
+        shown.push_back(screen_text(3, 11, 6));
+        CursorInfo c;
+        cursor_get(&c);
+        cursor_cols.push_back(c.col);
+        return 1;
+    });
+    EXPECT_EQ(1, run("abc<Enter>"));
+    set_key_filter(nullptr);
+    for (size_t i = 0; i < shown.size(); i++) {
+        EXPECT_EQ(std::string(6, ' '), shown[i]) << i;
+        EXPECT_EQ(11, cursor_cols[i]) << i;
+    }
+    EXPECT_NE(0, std::memcmp(value, "abc", 3));  // stored scrambled
+    char text[8] = {};
+    value_format(text, value, make_type_word(VT_SCRAMBLED, SCRAMBLE_SHOW), 6, nullptr);
+    EXPECT_STREQ("abc", text);
+}
+
 TEST_F(Editor, YesNoCommitsAtOnceAndKeepsOtherBits) {
     one_field(make_type_word(VT_BIT, 3), 1);
     set<uint16_t>(0xFFFF);

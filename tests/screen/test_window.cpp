@@ -120,6 +120,18 @@ TEST_F(Window, TitleWithAndWithoutJunctions) {
     }
 }
 
+TEST_F(Window, TextsPastTheRightEdgeAreCut) {
+    fill_screen('.', 0x07);
+    TestScreen& s = make(0, 0, 2, 5);
+    s.title("LongTitle", 1);
+    s.background("abcdefgh\nxy");
+    screen_register(&s.rec, 19);
+    screen_draw(&s.rec);
+    EXPECT_EQ("\xDA\xB4 Lo\xBF.", row_text(0, 0, 7));
+    EXPECT_EQ("\xB3" "abcd\xB3.", row_text(1, 0, 7));
+    EXPECT_EQ("\xC0\xC4\xC4\xC4\xC4\xD9.", row_text(2, 0, 7));
+}
+
 TEST_F(Window, ShadowAndSaveUnderRestoreEverything) {
     fill_pattern();
     std::vector<uint8_t> before(video_memory(), video_memory() + VIDEO_BYTES);
