@@ -114,8 +114,9 @@ bool read_field(uint8_t* image, uint32_t size, uint32_t at, Field* f) {
         return false;
     }
     f->text = reinterpret_cast<char*>(image + text);
-    uint32_t picture_rel = offset_at(p + F_PICTURE);
-    if (data && picture_rel != 0 && type_of(f->type_word) != VT_LOOKUP) {
+    // A menu item ends before the picture slot.
+    uint32_t picture_rel = data ? offset_at(p + F_PICTURE) : 0;
+    if (picture_rel != 0 && type_of(f->type_word) != VT_LOOKUP) {
         uint32_t picture = from(at, picture_rel);
         if (!text_inside(image, size, picture)) return false;
         f->picture = reinterpret_cast<const char*>(image + picture);

@@ -58,8 +58,9 @@ struct RightWriter {
 };
 
 int overflow_fill(char* dst, int width) {
-    std::memset(dst, format_chars.overflow, static_cast<size_t>(width));
-    dst[width] = '\0';
+    int n = 0;
+    for (; n < width; ++n) dst[n] = format_chars.overflow;
+    dst[n] = '\0';
     return -1;
 }
 
@@ -67,6 +68,7 @@ int overflow_fill(char* dst, int width) {
 
 int number_format(char* dst, const void* value, int type, int arg, int width) {
     int decimals = arg & NUM_DECIMALS_MASK;
+    if (width < 0) width = 0;
     std::memset(dst, ' ', static_cast<size_t>(width));
     dst[width] = '\0';
     char digits[48];

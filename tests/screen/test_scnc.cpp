@@ -93,8 +93,8 @@ TEST_F(ScncTest, CompiledScreensDrawAsTheirPictures) {
     std::string out = dir + "/ZAV.SCN";
     ASSERT_EQ(scnc({fixture("menu.scr"), fixture("form.scr")}, out), 0);
     ASSERT_EQ(screen_file_open(dos_from_host(out).c_str()), 0);
-    const struct { const char* file; int number; } screens[] = {{"menu.scr", 23}, {"menu.scr", 30}, {"form.scr", 40}};
-    for (const auto& s : screens) {
+    const struct { const char* file; int number; } drawn[] = {{"menu.scr", 23}, {"menu.scr", 30}, {"form.scr", 40}};
+    for (const auto& s : drawn) {
         fill_screen('.', 0x07);
         ScreenRecord* rec = screen_open(s.number);
         ASSERT_NE(rec, nullptr) << s.number;
