@@ -140,11 +140,19 @@ int edit_common_key(EditState* st, uint16_t key) {
         st->first_key = 0;
         if (st->tab_mode && fkey_index == accept_fkey) {
             st->result = 1;
-            field_commit(st);
-        } else {
-            // Leaving with Esc or another function key of the mask gives
-            // up the typed text: the field keeps its value unchecked.
+            field_commit(st);  // a refused text keeps the user in the field
+        } else if (escape_flag) {
+            // Esc gives up the typed text: the field keeps its value and no
+            // check runs.
             st->result = -1;
+        } else {
+            // Another function key of the mask ends the form at once: the
+            // text is stored when it passes, and dropped when it does not.
+            st->result = -1;
+            if (!field_commit(st)) {
+                pending_error = "";
+                st->result = -1;
+            }
         }
         return 1;
     }

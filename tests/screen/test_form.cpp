@@ -128,6 +128,38 @@ TEST_F(Form, EscLeavesWithoutCheckingTheField) {
     EXPECT_EQ(0, alert_beeps());
 }
 
+TEST_F(Form, FunctionKeysOfTheMaskEndTheForm) {
+    struct Case {
+        const char* keys;
+        uint8_t param1;
+        const char* stored;
+        int fkey;
+    } cases[] = {
+        {"ab<F9>", 0, "ab", 9},                  // the accepting key stores the text
+        {"ab<F5>", 0, "ab", 5},                  // another key stores a good text
+        {"ab<F5>", EDIT_REQUIRED | 3, "old", 5}, // and drops a refused one silently
+        {"<F9>abc<F9>", EDIT_REQUIRED, "abc", 9},// accepting an empty required field: refused
+    };
+    for (const Case& c : cases) {
+        TestScreen& s = form();
+        s.rec.key_mask = fkey_bit(5) | fkey_bit(9);
+        text_field(s, 0, 0, 1).edit_param1 = c.param1;
+        text_field(s, 1, 1, 2);
+        screen_register(&s.rec, 50);
+        std::strcpy(text_a, c.param1 == EDIT_REQUIRED ? "" : "old");
+        std::strcpy(text_b, "keep");
+        seen().clear();
+        EXPECT_EQ(-1, run(50, c.keys)) << c.keys;
+        EXPECT_EQ(c.fkey, fkey_index) << c.keys;
+        EXPECT_EQ(0, escape_flag) << c.keys;
+        EXPECT_STREQ(c.stored, text_a) << c.keys;
+        EXPECT_STREQ("keep", text_b) << c.keys;
+        if (c.param1 == EDIT_REQUIRED) EXPECT_EQ(std::vector<std::string>{"BLANK FIELD NOT ALLOWED."}, seen());
+        else EXPECT_TRUE(seen().empty()) << c.keys;
+        screen_unload(50);
+    }
+}
+
 TEST_F(Form, TabOrderShiftTabOnFirstStays) {
     TestScreen& s = form();
     text_field(s, 1, 1, 2);  // second in tab order although first in the chain
