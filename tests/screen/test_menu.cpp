@@ -182,6 +182,17 @@ TEST_F(Menu, TabModeAndAcceptKey) {
     EXPECT_EQ(1, error_beeps());
 }
 
+TEST_F(Menu, HelpKeyReachesTheHelpHookWithTheScreensContext) {
+    TestScreen& s = grid();
+    s.rec.help_context = 12;
+    static int context;
+    context = 0;
+    set_help_hook([](int c) { context = c; });
+    use_keys("<F1><Enter>");
+    EXPECT_EQ(1, menu_run(30, 1, MENU_OPEN | MENU_CLOSE));
+    EXPECT_EQ(12, context);
+}
+
 TEST_F(Menu, NoItemsIsError128) {
     TestScreen& s = make(0, 0, 3, 10);
     s.data(FIELD_INPUT, 0, 0, 2, 0, 0);
