@@ -21,8 +21,7 @@ namespace {
 void show_item(EditState* st, ScreenRecord* sub, int id) {
     st->text[0] = 0;
     for (Field* f = sub->fields; f; f = f->next) {
-        if (field_group(f->flags) != GROUP_MENU && !(f->flags & FIELD_MENU_ITEM)) continue;
-        if (f->id != id || !f->text) continue;
+        if (!(f->flags & FIELD_MENU_ITEM) || f->id != id || !f->text) continue;
         size_t len = std::strlen(f->text);
         size_t from = f->id2 < len ? f->id2 : len;
         size_t n = len - from;

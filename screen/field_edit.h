@@ -6,9 +6,6 @@
 
 #include "screen/menu_state.h"
 
-struct ScreenRecord;
-struct Field;
-
 // Editing parameter bits (field bytes 14h and 15h).
 enum : uint8_t {
     EDIT_REQUIRED = 0x80,      // first byte: no blank text, no zero number

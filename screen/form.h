@@ -10,9 +10,6 @@
 
 #include "screen/menu_state.h"
 
-struct ScreenRecord;
-struct Field;
-
 // form_edit options.
 enum : int {
     FORM_OPEN = 1,    // open the screen and show its fields first
