@@ -119,9 +119,11 @@ void draw_background(const ScreenRecord* rec) {
         } else if (sel >= 0x70) {
             attr = screen_attr(rec, sel - 0x70);
         } else if (sel % 4 == 0) {
+            // The text ends at its first 00h byte, which is as far as a
+            // loaded image is known to hold it: a count of 0, or a literal
+            // run reaching that byte, ends the text there.
             int n = *p++;
-            // The stored image always terminates the text; a count that runs
-            // past its end stops at the terminator.
+            if (n == 0) break;
             for (; n > 0 && *p; n--) put(*p++);
             if (n > 0) break;
         } else if (sel % 4 == 1) {
