@@ -1,0 +1,133 @@
+#include "search/job_scan.h"
+
+#include <cstring>
+
+#include "screen/keyboard.h"
+#include "search/option_parser.h"
+
+int replace_switch = 0;
+
+namespace {
+
+bool is_include_keyword(const char* token, int length) {
+    return length == 8 && strcmp(token, "#include") == 0;
+}
+
+}  // namespace
+
+int job_open_source(SearchJob* job, bool include, const char* name) {
+    SearchStatus status;
+    int rc = open_source(include, name, &job->reader, &job->file, &status);
+    if (rc == SEARCH_CANT_FIND_INPUT || rc == SEARCH_CANT_OPEN_INPUT) {
+        job_report(job, status);
+        return -1;
+    }
+    if (rc != SEARCH_OK) job_fail(job, status);
+    return job->file.empty ? 0 : 1;
+}
+
+void job_scan_argument(SearchJob* job, const char* argument, ScanFileFn scan) {
+    FileArgIter it;
+    SearchStatus status;
+    if (file_arg_begin(&it, argument, &status) != SEARCH_OK) job_fail(job, status);
+    char name[FILE_ARG_SIZE];
+    for (;;) {
+        int rc = file_arg_next(&it, name, sizeof name, &status);
+        if (rc < 0) {
+            file_arg_end(&it);
+            job_fail(job, status);
+        }
+        if (rc == 0) break;
+        if (scan(job, false, name) != 0) {
+            file_arg_end(&it);
+            job_interrupted(job);
+        }
+    }
+    file_arg_end(&it);
+}
+
+void job_scan_includes(SearchJob* job, ScanFileFn scan) {
+    // The queue grows while it is scanned; its names stay where they are.
+    for (int i = 0; i < job->includes.count; ++i) {
+        char name[INCLUDE_NAME_SIZE];
+        memcpy(name, job->includes.names[i], sizeof name);
+        if (scan(job, true, name) != 0) job_interrupted(job);
+    }
+}
+
+int ident_scan_file(SearchJob* job, bool include, const char* name) {
+    IdentTable* t = job->ident_table;
+    SourceReader* r = &job->reader;
+    int opened = job_open_source(job, include, name);
+    if (opened < 0) return 1;
+    if (opened == 0) return 0;
+
+    highlight_clear(r);
+    prepare_line(r);
+    show_progress(job, job->file.name);
+    t->last_cleared_line = 0;
+    r->line_number = 1;
+    r->total_lines++;
+    hold_current_line(job);
+    ident_begin_file(t);
+    job->hit_pending = false;
+    job->header_needed = true;
+    ColumnList* columns = replace_switch ? &job->columns : nullptr;
+    column_list_clear(&job->columns);
+
+    char token[TOKEN_SIZE];
+    for (;;) {
+        if (raw_key_poll() == RAW_KEY_ESC) return 1;
+        int length = 0;
+        bool eof = false;
+        int got = next_token(r, token, &length, &eof);
+        if (got < 0) job_fail(job, r->status);
+        // The held line is written once the scanner has left it; a word
+        // found on it at the very end of the file is matched first and the
+        // line written after the loop.
+        if (job->hit_pending && (got == 0 || r->line_number != job->held_number)) emit_held_hit(job);
+        if (got == 0) break;
+        if (r->line_number != job->held_number) hold_current_line(job);
+
+        bool include_mark = false;
+        if (is_include_keyword(token, length)) {
+            include_mark = true;
+            SearchStatus status;
+            if (include_name(r, token, sizeof token, &status) != SEARCH_OK) job_fail(job, status);
+            if (job->follow_includes && queue_include(&job->includes, token, &status) != SEARCH_OK)
+                job_fail(job, status);
+            length = static_cast<int>(strlen(token));
+        }
+        int n = ident_match_token(t, r, token, length, include_mark, columns, nullptr);
+        if (n > 0) {
+            job->hit_pending = true;
+            job->total_occurrences = static_cast<uint16_t>(job->total_occurrences + n);
+        }
+        show_progress(job, "");
+        if (eof) break;
+    }
+    if (job->hit_pending) emit_held_hit(job);
+    source_close(&job->file);
+    return 0;
+}
+
+void job_read_arguments(SearchJob* job, int argc, char** argv, const JobArguments& how) {
+    OptionParser parser;
+    option_parser_reset(&parser);
+    for (;;) {
+        int c = next_option(&parser, argc, argv, how.letters);
+        if (c == OPTION_ERROR) job_exit_error();
+        if (c != OPTION_END) {
+            how.option(job, c);
+            continue;
+        }
+        const char* arg = parser.result_arg;
+        if (!arg) break;
+        bool marker = false;
+        for (const char* m : how.markers)
+            if (m && strncmp(arg, m, strlen(m)) == 0) marker = true;
+        if (marker) continue;
+        if (how.list_needed(job)) how.read_list(job, arg);
+        else job_scan_argument(job, arg, how.scan);
+    }
+}

@@ -1,0 +1,78 @@
+// The two-line error box and the value-area save copy it uses.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "db/database.h"
+#include "screen/form.h"
+#include "screen/keyboard.h"
+#include "screen/sound.h"
+#include "screen/text_util.h"
+#include "screen/value.h"
+#include "screen/window.h"
+#include "shell/common.h"
+
+char error_line1[ERROR_LINE1_SIZE];
+char error_line2[ERROR_LINE2_SIZE];
+
+namespace {
+
+void* saved_bases[VALUE_AREA_COUNT];
+
+// Cuts `line` to the box width into `out` (ERROR_BOX_WIDTH + 1 bytes) and
+// centres it there.
+void box_line(const char* line, char* out) {
+    size_t n = strnlen(line, ERROR_BOX_WIDTH);
+    memcpy(out, line, n);
+    out[n] = 0;
+    text_centre(out, ERROR_BOX_WIDTH);
+}
+
+}  // namespace
+
+void error_set(const char* detail, const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(error_line1, sizeof error_line1, format, ap);
+    va_end(ap);
+    snprintf(error_line2, sizeof error_line2, "%s", detail ? detail : "");
+}
+
+void save_value_areas() {
+    for (int i = 0; i < VALUE_AREA_COUNT; ++i) saved_bases[i] = value_areas[i].base;
+}
+
+void restore_value_areas() {
+    for (int i = 0; i < VALUE_AREA_COUNT; ++i) value_areas[i].base = saved_bases[i];
+}
+
+void error_box() {
+    save_value_areas();
+    char line1[ERROR_BOX_WIDTH + 1];
+    char line2[ERROR_BOX_WIDTH + 1];
+    box_line(error_line1, line1);
+    box_line(error_line2, line2);
+    value_area_set(AREA_ERROR_LINE1, line1, sizeof line1);
+    value_area_set(AREA_ERROR_LINE2, line2, sizeof line2);
+
+    alert_beep();
+    if (screen_open(SCREEN_ERROR_BOX)) {
+        form_show(SCREEN_ERROR_BOX);
+        key_wait(0, 0);
+        screen_close(SCREEN_ERROR_BOX);
+        screen_unload(SCREEN_ERROR_BOX);
+    }
+
+    restore_value_areas();
+    error_line1[0] = 0;
+    error_line2[0] = 0;
+}
+
+void error_box_exit() {
+    error_box();
+    // Whatever the job wrote before the error stays: the database is
+    // closed so that its files are complete.
+    db_close();
+    std::exit(EXIT_JOB_ERROR);
+}

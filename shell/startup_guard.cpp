@@ -1,0 +1,51 @@
+// The start-up guard: the suite marker check and the start of everything a
+// job stands on.
+#include "shell/startup_guard.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/console.h"
+#include "screen/display.h"
+#include "screen/keyboard.h"
+#include "screen/toolkit.h"
+#include "shell/common.h"
+#include "shell/suite_files.h"
+
+namespace {
+
+enum { ACCEPT_F10 = 10 };
+
+// The global hot-key filter and the help viewer are installed here with
+// set_key_filter and set_help_hook once their component exists; until then
+// keys reach the jobs unfiltered and F1 shows no help.
+void install_hot_keys_and_help() {}
+
+}  // namespace
+
+int marker_match(const char* arg, const char* marker) {
+    if (!arg) return 0;
+    return strncmp(arg, marker, strlen(marker)) == 0 ? 1 : 0;
+}
+
+void startup_guard(int clear_screen_flag, const char* suite_marker) {
+    if (!marker_match(suite_marker, SUITE_MARKER)) {
+        fputs("\n\nThis program cannot be run from the command line.\n"
+              "Please run ZAV and make your selection from the menu.\n\n",
+              stdout);
+        fflush(stdout);
+        std::exit(EXIT_REFUSED);
+    }
+    console_open();
+    toolkit_init();
+    startup_screen_save();
+    cursor_hide();
+    open_suite_files();
+    install_hot_keys_and_help();
+    locate_suite_dir(suite_dir);
+    accept_fkey = ACCEPT_F10;
+    error_line1[0] = 0;
+    error_line2[0] = 0;
+    if (clear_screen_flag) clear_screen();
+}

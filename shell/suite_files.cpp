@@ -1,0 +1,173 @@
+// The suite directory, the suite's files, the configuration record and its
+// defaults, the remembered places and the child runner's settings.
+#include "shell/suite_files.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "db/db.h"
+#include "db/db_bytes.h"
+#include "runner/runner.h"
+#include "screen/path_util.h"
+#include "screen/screen_file.h"
+#include "screen/window.h"
+#include "shell/common.h"
+
+char suite_dir[SUITE_DIR_SIZE];
+
+namespace {
+
+enum { DOS_FILE_NOT_FOUND = 1, SUITE_PATH_SIZE = 160 };
+
+char runner_buffer[RUNNER_SETTINGS_SIZE];
+
+// The order in which the reset empties the sets.
+const int kResetOrder[] = {0, 1, 3, 2, 4, 5, 7, 6, 8};
+
+// Copies `text` into a field of `width` bytes: NUL-terminated when shorter,
+// filling the field when exactly as long, cut when longer.
+void put_text_field(uint8_t* record, int offset, int width, const char* text) {
+    size_t n = strnlen(text, width);
+    memcpy(record + offset, text, n);
+    if (static_cast<int>(n) < width) record[offset + n] = 0;
+}
+
+// The directory part of a found ZAV.EXE, or "" when not found.
+void dir_along(const char* variable, char* out) {
+    char found[SUITE_PATH_SIZE];
+    out[0] = 0;
+    if (search_env_path(found, sizeof found, "ZAV.EXE", variable) > 0) path_split(found, out, nullptr, nullptr);
+}
+
+}  // namespace
+
+void locate_suite_dir(char* out) {
+    out[0] = 0;
+    program_directory(out, SUITE_DIR_SIZE);
+    if (out[0] == 0) dir_along("PATH", out);
+    if (out[0] == 0) dir_along("DBPATH", out);
+    if (out[0] == 0) fatal_error(DOS_FILE_NOT_FOUND, "ZAV.EXE");
+    size_t n = strlen(out);
+    if (out[n - 1] != '\\' && n + 1 < SUITE_DIR_SIZE) {
+        out[n] = '\\';
+        out[n + 1] = 0;
+    }
+}
+
+int open_suite_files() {
+    int failed = 0;
+    // The screen file is looked for like the database: as given, along
+    // DBPATH, in the program's directory. When it is nowhere, opening the
+    // bare name reports the error through the error hook.
+    char path[SUITE_PATH_SIZE];
+    if (search_env_path(path, sizeof path, "ZAV.SCN", "DBPATH") <= 0) snprintf(path, sizeof path, "ZAV.SCN");
+    if (screen_file_open(path) != 0) failed = 1;
+    if (db_open("ZAV", 1, 0, 0) != 0) failed = 1;
+    return failed;
+}
+
+void close_suite() {
+    screen_unload_all();
+    screen_file_close();
+    db_close();
+}
+
+void empty_set(int set) {
+    while (set_is_open(set)) set_close(set);
+    if (set_create(set)) set_close(set);
+}
+
+void config_defaults(uint8_t* r, int length, const char* dir) {
+    if (length < CFG_REPLACE_BACKUP_EXT + 3) return;
+    put_text_field(r, CFG_VIEWER_NAME, 8, "List");
+    put_text_field(r, CFG_EDITOR_NAME, 8, "Brief");
+    put_text_field(r, CFG_VIEWER_TEMPLATE, 60, "list.com %s /#%ld");
+    put_text_field(r, CFG_EDITOR_TEMPLATE, 60, "b.exe -m\"goto_line %ld\" %s");
+    put_text_field(r, CFG_SWAP_PATHS, CFG_SWAP_PATHS_SIZE, "C:\\TMP;.");
+    r[CFG_OPTION_BITS] = 0x01;
+    char prompt[160];
+    snprintf(prompt, sizeof prompt, "@%sPROMPT.ANS", dir);
+    put_text_field(r, CFG_SHELL_PROMPT, 128, prompt);
+    put_text_field(r, CFG_DRIVE_SCENARIOS, CFG_DRIVE_SCENARIO_SIZE, "C");
+    r[CFG_DRIVE_OPTION] = 1;
+    r[CFG_SEARCH_OPTIONS] = 0x01;
+    put_text_field(r, CFG_SEARCH_TITLE, 480, "TEXT / C IDENTIFIER SEARCH REPORT");
+    put_text_field(r, CFG_SEARCH_DEVICE, 81, "LPT1");
+    put_le16(r + CFG_SEARCH_LINES, 60);
+    put_le16(r + CFG_SEARCH_MARGIN, 5);
+    put_le16(r + CFG_FUNCTION_DEPTH, 4);
+    put_le16(r + CFG_FUNCTION_LINES, 60);
+    put_text_field(r, CFG_ROOT_FUNCTION, 60, "main");
+    put_text_field(r, CFG_FUNCTION_TITLE, 480, "C FUNCTION ANALYZER REPORT");
+    put_text_field(r, CFG_FUNCTION_DEVICE, 80, "LPT1");
+    r[CFG_FUNCTION_OPTIONS] = 0x04 | 0x20 | 0x40 | 0x80;
+    r[CFG_FUNCTION_OPTION] = 1;
+    put_le16(r + CFG_FUNCTION_MARGIN, 5);
+    put_text_field(r, CFG_DOC_BACKUP_EXT, 3, "BAK");
+    put_text_field(r, CFG_REPLACE_TITLE, 480, "C IDENTIFIER SEARCH & REPLACE REPORT");
+    put_text_field(r, CFG_REPLACE_DEVICE, 80, "LPT1");
+    put_le16(r + CFG_REPLACE_LINES, 60);
+    put_le16(r + CFG_REPLACE_MARGIN, 5);
+    put_text_field(r, CFG_REPLACE_BACKUP_EXT, 3, "BAK");
+}
+
+void reset_suite_data() {
+    for (int set : kResetOrder) empty_set(set);
+    uint8_t* r = set_open(SET_CONFIG);
+    if (!r) return;
+    rec_clear(SET_CONFIG);
+    locate_suite_dir(suite_dir);
+    config_defaults(r, set_record_length(SET_CONFIG), suite_dir);
+    rec_add(SET_CONFIG);
+    set_close(SET_CONFIG);
+}
+
+void store_config_slot(int slot, int32_t value) {
+    bool opened = false;
+    uint8_t* r = nullptr;
+    if (set_is_open(SET_CONFIG)) {
+        r = set_buffer(SET_CONFIG);
+    } else {
+        r = set_open(SET_CONFIG);
+        if (!r) return;
+        opened = true;
+        rec_first(SET_CONFIG);
+    }
+    if (r) {
+        uint32_t v = static_cast<uint32_t>(value);
+        switch (slot) {
+        case SLOT_FUNCTION_PLACE: put_le32(r + CFG_FUNCTION_PLACE, v); break;
+        case SLOT_SEARCH_PLACE: put_le32(r + CFG_SEARCH_PLACE, v); break;
+        case SLOT_REPLACE_PLACE: put_le32(r + CFG_REPLACE_PLACE, v); break;
+        case SLOT_FUNCTION_AREA: put_le16(r + CFG_FUNCTION_AREA, static_cast<uint16_t>(v)); break;
+        case SLOT_SEARCH_AREA: put_le16(r + CFG_SEARCH_AREA, static_cast<uint16_t>(v)); break;
+        case SLOT_REPLACE_AREA: put_le16(r + CFG_REPLACE_AREA, static_cast<uint16_t>(v)); break;
+        default: break;
+        }
+        rec_update(SET_CONFIG);
+    }
+    if (opened) set_close(SET_CONFIG);
+}
+
+void save_browse_places() {
+    if (!set_is_open(SET_CONFIG) && !set_open(SET_CONFIG)) return;
+    if (!rec_first(SET_CONFIG)) return;
+    if (set_is_open(SET_HITS)) store_config_slot(SLOT_SEARCH_PLACE, static_cast<int32_t>(rec_position(SET_HITS)));
+    if (set_is_open(SET_FUNCTIONS))
+        store_config_slot(SLOT_FUNCTION_PLACE, static_cast<int32_t>(rec_position(SET_FUNCTIONS)));
+    if (set_is_open(SET_REPLACE_HITS))
+        store_config_slot(SLOT_REPLACE_PLACE, static_cast<int32_t>(rec_position(SET_REPLACE_HITS)));
+}
+
+const char* runner_settings() {
+    memset(runner_buffer, 0, sizeof runner_buffer);
+    uint8_t* r = set_open(SET_CONFIG);
+    if (!r) return runner_buffer;
+    if (rec_first(SET_CONFIG)) {
+        memcpy(runner_buffer, r + CFG_SWAP_PATHS, CFG_SWAP_PATHS_SIZE);
+        runner_buffer[RUNNER_SETTINGS_SIZE - 1] = 0;
+        runner_use_ems((r[CFG_OPTION_BITS] & 0x01) ? 1 : 0);
+    }
+    set_close(SET_CONFIG);
+    return runner_buffer;
+}
