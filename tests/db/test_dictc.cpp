@@ -1,5 +1,6 @@
 // The dictionary builder: its refusals, and the suite's dictionary built
 // from data/zav.dict as the programs rely on it.
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -207,6 +208,43 @@ TEST_F(SuiteDictionaryTest, DefinitionsWalkByAnalysisModuleAndLine) {
     for (int r = rec_first(7); r; r = rec_next(7))
         lines.push_back(set_buffer(7)[118] | (set_buffer(7)[119] << 8));
     EXPECT_EQ(lines, (std::vector<uint32_t>{1, 1, 20, 300, 5}));
+}
+
+// Line synchronisation walks each set by its module key, rewriting the
+// line of every record on the way: each record must be met exactly once.
+TEST_F(SuiteDictionaryTest, ModuleKeysSurviveLineRewrites) {
+    struct Case {
+        int set_number, key, module_offset, line_offset;
+    } cases[] = {{5, 2, 6, 148}, {4, 2, 12, 94}, {7, 3, 6, 118}, {6, 2, 6, 118}};
+    for (const Case& c : cases) {
+        ASSERT_NE(set_open(c.set_number), nullptr);
+        uint8_t* b = set_buffer(c.set_number);
+        for (uint32_t line : {40u, 10u, 30u, 20u}) {
+            rec_clear(c.set_number);
+            put32(b + 2, 3);
+            std::memcpy(b + c.module_offset, "M.C", 3);
+            put32(b + c.line_offset, line);
+            ASSERT_EQ(rec_add(c.set_number), 1);
+        }
+        set_select_key(c.set_number, c.key);
+        rec_clear(c.set_number);
+        put32(b + 2, 3);
+        std::memcpy(b + c.module_offset, "M.C", 3);
+        rec_set_position(c.set_number, 0);
+        int visits = 0;
+        for (int r = rec_find(c.set_number); r && visits < 10; r = rec_next(c.set_number)) {
+            put32(b + c.line_offset, b[c.line_offset] + 15u);
+            ASSERT_EQ(rec_update(c.set_number), 1);
+            ++visits;
+        }
+        EXPECT_EQ(visits, 4) << "set " << c.set_number;
+        std::vector<int> lines;
+        for (int r = rec_first(c.set_number); r; r = rec_next(c.set_number)) lines.push_back(b[c.line_offset]);
+        std::sort(lines.begin(), lines.end());
+        EXPECT_EQ(lines, (std::vector<int>{25, 35, 45, 55})) << "set " << c.set_number;
+        set_close(c.set_number);
+    }
+    EXPECT_TRUE(reports().empty());
 }
 
 }  // namespace
