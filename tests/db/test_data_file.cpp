@@ -225,5 +225,27 @@ TEST_F(DataFileTest, DataFileCheck) {
     EXPECT_TRUE(reports().empty());
 }
 
+class SharedModeTest : public DbFixture {};
+
+// Access mode 1 without a user number: writes are committed, and every
+// header lock first checks whether another run has marked the database
+// corrupt.
+TEST_F(SharedModeTest, HeaderLockChecksTheCorruptFlag) {
+    write_dictionary(small_dictionary());
+    ASSERT_EQ(db_open("ZAV", 1, 0, 1), 0);
+    set_error_hook(record_report);
+    ASSERT_NE(set_create(1), nullptr);
+    ASSERT_EQ(add_record(1, 1), 1);
+    ASSERT_EQ(rec_first(1), 1);
+    EXPECT_TRUE(reports().empty());
+    std::vector<uint8_t> dict = file_bytes("ZAV.DB");
+    dict[10] = 1;
+    write_file("ZAV.DB", dict);
+    EXPECT_EQ(rec_first(1), 0);
+    ASSERT_EQ(reports().size(), 1u);
+    EXPECT_EQ(reports()[0].code, 18);
+    EXPECT_EQ(reports()[0].detail, "ZAV");
+}
+
 }  // namespace
 }  // namespace db_test

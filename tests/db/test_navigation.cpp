@@ -148,6 +148,18 @@ TEST_F(NavigationTest, DeleteThenStepInKeyOrder) {
     EXPECT_TRUE(reports().empty());
 }
 
+TEST_F(NavigationTest, RereadInKeyOrderFailsQuietlyOnceDeleted) {
+    ASSERT_EQ(add_record(2, 1, "x"), 1);
+    ASSERT_EQ(add_record(2, 2, "y"), 1);
+    ASSERT_EQ(rec_first(2), 1);
+    set_name(2, "scribbled");
+    ASSERT_EQ(rec_reread(2), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(set_buffer(2) + 6)), "x");
+    rec_delete(2);
+    EXPECT_EQ(rec_reread(2), 0);
+    EXPECT_TRUE(reports().empty());
+}
+
 TEST_F(NavigationTest, GotoChecksThePosition) {
     ASSERT_EQ(add_record(2, 7), 1);
     ASSERT_EQ(add_record(2, 8), 1);
