@@ -1,0 +1,135 @@
+// The data directory and the suite directory.
+#include "programs/zav/data_dir.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "db/db.h"
+#include "platform/dos_drives.h"
+#include "shell/suite_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum { DB_DIRECTORY_MAX = 66 };   // the database layer keeps 66 characters
+
+const char kDictionary[] = "ZAV.DB";
+const char kConfigData[] = "ZAV00.DAT";   // data file of set 0
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The entry of `dir` whose name equals `name` regardless of case (the DOS
+// layer finds files that way), or "" when there is none.
+std::string find_entry(const std::string& dir, const char* name) {
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec), end;
+    for (; !ec && it != end; it.increment(ec))
+        if (upper(it->path().filename().string()) == name) return it->path().string();
+    return "";
+}
+
+std::string env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+}  // namespace
+
+std::string zav_suite_dir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return "";
+    return exe.parent_path().string() + "/";
+}
+
+int zav_data_dir(std::string* dir, std::string* message) {
+    std::string d = env("ZAV_DATA");
+    if (d.empty() && !env("XDG_DATA_HOME").empty()) d = env("XDG_DATA_HOME") + "/zav";
+    if (d.empty() && !env("HOME").empty()) d = env("HOME") + "/.local/share/zav";
+    if (d.empty()) {
+        *message = "no data directory: set ZAV_DATA (or HOME)";
+        return 1;
+    }
+    std::error_code ec;
+    fs::path abs = fs::absolute(d, ec);
+    if (ec) {
+        *message = "data directory " + d + ": " + ec.message();
+        return 1;
+    }
+    std::string s = abs.lexically_normal().string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    *dir = s;
+    return 0;
+}
+
+int zav_dos_dir(const std::string& host_dir, std::string* dos_dir, std::string* message) {
+    std::string dos = dos_from_host(host_dir);
+    if (dos.empty()) {
+        *message = "data directory " + host_dir + " lies on no drive of ZAV_DRIVES";
+        return 1;
+    }
+    if (dos.size() > DB_DIRECTORY_MAX) {
+        *message = "data directory " + dos + " is longer than " + std::to_string(DB_DIRECTORY_MAX) +
+                   " characters in DOS form; choose a shorter ZAV_DATA";
+        return 1;
+    }
+    *dos_dir = dos;
+    return 0;
+}
+
+int zav_init(const std::string& data_dir, std::string* message) {
+    std::error_code ec;
+    fs::create_directories(data_dir, ec);
+    if (ec) {
+        *message = "cannot create data directory " + data_dir + ": " + ec.message();
+        return 1;
+    }
+    if (find_entry(data_dir, kDictionary).empty()) {
+        std::string source = find_entry(zav_suite_dir(), kDictionary);
+        if (source.empty()) {
+            *message = "the suite's " + std::string(kDictionary) + " is missing from " + zav_suite_dir();
+            return 1;
+        }
+        fs::copy_file(source, data_dir + "/" + kDictionary, ec);
+        if (ec) {
+            *message = "cannot copy " + source + " to " + data_dir + ": " + ec.message();
+            return 1;
+        }
+    }
+    std::string dos;
+    if (zav_dos_dir(data_dir, &dos, message)) return 1;
+    int rc = db_open((dos + "\\ZAV").c_str(), 1, 0, 0);
+    if (rc != 0 && rc != DBE_CORRUPT) {
+        *message = std::string("cannot open the database in ") + data_dir + ": " + db_format_error(rc, kDictionary);
+        return 1;
+    }
+    reset_suite_data();
+    db_close();
+    return 0;
+}
+
+int zav_db_open(const std::string& data_dir, std::string* message) {
+    if (find_entry(data_dir, kDictionary).empty() || find_entry(data_dir, kConfigData).empty()) {
+        if (zav_init(data_dir, message)) return 1;
+    }
+    std::string dos;
+    if (zav_dos_dir(data_dir, &dos, message)) return 1;
+    int rc = db_open((dos + "\\ZAV").c_str(), 1, 0, 0);
+    if (rc != 0) {
+        *message = std::string("cannot open the database in ") + data_dir + ": " + db_format_error(rc, kDictionary);
+        if (rc == DBE_CORRUPT) {
+            db_close();
+            *message += " (zav init resets all data)";
+        }
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,30 @@
+// The user's data directory, which holds the suite database, and the suite
+// directory, which holds the programs and the suite's data files.
+#pragma once
+#include <string>
+
+// The host directory of the running zav (and so of srcfind, ZAV.DB and
+// ZAV.SCN), ending in '/'; "" when /proc/self/exe cannot be read.
+std::string zav_suite_dir();
+
+// The data directory: ZAV_DATA, else $XDG_DATA_HOME/zav, else
+// $HOME/.local/share/zav, as an absolute host path without a trailing
+// '/'. Returns 0, or 1 with a message when none can be formed.
+int zav_data_dir(std::string* dir, std::string* message);
+
+// The DOS form of a host directory through the drive map. Returns 0, or 1
+// with a message when no drive maps it or it does not fit a database
+// directory.
+int zav_dos_dir(const std::string& host_dir, std::string* dos_dir, std::string* message);
+
+// Creates the data directory when missing, copies the suite's ZAV.DB into
+// it when missing, opens the database there and resets all data (every set
+// empty, the configuration record at its defaults), then closes it.
+// Returns 0, or 1 with a message. Database errors end the program through
+// the database's error hook.
+int zav_init(const std::string& data_dir, std::string* message);
+
+// Opens the database of the data directory, running zav_init first when
+// the directory has no database yet. Returns 0 with the database open, or
+// 1 with a message.
+int zav_db_open(const std::string& data_dir, std::string* message);

@@ -1,0 +1,285 @@
+// Printing result records as FILE:LINE:TEXT lines and sets for inspection.
+#include "programs/zav/record_print.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "db/db.h"
+#include "db/db_bytes.h"
+#include "platform/dos_drives.h"
+#include "screen/date.h"
+#include "screen/value_types.h"
+
+namespace {
+
+enum {
+    ATTR_MATCHED = 30,
+    TEXT_WIDTH = 250,
+    CELL_COUNT = 254,      // cells a line can reach; the rest carry nothing
+    SET_CONFIG = 0,
+    SET_HITS = 3,
+};
+
+// Where the fields of an output line lie in a record of set 3 or set 8.
+//
+//   FIELD        SET 3       SET 8
+//   result tag   2, 4        -
+//   output line  6, 4        2, 4
+//   file name    10, 64      6, 70
+//   directory    74, 70      76, 70
+//   line number  144, 4      146, 4
+//   text         148, 250    150, 250
+//   cells        398, 512    400, 512
+struct LineLayout {
+    int tag;           // -1 when the set has none
+    int name, name_width;
+    int dir, dir_width;
+    int line;
+    int text;
+    int cells;
+};
+
+const LineLayout kHitsLayout = {2, 10, 64, 74, 70, 144, 148, 398};
+const LineLayout kReplaceLayout = {-1, 6, 70, 76, 70, 146, 150, 400};
+
+const char kMatchOn[] = "\033[01;31m";
+const char kMatchOff[] = "\033[m";
+
+std::string field_text(const uint8_t* r, int offset, int width) {
+    const char* p = reinterpret_cast<const char*>(r + offset);
+    return std::string(p, strnlen(p, width));
+}
+
+// The characters of an output line: the text field, continued from the
+// cells when the text filled its field (lines are longer than 250 at most
+// by the few characters the cells still hold).
+std::string line_chars(const uint8_t* r, const LineLayout& L) {
+    std::string s = field_text(r, L.text, TEXT_WIDTH);
+    if (s.size() == TEXT_WIDTH) {
+        for (int i = TEXT_WIDTH; i < CELL_COUNT; ++i) {
+            uint8_t ch = r[L.cells + 2 * i];
+            if (ch == 0 || ch == '\n' || ch == '\r') break;
+            s += static_cast<char>(ch);
+        }
+    }
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    return s;
+}
+
+// Host paths of the files named in the records, with the last one kept:
+// the records of one file follow each other.
+struct FileNamer {
+    std::string dos_key;
+    std::string shown;
+    std::string cwd;
+
+    FileNamer() {
+        char buf[4096];
+        if (getcwd(buf, sizeof buf)) cwd = buf;
+    }
+
+    const std::string& name(const uint8_t* r, const LineLayout& L) {
+        std::string file = field_text(r, L.name, L.name_width);
+        std::string dir = field_text(r, L.dir, L.dir_width);
+        std::string key = dir + '\n' + file;
+        if (key == dos_key) return shown;
+        dos_key = key;
+        size_t cut = file.find_last_of("\\/:");
+        std::string base = cut == std::string::npos ? file : file.substr(cut + 1);
+        std::string host;
+        if (!dir.empty() && dos_resolve((dir + base).c_str(), true, &host) == 0) {
+            if (!cwd.empty() && host.compare(0, cwd.size(), cwd) == 0 && host.size() > cwd.size() &&
+                host[cwd.size()] == '/')
+                host = host.substr(cwd.size() + 1);
+            shown = host;
+        } else {
+            shown = file;
+        }
+        return shown;
+    }
+};
+
+void print_line_text(const uint8_t* r, const LineLayout& L, const std::string& text, bool colour,
+                     FILE* out) {
+    bool on = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        bool matched = colour && i < CELL_COUNT && r[L.cells + 2 * i + 1] == ATTR_MATCHED;
+        if (matched != on) {
+            std::fputs(matched ? kMatchOn : kMatchOff, out);
+            on = matched;
+        }
+        std::fputc(text[i], out);
+    }
+    if (on) std::fputs(kMatchOff, out);
+    std::fputc('\n', out);
+}
+
+bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
+// ---- Sets field by field --------------------------------------------------
+
+// Names of the fields by set and offset; fields not listed are shown as
+// field_N. A count of 0 leaves the field out, more than 1 shows that many
+// occurrences.
+struct FieldName {
+    int set;
+    int offset;
+    const char* name;
+    int count;
+};
+
+const FieldName kFieldNames[] = {
+    {0, 2, "menu_title", 1}, {0, 42, "menu_colours", 1}, {0, 44, "menu_reserved", 1},
+    {0, 73, "viewer_name", 1}, {0, 81, "editor_name", 1}, {0, 89, "viewer_template", 1},
+    {0, 149, "editor_template", 1}, {0, 882, "result_tag", 1}, {0, 209, "swap_paths", 1},
+    {0, 290, "ems_option", 1}, {0, 292, "command_prompt", 1}, {0, 420, "shell_prompt", 1},
+    {0, 548, "last_file", 1}, {0, 879, "drive_option", 1}, {0, 629, "drive_scenarios", 5},
+    {0, 1046, "search_options", 1}, {0, 1048, "search_area", 1}, {0, 1051, "search_title", 1},
+    {0, 1531, "search_device", 1}, {0, 1612, "search_lines", 1}, {0, 1614, "search_margin", 1},
+    {0, 1618, "search_date", 1}, {0, 1620, "search_time", 1}, {0, 1622, "search_place", 1},
+    {0, 1628, "analysis_number", 1}, {0, 1792, "function_depth", 1}, {0, 1794, "function_lines", 1},
+    {0, 1796, "root_function", 1}, {0, 1856, "function_title", 1}, {0, 2336, "function_device", 1},
+    {0, 2416, "function_options", 1}, {0, 2418, "function_area", 1}, {0, 2420, "function_option", 1},
+    {0, 2426, "function_margin", 1}, {0, 2466, "function_place", 1}, {0, 2470, "doc_backup_ext", 1},
+    {0, 2474, "replace_identifier", 1}, {0, 2554, "replacement", 1}, {0, 2716, "replace_title", 1},
+    {0, 3196, "replace_device", 1}, {0, 3276, "replace_lines", 1}, {0, 3278, "replace_margin", 1},
+    {0, 3282, "replace_date", 1}, {0, 3284, "replace_time", 1}, {0, 3286, "replace_area", 1},
+    {0, 3288, "replace_place", 1}, {0, 3292, "replace_backup_ext", 1},
+    {3, 2, "tag", 1}, {3, 6, "output_line", 1}, {3, 10, "file_name", 1}, {3, 74, "directory", 1},
+    {3, 144, "line", 1}, {3, 148, "text", 1}, {3, 398, "cells", 0},
+    {8, 2, "output_line", 1}, {8, 6, "file_name", 1}, {8, 76, "directory", 1}, {8, 146, "line", 1},
+    {8, 150, "text", 1}, {8, 400, "cells", 0}, {8, 912, "excluded", 1}, {8, 914, "columns", 10},
+};
+
+const FieldName* field_name(int set, int offset) {
+    for (const FieldName& f : kFieldNames)
+        if (f.set == set && f.offset == offset) return &f;
+    return nullptr;
+}
+
+// A text field in double quotes; a double quote inside is written \" and a
+// byte outside printable ASCII as \xHH (backslashes stay as they are: the
+// fields hold DOS paths).
+std::string quoted(const uint8_t* p, int width) {
+    std::string s = "\"";
+    for (int i = 0; i < width && p[i]; ++i) {
+        uint8_t c = p[i];
+        if (c == '"') {
+            s += '\\';
+            s += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            s += hex;
+        } else {
+            s += static_cast<char>(c);
+        }
+    }
+    return s + "\"";
+}
+
+std::string value_text(const uint8_t* p, int type, int width) {
+    char buf[64];
+    switch (type) {
+    case VT_UINT8: std::snprintf(buf, sizeof buf, "%u", p[0]); break;
+    case VT_UINT16: std::snprintf(buf, sizeof buf, "%u", le16(p)); break;
+    case VT_INT16: std::snprintf(buf, sizeof buf, "%d", static_cast<int16_t>(le16(p))); break;
+    case VT_INT32: std::snprintf(buf, sizeof buf, "%d", static_cast<int32_t>(le32(p))); break;
+    case VT_BIT: std::snprintf(buf, sizeof buf, "0x%04X", le16(p)); break;
+    case VT_DATE: {
+        int day = le16(p);
+        std::snprintf(buf, sizeof buf, "%s", day ? date_text(day) : "none");
+        break;
+    }
+    case VT_TIME: {
+        int t = le16(p);
+        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t >> 11, (t >> 5) & 63, (t & 31) * 2);
+        break;
+    }
+    default: return quoted(p, width);
+    }
+    return buf;
+}
+
+// The fields of the current record as (name, value) pairs.
+std::vector<std::pair<std::string, std::string>> record_fields(int set) {
+    std::vector<std::pair<std::string, std::string>> out;
+    const uint8_t* r = set_buffer(set);
+    int length = set_record_length(set);
+    int count = set_field_count(set);
+    for (int k = 0; k < count && r; ++k) {
+        uint16_t id = static_cast<uint16_t>(set * 256 + k);
+        int offset = field_offset(id), width = field_length(id), type = field_type(id);
+        const FieldName* fn = field_name(set, offset);
+        int occurrences = fn ? fn->count : 1;
+        std::string name = fn ? fn->name : "field_" + std::to_string(k);
+        std::string value;
+        for (int n = 0; n < occurrences; ++n) {
+            if (offset + (n + 1) * width > length) break;
+            if (n) value += ',';
+            value += value_text(r + offset + n * width, type, width);
+        }
+        if (occurrences > 0) out.emplace_back(name, value);
+    }
+    return out;
+}
+
+}  // namespace
+
+long zav_print_hits(const HitSelection& sel, bool colour, FILE* out) {
+    const LineLayout& L = sel.set_number == SET_HITS ? kHitsLayout : kReplaceLayout;
+    uint8_t* r = set_open(sel.set_number);
+    if (!r) return 0;
+    int found = 0;
+    if (sel.by_tag && L.tag >= 0) {
+        std::memset(r, 0, set_record_length(sel.set_number));
+        put_le32(r + L.tag, static_cast<uint32_t>(sel.result_tag));
+        rec_set_position(sel.set_number, 0);
+        found = rec_find(sel.set_number);
+    } else {
+        found = rec_first(sel.set_number);
+    }
+    FileNamer namer;
+    std::vector<std::string> pending;   // headers, or the summary after the last hit
+    long hits = 0;
+    for (; found; found = rec_next(sel.set_number)) {
+        if (sel.by_tag && L.tag >= 0 && static_cast<int32_t>(le32(r + L.tag)) != sel.result_tag) break;
+        std::string text = line_chars(r, L);
+        uint32_t line = le32(r + L.line);
+        if (line == 0) {
+            if (!blank(text)) pending.push_back(text);
+            continue;
+        }
+        pending.clear();
+        std::fprintf(out, "%s:%u:", namer.name(r, L).c_str(), line);
+        print_line_text(r, L, text, colour, out);
+        ++hits;
+    }
+    for (std::string& s : pending) {
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        std::fprintf(out, "%s\n", s.c_str());
+    }
+    set_close(sel.set_number);
+    return hits;
+}
+
+long zav_print_set(int set, FILE* out) {
+    if (!set_open(set)) return 0;
+    long records = 0;
+    for (int found = rec_first(set); found; found = rec_next(set)) {
+        ++records;
+        auto fields = record_fields(set);
+        if (set == SET_CONFIG) {
+            for (const auto& [name, value] : fields) std::fprintf(out, "%s = %s\n", name.c_str(), value.c_str());
+            continue;
+        }
+        std::string line;
+        for (const auto& [name, value] : fields) line += (line.empty() ? "" : " ") + name + "=" + value;
+        std::fprintf(out, "%s\n", line.c_str());
+    }
+    set_close(set);
+    return records;
+}

@@ -1,0 +1,29 @@
+// Printing the records of the database: the output lines of a search as
+// FILE:LINE:TEXT lines, and any set field by field for inspection.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+// Which records of a result set belong to one run: set 3 holds the runs of
+// many searches, told apart by their result tag; set 8 holds only the last
+// search and replace.
+struct HitSelection {
+    int set_number = 3;
+    bool by_tag = true;
+    int32_t result_tag = 0;
+};
+
+// REQUIRES: the database is open. Prints the selected output lines in
+// output order: every hit as FILE:LINE:TEXT (FILE as a host path, relative
+// to the working directory when it lies below it), then the summary lines
+// that follow the last hit; file headers and blank lines are left out. With
+// `colour` the matched characters (cell attribute 30) are highlighted with
+// ANSI sequences. Returns the number of hits printed.
+long zav_print_hits(const HitSelection& selection, bool colour, FILE* out);
+
+// REQUIRES: the database is open. Prints set `set_number`: set 0 as one
+// "name = value" line per field, every other set as one line of
+// name=value pairs per record, in the order of the set's first key (file
+// order without keys). The cells of the result sets are left out. Returns
+// the number of records.
+long zav_print_set(int set_number, FILE* out);
