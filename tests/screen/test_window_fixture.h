@@ -104,6 +104,9 @@ protected:
         for (int i = 0; i < VALUE_AREA_COUNT; i++) saved_areas[i] = value_areas[i];
         ErrorLog::entries().clear();
         set_error_hook(ErrorLog::hook);
+        // The state of the last key read, as a fresh read leaves it.
+        fkey_index = 0;
+        escape_flag = 0;
         explode_enabled = false;
         log_path = std::string(ZAV_BINARY_DIR) + "/test_window_beeps.log";
         std::remove(log_path.c_str());
