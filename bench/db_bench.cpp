@@ -41,19 +41,24 @@ const char* kDictionary =
     "key 0 unique tag line\n"
     "key 1 duplicates file line\n";
 
-// Record i: hits of a search written file by file, line by line; the tag
-// spreads them over 16 searches.
+// Record i of n: the hits of 16 searches, written search after search (one
+// tag each), each search going through the files in order; the line number
+// counts the hits of a search, 250 to a file.
+constexpr int kSearches = 16;
 struct Hit {
     int32_t tag;
     int32_t line;
     char file[64];
 };
+int g_records = 0;
 Hit hit(int i)
 {
+    int per_search = (g_records + kSearches - 1) / kSearches;
+    int j = i % per_search;
     Hit h{};
-    h.tag = i % 16;
-    h.line = i / 16 + 1;   // unique with the tag; ascending within a file
-    std::snprintf(h.file, sizeof h.file, "C:\\PROJECT\\SOURCE\\MODULE%05d.C", i / (16 * kLinesPerFile));
+    h.tag = 1000 + i / per_search;
+    h.line = j + 1;
+    std::snprintf(h.file, sizeof h.file, "C:\\PROJECT\\SOURCE\\MODULE%05d.C", j / kLinesPerFile);
     return h;
 }
 void body_text(int i, char* out)
@@ -276,6 +281,7 @@ int main(int argc, char** argv)
     if (!drives_init(&err))
         die(err.c_str());
 
+    g_records = n;
     std::vector<int> order = shuffled(n);
     Times ours = run_ours(n, order);
     PageCacheStats cache = page_cache_stats();

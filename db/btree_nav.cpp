@@ -4,7 +4,6 @@
 
 #include "db/btree.h"
 #include "db/page_cache.h"
-#include "platform/dos_files.h"
 
 // ---- Leaf walking -----------------------------------------------------------
 
@@ -144,7 +143,7 @@ int index_refresh(IndexControl* ix, int reposition)
     if (ix->sharing_mode <= 0)
         return 1;
     uint8_t counter[4] = {};
-    if (dos_seek(ix->handle, 4, DOS_SEEK_SET) != 4 || dos_read(ix->handle, counter, 4) != 4) {
+    if (!index_file_read(ix, 4, counter, 4)) {
         report_index_error(3, ix);
         return 0;
     }
@@ -153,7 +152,7 @@ int index_refresh(IndexControl* ix, int reposition)
     page_cache_drop(ix);
     uint16_t length = get16(ix->header + IXH_LENGTH);
     uint8_t got[INDEX_MAX_HEADER_LENGTH];
-    if (dos_seek(ix->handle, 4, DOS_SEEK_SET) != 4 || dos_read(ix->handle, got, length) != length) {
+    if (!index_file_read(ix, 4, got, length)) {
         report_index_error(3, ix);
         return 0;
     }

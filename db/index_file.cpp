@@ -194,8 +194,7 @@ static void set_path(IndexControl* ix, const char* path)
 static int write_header(IndexControl* ix)
 {
     uint16_t length = header_length(ix);
-    return dos_seek(ix->handle, 4, DOS_SEEK_SET) == 4 &&
-           dos_write(ix->handle, ix->header, length) == length;
+    return index_file_write(ix, 4, ix->header, length);
 }
 
 // Gives up on a file being created or opened: closes its handle.
@@ -208,6 +207,7 @@ static int fail_file(IndexControl* ix, int code)
     if (ix->handle >= 0)
         dos_close(ix->handle);
     ix->handle = -1;
+    ix->file_offset = -1;
     return 0;
 }
 
@@ -230,7 +230,8 @@ int index_create(IndexControl* ix, const char* path, int8_t sharing_mode, uint8_
     if (ix->handle < 0)
         return fail_file(ix, 6);
     uint8_t page0[INDEX_PAGE_SIZE] = {'L', 'N', 'I', '4'};
-    if (dos_write(ix->handle, page0, INDEX_PAGE_SIZE) != INDEX_PAGE_SIZE)
+    ix->file_offset = 0;
+    if (!index_file_write(ix, 0, page0, INDEX_PAGE_SIZE))
         return fail_file(ix, 7);
     uint8_t* h = ix->header;
     put32(h + IXH_COUNTER, 0);
@@ -269,7 +270,8 @@ int index_open(IndexControl* ix, const char* path, int8_t sharing_mode, uint8_t 
     if (ix->handle < 0)
         return fail_file(ix, 2);
     uint8_t magic[4] = {};
-    if (dos_read(ix->handle, magic, 4) != 4)
+    ix->file_offset = 0;
+    if (!index_file_read(ix, 0, magic, 4))
         return fail_file(ix, 3);
     if (std::memcmp(magic, "LNI4", 4) != 0)
         return fail_file(ix, 4);
@@ -277,7 +279,7 @@ int index_open(IndexControl* ix, const char* path, int8_t sharing_mode, uint8_t 
         return fail_file(ix, 8);
     uint16_t length = header_length(ix);
     uint8_t got[INDEX_MAX_HEADER_LENGTH];
-    if (dos_read(ix->handle, got, length) != length)
+    if (!index_file_read(ix, 4, got, length))
         return fail_file(ix, 3);
     if (!index_take_header(ix, got))
         return fail_file(ix, 8);
@@ -322,6 +324,7 @@ static int close_file(IndexControl* ix)
         page_cache_drop(ix);
         dos_close(ix->handle);
         ix->handle = -1;
+        ix->file_offset = -1;
     }
     index_clear_current(ix);
     if (ix->work_number == 0)

@@ -139,6 +139,9 @@ struct IndexControl {
     // steps than the file has pages means the links run in a circle.
     int8_t walk_direction = 0;
     uint16_t walk_steps = 0;
+    // Where the handle's file position stands after the last transfer of
+    // the index layer, -1 when unknown: a seek to it is skipped.
+    int32_t file_offset = -1;
 };
 
 // ---- Stored image (dictionary loader, dictionary builder) ---------------

@@ -47,8 +47,7 @@ int write_slot(CacheSlot* s)
     IndexControl* ix = s->ix;
     int32_t offset = page_offset(s->page);
     ++g_stats.writes;
-    if (offset <= 0 || dos_seek(ix->handle, offset, DOS_SEEK_SET) != offset ||
-        dos_write(ix->handle, s->data, INDEX_PAGE_SIZE) != INDEX_PAGE_SIZE) {
+    if (offset <= 0 || !index_file_write(ix, offset, s->data, INDEX_PAGE_SIZE)) {
         report_index_error(9, ix);
         return 0;
     }
@@ -75,7 +74,37 @@ CacheSlot* lookup(IndexControl* ix, uint16_t page, int* hit)
     return s;
 }
 
+// Puts the handle at `offset` unless it stands there.
+int seek_to(IndexControl* ix, int32_t offset)
+{
+    if (ix->file_offset == offset)
+        return 1;
+    ix->file_offset = -1;
+    if (dos_seek(ix->handle, offset, DOS_SEEK_SET) != offset)
+        return 0;
+    ix->file_offset = offset;
+    return 1;
+}
+
 } // namespace
+
+int index_file_read(IndexControl* ix, int32_t offset, void* buf, uint32_t count)
+{
+    if (!seek_to(ix, offset))
+        return 0;
+    int32_t got = dos_read(ix->handle, buf, count);
+    ix->file_offset = got >= 0 ? offset + got : -1;
+    return got == int32_t(count);
+}
+
+int index_file_write(IndexControl* ix, int32_t offset, const void* buf, uint32_t count)
+{
+    if (!seek_to(ix, offset))
+        return 0;
+    int32_t put = dos_write(ix->handle, buf, count);
+    ix->file_offset = put >= 0 ? offset + put : -1;
+    return put == int32_t(count);
+}
 
 int page_cache_read(IndexControl* ix, uint16_t page, uint8_t* out)
 {
@@ -88,8 +117,7 @@ int page_cache_read(IndexControl* ix, uint16_t page, uint8_t* out)
         s->dirty = 0;
         int32_t offset = page_offset(page);
         ++g_stats.reads;
-        if (offset <= 0 || dos_seek(ix->handle, offset, DOS_SEEK_SET) != offset ||
-            dos_read(ix->handle, s->data, INDEX_PAGE_SIZE) != INDEX_PAGE_SIZE) {
+        if (offset <= 0 || !index_file_read(ix, offset, s->data, INDEX_PAGE_SIZE)) {
             move_to_back(0);
             report_index_error(8, ix);
             return 0;

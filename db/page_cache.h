@@ -45,6 +45,15 @@ int page_cache_write_back(IndexControl* ix);
 // the least-recently-used end.
 void page_cache_drop(IndexControl* ix);
 
+// ---- File access ------------------------------------------------------------
+
+// Reads or writes `count` bytes of the index file at `offset`, seeking only
+// when the handle does not stand there already. Every transfer of the index
+// layer goes through these, so the position they remember stays true.
+// Returns 1 when the whole count was transferred, else 0 (nothing reported).
+int index_file_read(IndexControl* ix, int32_t offset, void* buf, uint32_t count);
+int index_file_write(IndexControl* ix, int32_t offset, const void* buf, uint32_t count);
+
 // Host I/O of the cache since the program started, for tests and the
 // benchmark: pages read from and written to the index files.
 struct PageCacheStats {
