@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "platform/dos_drives.h"
 #include "platform/dos_files.h"
 #include "screen/path_util.h"
 #include "screen/text_util.h"
@@ -63,6 +65,33 @@ int next_list_entry(FileArgIter* it, SearchStatus* status) {
         take_list_entry(it, text);
         return 1;
     }
+}
+
+// The directory of a source path in full form (path_directory). The files
+// of one directory come one after the other, so the last answer is kept,
+// for the same directory part and the same current directory: the full form
+// costs two changes of directory.
+int source_directory(const char* path, char* out, size_t size) {
+    static std::string last_part, last_cwd, last_result;
+    const char* sep = strrchr(path, '\\');
+    const char* slash = strrchr(path, '/');
+    if (!sep || (slash && slash > sep)) sep = slash;
+    std::string part = sep ? std::string(path, (size_t)(sep - path)) : std::string();
+    if (part.empty() && strchr(path, ':')) part = std::string(path, 2);
+    std::string cwd;
+    int drive = part.size() >= 2 && part[1] == ':' ? ((part[0] | 0x20) - 'a' + 1) : 0;
+    if (dos_get_cwd(drive, &cwd) != 0) return 0;
+    cwd = std::to_string(drive ? drive : drive_current()) + cwd;
+    if (!last_result.empty() && part == last_part && cwd == last_cwd) {
+        if (last_result.size() + 1 > size) return 0;
+        memcpy(out, last_result.c_str(), last_result.size() + 1);
+        return 1;
+    }
+    if (!path_directory(path, out, size)) return 0;
+    last_part = part;
+    last_cwd = cwd;
+    last_result = out;
+    return 1;
 }
 
 // Finds and opens the source path, else the path with ".C". Returns the
@@ -162,7 +191,7 @@ int open_source(bool include, const char* name, SourceReader* r, SourceFile* f,
     // The directory is taken from the name as it opened, before the
     // capitals: the host names match it exactly, which resolves faster.
     char dir[PATH_TEXT_SIZE] = {};
-    if (!path_directory(opened, dir, sizeof dir) || strlen(dir) + 1 > SOURCE_DIR_MAX) {
+    if (!source_directory(opened, dir, sizeof dir) || strlen(dir) + 1 > SOURCE_DIR_MAX) {
         dos_close(handle);
         return search_fail(status, SEARCH_CANT_OPEN_INPUT, 0, resolved);
     }

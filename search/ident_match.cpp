@@ -86,6 +86,16 @@ int match_entry(IdentTable* t, SourceReader* r, int index, int mode, const char*
     return count + match_head_and_member(e, r, ctx);
 }
 
+void ident_watch(const IdentTable* t, SourceReader* r) {
+    reader_watch_clear(r);
+    for (int i = 0; i < t->count; ++i) {
+        const IdentEntry& e = t->entries[i];
+        reader_watch(r, e.search_form);
+        if (e.alternate_len) reader_watch(r, e.alternate_form);
+        if (e.head_len) reader_watch(r, e.qual_head);
+    }
+}
+
 int ident_match_token(IdentTable* t, SourceReader* r, char* token, int length,
                       bool include_mark, ColumnList* columns, int* counts) {
     if (counts)

@@ -45,6 +45,11 @@ struct MatchContext {
 int match_entry(IdentTable* t, SourceReader* r, int index, int mode, const char* pattern,
                 const char* token, const MatchContext& ctx);
 
+// Watches every form of the table on the reader (search forms, alternate
+// forms, qualifier heads), so that lines holding none of them are passed
+// over. Call after the table is filled.
+void ident_watch(const IdentTable* t, SourceReader* r);
+
 // Matches one word of the source against every entry in use, in table
 // order (both forms), and adds the counts to each entry's occurrences, its
 // file count (first time in a file) and `counts[i]` when not null. Under the

@@ -24,10 +24,13 @@ int refill(LineReader* r) {
         // A Ctrl-Z ends a text file: keep what stands before it.
         void* eof_mark = memchr(r->block.data() + r->fill, 0x1A, (size_t)got);
         if (eof_mark) {
-            r->fill = (uint32_t)((uint8_t*)eof_mark - r->block.data());
+            uint32_t kept = (uint32_t)((uint8_t*)eof_mark - (r->block.data() + r->fill));
+            if (!r->zero_seen && memchr(r->block.data() + r->fill, 0, kept)) r->zero_seen = true;
+            r->fill += kept;
             r->at_end = true;
             break;
         }
+        if (!r->zero_seen && memchr(r->block.data() + r->fill, 0, (size_t)got)) r->zero_seen = true;
         r->fill += (uint32_t)got;
         break;
     }
@@ -51,11 +54,12 @@ void line_reader_attach(LineReader* r, int handle) {
     r->pos = 0;
     r->fill = 0;
     r->at_end = false;
+    r->zero_seen = false;
 }
 
 int line_read(LineReader* r, char* buffer, int size, int* length, SearchStatus* status) {
     *length = 0;
-    memset(buffer, 0, (size_t)size);
+    buffer[0] = 0;
     const int max_chars = size - 2;  // characters before the line end
     for (;;) {
         const uint8_t* start = r->block.data() + r->pos;
@@ -70,6 +74,7 @@ int line_read(LineReader* r, char* buffer, int size, int* length, SearchStatus* 
             memcpy(buffer, start, chars);
             int n = (int)chars;
             if (nl) buffer[n++] = '\n';
+            buffer[n] = 0;
             *length = n;
             r->pos += raw + (nl ? 1 : 0);
             return LINE_READ;

@@ -17,6 +17,7 @@ struct LineReader {
     uint32_t pos = 0;                // next unread byte in `block`
     uint32_t fill = 0;               // bytes held in `block`
     bool at_end = false;             // the handle gave its last byte, or a Ctrl-Z was seen
+    bool zero_seen = false;          // a zero byte was read (lines may hold one)
 };
 
 enum { LINE_ERROR = -1, LINE_END = 0, LINE_READ = 1 };
@@ -25,9 +26,10 @@ enum { LINE_READER_BLOCK = 64 * 1024 };
 // Starts reading `handle` from its current position.
 void line_reader_attach(LineReader* r, int handle);
 
-// Reads one line into `buffer` (of `size` bytes, size >= 3): the line's
-// characters, its '\n' when it had one, then zero bytes to the end of the
-// buffer. `*length` is the number of bytes before the terminating zero.
+// Reads one line into `buffer` (of `size` bytes, 3 <= size <= 4096): the
+// line's characters, its '\n' when it had one, and a terminating zero; the
+// bytes behind it are left alone. `*length` is the number of bytes before
+// the terminating zero.
 // Returns LINE_READ, LINE_END (nothing left), or LINE_ERROR with `status`
 // set: SEARCH_LINE_TOO_LONG (number = size, text = the start of the line)
 // or SEARCH_READ_ERROR.

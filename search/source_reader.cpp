@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <string_view>
 
 #include "screen/text_util.h"
 
@@ -13,9 +14,7 @@ enum : uint8_t {
     CLASS_QUALIFIED = 2,      // identifier character in qualified mode
     CLASS_TOKEN_START = 4,    // may start a word
     CLASS_BLANKS = 8,         // may change under blank normalisation
-    CLASS_COMMENT_STOP = 16,  // matters inside a comment
-    CLASS_STRING_STOP = 32,   // matters inside a string literal
-    CLASS_CHAR_STOP = 64,     // matters inside a character literal
+    CLASS_HOT = 128,          // a line holding it is never passed over
 };
 
 constexpr std::array<uint8_t, 256> make_classes() {
@@ -28,9 +27,7 @@ constexpr std::array<uint8_t, 256> make_classes() {
         if (c == '-' || c == '.' || c == '>') k |= CLASS_QUALIFIED;
         if (letter || c == '_' || c == '0' || c == '#') k |= CLASS_TOKEN_START;
         if (c == '\t' || c == ' ' || c == ']') k |= CLASS_BLANKS;
-        if (c == '*' || c == '/' || c == '\\') k |= CLASS_COMMENT_STOP;
-        if (c == '"' || c == '\\') k |= CLASS_STRING_STOP;
-        if (c == '\'' || c == '\\') k |= CLASS_CHAR_STOP;
+        if (c == '"' || c == '\'' || c == '/' || c == '\\' || c == '#') k |= CLASS_HOT;
         v[c] = k;
     }
     return v;
@@ -65,10 +62,12 @@ bool is_include_keyword(const char* token, int length) {
 }
 
 // Moves the cursor over characters that cannot change the state inside a
-// comment or literal (class bit `stop` clear). True when it moved.
-bool skip_inert(SourceReader* r, uint8_t stop) {
-    int i = r->cursor;
-    while (i < r->end_pos && !(kClasses[(unsigned char)r->line[i]] & stop)) ++i;
+// comment or literal: up to the first of `stops` or the line end. True when
+// it moved. (The line is zero-terminated and its line end is its last
+// character.)
+bool skip_inert(SourceReader* r, const char* stops) {
+    int i = r->cursor + (int)strcspn(r->line + r->cursor, stops);
+    if (i > r->end_pos) i = r->end_pos;
     bool moved = i != r->cursor;
     r->cursor = i;
     return moved;
@@ -97,6 +96,7 @@ void reader_attach(SourceReader* r, int handle) {
     r->cursor = 0;
     r->end_taken = false;
     r->finished = false;
+    r->raw_length = SOURCE_LINE_SIZE;
     r->line_number = 0;
     r->status = SearchStatus{};
     highlight_clear(r);
@@ -105,12 +105,17 @@ void reader_attach(SourceReader* r, int handle) {
 int reader_read_line(SourceReader* r) {
     int length = 0;
     int rc = line_read(&r->in, r->line, SOURCE_LINE_SIZE, &length, &r->status);
-    if (rc != LINE_READ) {
-        r->line[0] = 0;
-        measure_line(r);
-    } else {
-        measure_line(r);  // a zero byte inside the line ends its text
-    }
+    if (rc != LINE_READ) length = 0;
+    // Keep the buffer zero behind the text, as a fresh read leaves it.
+    if (r->raw_length > length)
+        memset(r->line + length, 0, (size_t)(r->raw_length - length));
+    r->line[length] = 0;
+    r->raw_length = length;
+    // A zero byte inside the line ends its text.
+    const void* zero = r->in.zero_seen ? memchr(r->line, 0, (size_t)length) : nullptr;
+    if (zero) length = (int)((const char*)zero - r->line);
+    r->length = length;
+    r->end_pos = length > 0 && r->line[length - 1] == '\n' ? length - 1 : length;
     r->cursor = 0;
     r->end_taken = false;
     return rc;
@@ -118,38 +123,106 @@ int reader_read_line(SourceReader* r) {
 
 void normalise_blanks(SourceReader* r) {
     char* s = r->line;
+    const int n = r->length;
     // Most lines need no change: find the first character that does.
     int i = 0;
-    for (; s[i]; ++i) {
+    for (; i < n; ++i) {
         if (!(kClasses[(unsigned char)s[i]] & CLASS_BLANKS)) continue;
         if (s[i] == '\t') break;
         if (i > 0 && s[i - 1] == ' ') break;                  // " " or "]" after a blank
         if (s[i] == ' ' && i > 0 && s[i - 1] == '[') break;
     }
-    if (s[i] == 0) {
-        measure_line(r);
-        return;
-    }
+    if (i == n) return;
+    // The cursor keeps pointing at the same character, or at the next one
+    // kept when its own goes.
+    const int cursor = r->cursor < r->end_pos ? r->cursor : -1;
+    int new_cursor = cursor;
     int w = i;
     int last = i > 0 ? (unsigned char)s[i - 1] : -1;  // last character kept; none at the start
-    for (; s[i]; ++i) {
+    for (; i < n; ++i) {
         char c = s[i] == '\t' ? ' ' : s[i];
-        if (c == ' ' && (last == ' ' || last == '[')) continue;
+        if (c == ' ' && (last == ' ' || last == '[')) {
+            if (i == cursor) new_cursor = w;
+            continue;
+        }
         if (c == ']' && last == ' ') --w;
+        if (i == cursor) new_cursor = w;
         s[w++] = c;
         last = (unsigned char)c;
     }
-    s[w] = 0;
-    measure_line(r);
+    if (w < n) memset(s + w, 0, (size_t)(n - w));
+    r->length = w;
+    r->end_pos = w > 0 && s[w - 1] == '\n' ? w - 1 : w;
+    r->cursor = cursor < 0 ? r->end_pos : new_cursor;
 }
 
-void prepare_line(SourceReader* r) {
-    if (r->trim) text_trim(r->line);
-    if (r->normalise) normalise_blanks(r);
-    else measure_line(r);
-    if (r->case_option) {
-        for (int i = 0; i <= r->length; ++i) r->upper[i] = (char)kUpper[(unsigned char)r->line[i]];
+namespace {
+
+void make_upper_copy(SourceReader* r) {
+    for (int i = 0; i <= r->length; ++i) r->upper[i] = (char)kUpper[(unsigned char)r->line[i]];
+}
+
+// Trimming, then blank normalisation now or, with `defer`, when the line is
+// first shown (reader_settle_line). A line with a backslash is normalised at
+// once: a backslash hides the character after it, and normalisation may
+// change which character that is.
+void prepare(SourceReader* r, bool defer) {
+    r->normalise_pending = false;
+    if (r->trim && r->length > 0 && (r->line[0] == ' ' || r->line[r->length - 1] == ' ')) {
+        int before = r->length;
+        text_trim(r->line);
+        measure_line(r);
+        memset(r->line + r->length, 0, (size_t)(before - r->length));
     }
+    if (r->normalise) {
+        if (defer && !memchr(r->line, '\\', (size_t)r->length)) r->normalise_pending = true;
+        else normalise_blanks(r);
+    }
+    if (r->case_option) make_upper_copy(r);
+}
+
+// True when no word of the current line can match and nothing on it can
+// change the reader's state: no character that is special to the reader,
+// no '#', and none of the watched forms.
+bool line_is_cold(const SourceReader* r) {
+    const unsigned char* s = (const unsigned char*)r->line;
+    for (int i = 0; i < r->end_pos; ++i)
+        if (kClasses[s[i]] & CLASS_HOT) return false;
+    std::string_view line(reader_search_line(r), (size_t)r->length);
+    for (int i = 0; i < r->watch_count; ++i)
+        if (line.find(std::string_view(r->watch[i], r->watch_len[i])) != std::string_view::npos)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+void prepare_line(SourceReader* r) {
+    measure_line(r);
+    prepare(r, false);
+}
+
+void reader_settle_line(SourceReader* r) {
+    if (!r->normalise_pending) return;
+    r->normalise_pending = false;
+    normalise_blanks(r);
+    if (r->case_option) make_upper_copy(r);
+}
+
+void reader_watch(SourceReader* r, const char* form) {
+    size_t len = strlen(form);
+    if (len == 0 || r->watch_count >= READER_WATCH_MAX) {
+        r->watch_all = true;
+        return;
+    }
+    r->watch[r->watch_count] = form;
+    r->watch_len[r->watch_count] = (uint8_t)len;
+    r->watch_count++;
+}
+
+void reader_watch_clear(SourceReader* r) {
+    r->watch_count = 0;
+    r->watch_all = false;
 }
 
 void highlight_clear(SourceReader* r) { memset(r->highlight, ATTR_PLAIN, sizeof r->highlight); }
@@ -167,9 +240,9 @@ int next_code_char_slow(SourceReader* r, bool* eof) {
         // cursor staying on it, then once more after the next line is read.
         // Runs of characters that change nothing are passed over at once.
         if (!escape) {
-            if (in_string) skip_inert(r, CLASS_STRING_STOP);
-            else if (in_char) skip_inert(r, CLASS_CHAR_STOP);
-            else if ((depth > 0 || line_comment) && skip_inert(r, CLASS_COMMENT_STOP))
+            if (in_string) skip_inert(r, "\"\\\n");
+            else if (in_char) skip_inert(r, "'\\\n");
+            else if ((depth > 0 || line_comment) && skip_inert(r, "*/\\\n"))
                 star = slash = false;
         }
         int c;
@@ -185,7 +258,7 @@ int next_code_char_slow(SourceReader* r, bool* eof) {
                 r->line_number++;
                 r->total_lines++;
                 line_comment = false;
-                prepare_line(r);
+                prepare(r, true);
             } else {
                 r->end_taken = true;
             }
@@ -252,6 +325,10 @@ namespace {
 // line: for them the character reader does nothing but return them.
 int word_start(SourceReader* r, bool* eof) {
     for (;;) {
+        // At the start of a line with nothing to find, go to its end.
+        if (r->cursor == 0 && r->watch_count > 0 && !r->watch_all && !r->end_taken &&
+            line_is_cold(r))
+            r->cursor = r->end_pos;
         const unsigned char* s = (const unsigned char*)r->line;
         int i = r->cursor;
         const int end = r->end_pos;
@@ -325,11 +402,13 @@ int next_token(SourceReader* r, char* token, int* length, bool* eof) {
         if (*eof && r->status.code) return -1;
         if (c == '0') continue;                          // a number
         if (hash && !is_include_keyword(token, n)) continue;  // another directive
+        reader_settle_line(r);
         return 1;
     }
 }
 
 int include_name(SourceReader* r, char* name, int size, SearchStatus* status) {
+    reader_settle_line(r);
     int i = r->cursor;
     const char* s = r->line;
     name[0] = 0;

@@ -25,6 +25,7 @@ enum {
     TOKEN_SIZE = TOKEN_MAX + 1,
     ATTR_PLAIN = 31,          // highlight map: unmarked column
     ATTR_MATCH = 30,          // highlight map: matched character
+    READER_WATCH_MAX = 32,
 };
 
 struct SourceReader {
@@ -32,11 +33,13 @@ struct SourceReader {
     char line[SOURCE_LINE_SIZE + 1] = {};   // current line with its line end, zero-terminated
     char upper[SOURCE_LINE_SIZE + 1] = {};  // capitals copy (case option only)
     int length = 0;           // bytes of `line` before its terminating zero
+    int raw_length = 0;       // bytes the last read wrote (zeroed before the next)
     int end_pos = 0;          // index of the line end: the '\n', or the zero of
                               // a line without one
     int cursor = 0;           // next character to take
     bool end_taken = false;   // the line end under the cursor was taken once
     bool finished = false;    // the character reader met the end of the file
+    bool normalise_pending = false;  // blank normalisation of the line still to do
     uint32_t line_number = 0; // of the current line within the file, from 1
     uint32_t total_lines = 0; // lines read in all files
     uint8_t highlight[256] = {};  // attribute per column of the current line
@@ -46,6 +49,13 @@ struct SourceReader {
     bool trim = true;         // remove blanks at both ends (off with T)
     bool normalise = true;    // normalise_blanks (off with W)
     bool qualified = false;   // "-", "." and ">" are identifier characters too
+
+    // Forms whose presence on a line may make a word of it match (see
+    // reader_watch); none: every line is read word by word.
+    const char* watch[READER_WATCH_MAX] = {};
+    uint8_t watch_len[READER_WATCH_MAX] = {};
+    int watch_count = 0;
+    bool watch_all = false;   // a form could not be watched: pass over no line
 
     SearchStatus status;      // the failure that ended a read early
 };
@@ -65,8 +75,23 @@ int reader_read_line(SourceReader* r);
 // Trimming, blank normalisation and the upper-case copy, as the switches say.
 void prepare_line(SourceReader* r);
 // Tabs become blanks, runs of blanks become one, no blank after '[' and
-// none before ']'.
+// none before ']'. The cursor stays on the same character. REQUIRES:
+// r->length is that of the line's text.
 void normalise_blanks(SourceReader* r);
+// Lines read by the character reader are normalised when first needed: a
+// word of the line is returned, or include_name reads it. Both do it
+// themselves; call this before reading the line some other way while the
+// character reader is on it. Normalisation never changes which words a line
+// without a backslash yields.
+void reader_settle_line(SourceReader* r);
+
+// Watching: with forms watched, next_token passes over every line that
+// holds none of them, no '#' and no character special to the reader (quotes,
+// '/', backslash), without returning its words: none of them could match.
+// The forms must stay in place while watched (the identifier table's do);
+// they are looked for in reader_search_line.
+void reader_watch(SourceReader* r, const char* form);
+void reader_watch_clear(SourceReader* r);
 // Sets every column of the highlight map to ATTR_PLAIN.
 void highlight_clear(SourceReader* r);
 // The line that matching searches: the capitals copy under the case option.

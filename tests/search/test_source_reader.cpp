@@ -51,6 +51,10 @@ TEST_F(SourceReaderTest, CommentsLiteralsAndEscapes) {
     }
 }
 
+TEST_F(SourceReaderTest, ZeroByteEndsTheLineText) {
+    EXPECT_EQ(code_chars(std::string("ab\0cd ef\nx\n", 11)), "ab$$x\n");
+}
+
 TEST_F(SourceReaderTest, LineNumbersAndTotals) {
     ASSERT_TRUE(open_text("a\n/* x\ny */\nb\n"));
     bool eof = false;
