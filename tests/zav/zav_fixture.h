@@ -1,0 +1,116 @@
+// Runs the real zav of the suite directory in a scratch directory, with
+// its own data directory, and captures what it prints and its exit status.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+extern char** environ;
+
+struct ZavResult {
+    int status = -1;       // exit status; -1 when zav did not exit normally
+    std::string out;
+    std::string err;
+};
+
+class ZavRun : public ::testing::Test {
+protected:
+    fs::path root_;
+    fs::path data_;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/zav_cli_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root_ = tmpl;
+        data_ = root_ / "home" / "zav";   // missing: the first command creates it
+    }
+
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    void write(const std::string& name, const std::string& text) {
+        fs::create_directories((root_ / name).parent_path());
+        std::ofstream(root_ / name, std::ios::binary) << text;
+    }
+
+    static std::string slurp(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    // Our environment without the suite's variables, with ZAV_DATA and the
+    // extra NAME=VALUE entries.
+    std::vector<std::string> environment(const std::vector<std::string>& extra) const {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string s = *e;
+            if (s.rfind("ZAV_", 0) == 0 || s.rfind("DBPATH=", 0) == 0 || s.rfind("INCLUDE=", 0) == 0 ||
+                s.rfind("COMSPEC=", 0) == 0)
+                continue;
+            env.push_back(s);
+        }
+        env.push_back("ZAV_DATA=" + data_.string());
+        for (const std::string& x : extra) env.push_back(x);
+        return env;
+    }
+
+    // Runs zav with `args` in `cwd` (the scratch directory by default).
+    // With `pty` standard output is a terminal and comes back in `out`.
+    ZavResult zav(const std::vector<std::string>& args, const std::vector<std::string>& extra_env = {},
+                  const std::string& cwd = "", bool pty = false) {
+        std::vector<std::string> av = {std::string(ZAV_SUITE_DIR) + "/zav"};
+        av.insert(av.end(), args.begin(), args.end());
+        std::vector<std::string> env = environment(extra_env);
+        std::vector<char*> argv, envp;
+        for (std::string& a : av) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        fs::path out = root_ / "out.txt", err = root_ / "err.txt";
+        int master = -1, slave = -1;
+        if (pty && openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return {};
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(cwd.empty() ? root_.c_str() : cwd.c_str()) != 0) _exit(120);
+            int in = open("/dev/null", O_RDONLY);
+            int o = pty ? slave : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(in, 0);
+            dup2(o, 1);
+            dup2(e, 2);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        ZavResult r;
+        if (pty) {
+            close(slave);
+            char buf[4096];
+            ssize_t n;
+            while ((n = read(master, buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
+            close(master);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (!pty) r.out = slurp(out);
+        r.err = slurp(err);
+        return r;
+    }
+};
