@@ -5,6 +5,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <deque>
 #include <fstream>
@@ -108,7 +110,8 @@ protected:
         fkey_index = 0;
         escape_flag = 0;
         explode_enabled = false;
-        log_path = std::string(ZAV_BINARY_DIR) + "/test_window_beeps.log";
+        // One log per process: CTest runs the tests of this program side by side.
+        log_path = std::string(ZAV_BINARY_DIR) + "/test_window_beeps." + std::to_string(getpid()) + ".log";
         std::remove(log_path.c_str());
         console_set_screen_log(log_path.c_str(), false);
     }
