@@ -134,6 +134,7 @@ TEST_F(IdentListFileTest, Failures) {
 class MatchTest : public ReaderScratch {
 protected:
     IdentTable table_;
+    bool watch_ = false;
 
     std::string scan(const char* idents, const std::string& text, bool case_option = false,
                      bool columns = false) {
@@ -143,6 +144,8 @@ protected:
         EXPECT_EQ(ident_list_from_arg(&table_, idents, &st), SEARCH_OK) << st.text;
         reader_.case_option = case_option;
         reader_.qualified = table_.qualified_mode > 0;
+        reader_watch_clear(&reader_);
+        if (watch_) ident_watch(&table_, &reader_);
         if (!open_text(text)) return "";
         ident_begin_file(&table_);
         table_.last_cleared_line = 0;
@@ -245,6 +248,30 @@ TEST_F(MatchTest, OccurrencesAndFileCounts) {
     EXPECT_EQ(table_.entries[0].occurrences, 3);
     EXPECT_EQ(table_.entries[0].file_count, 1);
     EXPECT_EQ(table_.entries[1].occurrences, 1);
+}
+
+// Lines passed over when watching are exactly those whose words cannot
+// match: the hits are the same either way.
+TEST_F(MatchTest, WatchingChangesNoHit) {
+    struct Case {
+        const char* idents;
+        const char* text;
+        const char* hits;
+    } cases[] = {
+        {"foo", "int a;\nint b = foo;\n\tx  =  foo  ;\nz;\n", "L2:1[8-10] L3:1[5-7]"},
+        {"foo", "bar\\\nfoo\n", "L2:1[0-2]"},
+        {"foo", "s = \"a\nfoo\" x;\nfoo\n", "L3:1[0-2]"},
+        {"foo", "/* a\nfoo */ b\nc foo\n", "L3:1[2-4]"},
+        {"a.b", "x\na[i].b\ny a->b\n", "L2:1[0-5] L3:1[2-5]"},
+        {"foo", "x\n#include <foo>\n", "L2:1[10-12]"},
+    };
+    for (const Case& c : cases) {
+        watch_ = false;
+        std::string plain = scan(c.idents, c.text);
+        watch_ = true;
+        EXPECT_EQ(scan(c.idents, c.text), plain) << c.text;
+        EXPECT_EQ(plain, c.hits) << c.text;
+    }
 }
 
 TEST_F(MatchTest, WholeWordAt) {

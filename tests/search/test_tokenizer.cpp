@@ -85,6 +85,37 @@ TEST_F(TokenizerTest, IncludeNames) {
     for (const Case& c : cases) EXPECT_EQ(words(c.text), c.words) << c.text;
 }
 
+// Lines after the first are normalised when a word of them is returned:
+// the line then reads as prepared, the cursor on the same character.
+TEST_F(TokenizerTest, LinesAreShownPrepared) {
+    ASSERT_TRUE(open_text("first\n  x\t\t= [ y ];\n#include\t< a\tb.h >\n"));
+    char token[TOKEN_SIZE];
+    int length = 0;
+    bool eof = false;
+    ASSERT_EQ(next_token(&reader_, token, &length, &eof), 1);
+    ASSERT_EQ(next_token(&reader_, token, &length, &eof), 1);
+    EXPECT_STREQ(token, "x");
+    EXPECT_STREQ(reader_.line, "x = [y];\n");
+    EXPECT_EQ(reader_.line[reader_.cursor], '=');
+    ASSERT_EQ(next_token(&reader_, token, &length, &eof), 1);
+    EXPECT_STREQ(token, "y");
+    ASSERT_EQ(next_token(&reader_, token, &length, &eof), 1);
+    EXPECT_STREQ(token, "#include");
+    char name[TOKEN_SIZE];
+    SearchStatus st;
+    ASSERT_EQ(include_name(&reader_, name, sizeof name, &st), SEARCH_OK);
+    EXPECT_STREQ(name, "ab.h");
+    source_close(&file_);
+
+    // Without normalisation the tab stays in the name.
+    reader_.normalise = false;
+    ASSERT_TRUE(open_text("first\n#include\t< a\tb.h >\n"));
+    ASSERT_EQ(next_token(&reader_, token, &length, &eof), 1);
+    ASSERT_EQ(next_token(&reader_, token, &length, &eof), 1);
+    ASSERT_EQ(include_name(&reader_, name, sizeof name, &st), SEARCH_OK);
+    EXPECT_STREQ(name, "a\tb.h");
+}
+
 TEST_F(TokenizerTest, IncludeNameIsCutToItsBuffer) {
     ASSERT_TRUE(open_text("#include <" + std::string(120, 'n') + ">\n"));
     char token[TOKEN_SIZE];
