@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/dos_drives.h"
+#include "screen/date.h"
 #include "screen/form.h"
 #include "screen/menu.h"
 #include "screen/screen_file.h"
@@ -267,6 +268,28 @@ TEST_F(SuiteScreens, FormsAndTheSetupMenuStartWhereTheJobsStartThem) {
     EXPECT_EQ(ids, (std::set<int>{0, 1, 3}));
     // The longest item description must fit the message area.
     EXPECT_GE(menu->msg_width, int(std::strlen("Set up editor/viewer for search/analysis modules")));
+}
+
+// The forms as a user fills them: the character options of the scenario
+// fields, the layout chosen in the pop-up menu, the date and time typed
+// under their pictures. (Set 0 fields reach the value areas of their low
+// byte here, as no database resolver is installed.)
+TEST_F(SuiteScreens, FormsTakeWhatTheUserTypes) {
+    use_keys("cd,e<Enter><Enter><Enter><Enter><Enter><Down><Enter>");
+    EXPECT_EQ(form_edit(24, FORM_OPEN | FORM_CLOSE | FORM_UNLOAD, 0, nullptr, set0_id(14), 0), 1);
+    EXPECT_STREQ(reinterpret_cast<char*>(g_areas[14]), "CD,E");  // made upper case
+    EXPECT_EQ(g_areas[13][0], 1);                                 // the second layout
+
+    use_keys("*.c @files.lst<Enter>05Jan2027<Enter>12:30:00<Enter>");
+    EXPECT_EQ(form_edit(45, FORM_OPEN | FORM_CLOSE | FORM_UNLOAD, 0, nullptr, area_id(0), 0), 1);
+    EXPECT_STREQ(reinterpret_cast<char*>(g_areas[0]), "*.c @files.lst");
+    uint16_t date = 0, time = 0;
+    std::memcpy(&date, g_areas[1], 2);
+    std::memcpy(&time, g_areas[2], 2);
+    EXPECT_EQ(date, day_number(2027, 1, 5));
+    EXPECT_EQ(time, 12 * 2048 + 30 * 32);
+    EXPECT_TRUE(errors().empty());
+    EXPECT_EQ(std::string(pending_error), "");
 }
 
 // A field bound to the configuration record must fit the record field: a
