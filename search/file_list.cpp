@@ -8,9 +8,11 @@
 #include "platform/dos_files.h"
 #include "screen/path_util.h"
 #include "screen/text_util.h"
-#include "search/env_path_search.h"
+#include "shell/common.h"
 
 namespace {
+
+enum { RESOLVED_PATH_SIZE = 160 };  // an INCLUDE entry (66) and a name (80)
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 bool has_wildcard(const char* s) { return strpbrk(s, "*?") != nullptr; }
@@ -180,8 +182,8 @@ int open_source(bool include, const char* name, SourceReader* r, SourceFile* f,
                 SearchStatus* status) {
     source_close(f);
     *f = SourceFile{};
-    char resolved[ENV_PATH_RESULT_SIZE] = {};
-    if (include) env_path_find(resolved, sizeof resolved, name, "INCLUDE");
+    char resolved[RESOLVED_PATH_SIZE] = {};
+    if (include) search_env_path(resolved, sizeof resolved, name, "INCLUDE");
     else copy_cut(resolved, sizeof resolved, name);
     if (resolved[0] == 0) return search_fail(status, SEARCH_CANT_FIND_INPUT, 0, name);
 

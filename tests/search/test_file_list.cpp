@@ -112,8 +112,9 @@ TEST_F(FileListTest, IncludeSearch) {
     EXPECT_EQ(open("two.h", true), "C:/INC2/TWO.H|C:\\INC2\\|2\n");
     EXPECT_EQ(open("one.h", true), "C:\\INC1\\ONE.H|C:\\INC1\\|1\n");
     // Found nowhere: the last candidate tried is named (the program's
-    // directory, none in this test).
-    EXPECT_EQ(open("nowhere.h", true), "!" + std::to_string(SEARCH_CANT_OPEN_INPUT) + " nowhere.h");
+    // directory when it has one; none in this test).
+    EXPECT_EQ(open("nowhere.h", true),
+              "!" + std::to_string(SEARCH_CANT_OPEN_INPUT) + " C:/INC2/nowhere.h");
     EXPECT_EQ(open("", true), "!" + std::to_string(SEARCH_CANT_FIND_INPUT) + " ");
 }
 
