@@ -401,6 +401,12 @@ TEST_F(SuiteScreens, HelpContextsAndTopicsLeadToExistingTopics) {
         }
         EXPECT_GT(items, 0);
         EXPECT_TRUE(to_help_on_help);
+        // The viewer draws each topic over the one before without closing
+        // it: a smaller window would leave parts of the last one showing.
+        const ScreenRecord* first = screen_get(68);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(std::vector<int>({rec->left, rec->top, rec->right, rec->bottom}),
+                  std::vector<int>({first->left, first->top, first->right, first->bottom}));
     }
     // Topics other than the help on help keep clear of the screens the jobs open.
     for (int n : k_table) {
