@@ -1,7 +1,16 @@
 #!/usr/bin/env bash
-# Builds the suite and starts the demo program in this terminal.
+# Builds the suite and runs an identifier search through zav over the
+# bundled sample project, printing its hits as FILE:LINE:TEXT.
+#   scripts/demo.sh                 the search for list_find and list_add
+#   scripts/demo.sh ARGS...         zav ARGS... instead (e.g. text 'count*' data/sample/*.c)
+# The database lives in build/demo-data unless ZAV_DATA names another place.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -G Ninja
 cmake --build build
-exec build/suite/zavdemo "$@"
+export ZAV_DATA="${ZAV_DATA:-$PWD/build/demo-data}"
+export INCLUDE="$PWD/data/sample/include"
+if [ "$#" -gt 0 ]; then
+    exec build/suite/zav "$@"
+fi
+exec build/suite/zav find "list_find list_add" data/sample/*.c data/sample/include/*.h
