@@ -30,7 +30,10 @@ enum {
 
 struct SourceReader {
     LineReader in;
-    char line[SOURCE_LINE_SIZE + 1] = {};   // current line with its line end, zero-terminated
+    // The current line with its line end; zero from the end of its text to
+    // the end of the buffer, so that a copy of the whole buffer is the same
+    // for the same text.
+    char line[SOURCE_LINE_SIZE + 1] = {};
     char upper[SOURCE_LINE_SIZE + 1] = {};  // capitals copy (case option only)
     int length = 0;           // bytes of `line` before its terminating zero
     int raw_length = 0;       // bytes the last read wrote (zeroed before the next)
@@ -102,7 +105,7 @@ inline const char* reader_search_line(const SourceReader* r) {
 // The next character outside comments and literals. At the end of the file
 // (or after a read failure, which leaves r->status set) sets *eof and
 // returns 0. Reading a new line adds 1 to line_number and total_lines and
-// prepares the line.
+// prepares the line (its normalisation left to reader_settle_line).
 int next_code_char_slow(SourceReader* r, bool* eof);
 // Characters that are not plain at the start of a request: the backslash,
 // '/', the two quote characters.
