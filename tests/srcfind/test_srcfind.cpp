@@ -160,16 +160,25 @@ TEST_F(SrcfindRun, EscStopsWithTheInterruptedSummary) {
     EXPECT_EQ(config().u16(CFG_SEARCH_DATE), kClockDay);
 }
 
-TEST_F(SrcfindRun, AMissingSourceShowsItsMessageAndEndsWithTheInterruptedSummary) {
+TEST_F(SrcfindRun, ASourceThatCannotBeOpenedEndsWithTheInterruptedSummary) {
     write("A.C", "x\n");
-    RunResult r = run({"*ZAV*", "*GIP*", "x", "A", "NOPE", "A.C"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.screens.find("Can't open input file: [NOPE]"), std::string::npos);
-    std::vector<std::string> texts = texts_of(records(SET_HITS), TEXT);
-    ASSERT_EQ(texts.size(), 7u);
-    EXPECT_EQ(texts[0], "A.C");
-    EXPECT_EQ(texts[3], "** SCAN WAS INTERRUPTED **");
-    EXPECT_EQ(texts[5], "1 files  -  1 lines scanned");
+    fs::create_directories(root_ / "FOLDER.C");
+    // A name as opened must fit the 64 bytes of the hit record's field.
+    std::string deep = "ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\LONGNAME.C";
+    write("ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/LONGNAME.C", "x\n");
+    for (const std::string& bad : {std::string("NOPE"), std::string("FOLDER.C"), deep}) {
+        clear_set(SET_HITS);
+        RunResult r = run({"*ZAV*", "*GIP*", "x", "A", bad, "A.C"});
+        EXPECT_EQ(r.status, 0);
+        // The error box shows 67 columns of the message.
+        std::string message = ("Can't open input file: [" + bad + "]").substr(0, 67);
+        EXPECT_NE(r.screens.find(message), std::string::npos) << bad;
+        std::vector<std::string> texts = texts_of(records(SET_HITS), TEXT);
+        ASSERT_EQ(texts.size(), 7u);
+        EXPECT_EQ(texts[0], "A.C");
+        EXPECT_EQ(texts[3], "** SCAN WAS INTERRUPTED **");
+        EXPECT_EQ(texts[5], "1 files  -  1 lines scanned");
+    }
 }
 
 TEST_F(SrcfindRun, JobErrorsEndWithCodeOneAndNoSummary) {
