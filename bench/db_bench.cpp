@@ -3,7 +3,8 @@
 // then walk every record in the order of the second key. Prints each
 // phase's time and the ratio ours / SQLite.
 //
-// Usage: db_bench [records] [scratch directory]   (default 200000, $TMPDIR)
+// Usage: db_bench [records [searches [scratch directory]]]
+//        (defaults: 200000 records, 16 searches, $TMPDIR)
 #include <sqlite3.h>
 
 #include <chrono>
@@ -41,10 +42,12 @@ const char* kDictionary =
     "key 0 unique tag line\n"
     "key 1 duplicates file line\n";
 
-// Record i of n: the hits of 16 searches, written search after search (one
-// tag each), each search going through the files in order; the line number
-// counts the hits of a search, 250 to a file.
-constexpr int kSearches = 16;
+// Record i of n: the hits of g_searches searches, written search after
+// search (one tag each), each search going through the files in order; the
+// line number counts the hits of a search, 250 to a file. With one search
+// both keys grow at their right end; with several, every search after the
+// first goes through the whole of the second key again.
+int g_searches = 16;
 struct Hit {
     int32_t tag;
     int32_t line;
@@ -53,7 +56,7 @@ struct Hit {
 int g_records = 0;
 Hit hit(int i)
 {
-    int per_search = (g_records + kSearches - 1) / kSearches;
+    int per_search = (g_records + g_searches - 1) / g_searches;
     int j = i % per_search;
     Hit h{};
     h.tag = 1000 + i / per_search;
@@ -270,9 +273,10 @@ int remove_entry(const char* p, const struct stat*, int, struct FTW*)
 int main(int argc, char** argv)
 {
     int n = argc > 1 ? std::atoi(argv[1]) : 200000;
-    const char* tmp = argc > 2 ? argv[2] : std::getenv("TMPDIR");
+    g_searches = argc > 2 ? std::atoi(argv[2]) : 16;
+    const char* tmp = argc > 3 ? argv[3] : std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zavbench.XXXXXX";
-    if (n < 1 || !mkdtemp(pattern.data()))
+    if (n < 1 || g_searches < 1 || g_searches > n || !mkdtemp(pattern.data()))
         die("bad arguments or no scratch directory");
     if (chdir(pattern.c_str()) != 0)
         die("cannot enter the scratch directory");
@@ -287,7 +291,7 @@ int main(int argc, char** argv)
     PageCacheStats cache = page_cache_stats();
     Times lite = run_sqlite(n, order);
 
-    std::printf("records: %d of %d bytes, two keys\n", n, kRecordLength);
+    std::printf("records: %d of %d bytes, two keys, %d searches\n", n, kRecordLength, g_searches);
     std::printf("%-28s %10s %10s %8s\n", "phase", "ours (s)", "SQLite (s)", "ratio");
     auto row = [](const char* name, double a, double b) {
         std::printf("%-28s %10.3f %10.3f %8.2f\n", name, a, b, a / b);

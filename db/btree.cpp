@@ -104,7 +104,13 @@ static uint16_t allocate_page()
     uint8_t* h = w.ix->header;
     uint16_t page = get16(h + IXH_FREE_HEAD);
     if (page) {
-        if (!btree_read(page, -1, w.b))
+        // A page on the free list is only a link; its other fields are
+        // not looked at.
+        if (!page_in_file(page)) {
+            btree_corrupt(w.ix);
+            return 0;
+        }
+        if (!page_cache_read(w.ix, page, w.b))
             return 0;
         put16(h + IXH_FREE_HEAD, get16(w.b + PG_NEXT));
     } else {
@@ -280,15 +286,13 @@ int btree_insert()
 {
     BtreeWork& w = g_work;
     IndexControl* ix = w.ix;
-    int height = desc_height(w.desc);
-    // A split of every level needs height + 1 new pages; refuse up front
+    // An insertion into a full leaf may split every level and need height + 1
+    // new pages, and the path holds INDEX_MAX_LEVELS levels: refuse up front
     // rather than leave a half-split tree behind.
-    if (get16(ix->header + IXH_FREE_HEAD) == 0 &&
-        index_next_page(ix) + height + 1 > INDEX_MAX_PAGES + 1) {
-        report_index_error(9, ix);
-        return 0;
-    }
-    if (height >= INDEX_MAX_LEVELS && get16(w.a + PG_COUNT) >= w.max_entries) {
+    int height = desc_height(w.desc);
+    if (get16(w.a + PG_COUNT) >= w.max_entries &&
+        (height >= INDEX_MAX_LEVELS ||
+         (get16(ix->header + IXH_FREE_HEAD) == 0 && index_next_page(ix) + height + 1 > INDEX_MAX_PAGES + 1))) {
         report_index_error(9, ix);
         return 0;
     }

@@ -42,8 +42,15 @@ bool load(IndexControl* ix)
     return size && index_load_image(ix, image, size);
 }
 
+std::string g_dir;
 std::string g_path;
 std::vector<uint8_t> g_base;
+
+void remove_scratch()
+{
+    std::remove(g_path.c_str());
+    rmdir(g_dir.c_str());
+}
 
 // Builds the valid file once and keeps its bytes.
 void build_base()
@@ -51,7 +58,9 @@ void build_base()
     char dir[] = "/tmp/zavfuzz.XXXXXX";
     if (!mkdtemp(dir))
         std::abort();
-    g_path = std::string(dir) + "/F.IDX";
+    g_dir = dir;
+    g_path = g_dir + "/F.IDX";
+    std::atexit(remove_scratch);
     static IndexControl ix;
     if (!load(&ix) || !index_create(&ix, g_path.c_str(), 0, 3))
         std::abort();

@@ -100,6 +100,40 @@ INSTANTIATE_TEST_SUITE_P(Files, IndexDamage, ::testing::ValuesIn(kDamages),
                              return name;
                          });
 
+// A file that has used up its 32767 pages refuses the split of a full
+// leaf as a write error and keeps every entry it has; a leaf with room
+// still takes entries.
+TEST_F(IndexTest, FullFileRefusesSplitsAndKeepsItsTree)
+{
+    IndexControl ix;
+    create(&ix, "FULL.IDX", {text10_key()});
+    for (int n = 1; n <= 63; ++n) {
+        Rec r(key_text(n).c_str());
+        ASSERT_EQ(index_insert_keys(&ix, r.data(), 16 + 32u * n), 1);
+    }
+    index_close_chain(&ix);
+    std::string path = scratch.path("FULL.IDX");
+    const uint8_t next_page[] = {0xFF, 0x7F};   // 32767: one page left
+    patch_file(path, 14, next_page, 2);
+
+    load_keys(&ix, {text10_key()});
+    ASSERT_EQ(index_open(&ix, path.c_str(), 0, 3), 1);
+    Rec more(key_text(64).c_str());
+    EXPECT_EQ(index_insert_keys(&ix, more.data(), 16 + 32u * 64), 0);
+    EXPECT_EQ(reported(), (std::vector<int>{9}));
+    int count = 0;
+    uint32_t pos = 0;
+    for (int r = index_first(&ix, &pos); r == 1; r = index_next(&ix, &pos))
+        ++count;
+    EXPECT_EQ(count, 63);
+
+    Rec first(key_text(1).c_str());
+    pos = 16 + 32;
+    ASSERT_EQ(index_find(&ix, first.data(), &pos, 1), 2);
+    ASSERT_EQ(index_delete_keys(&ix, first.data(), pos), 1);
+    EXPECT_EQ(index_insert_keys(&ix, more.data(), 16 + 32u * 64), 1);
+}
+
 TEST_F(IndexTest, OpenFailuresAreReported)
 {
     IndexControl ix;

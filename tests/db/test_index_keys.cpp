@@ -140,4 +140,25 @@ TEST_F(IndexKeys, DeleteNeedsACurrentEntryAndReportsMissingEntries)
     EXPECT_EQ(walk(1), (std::vector<uint32_t>{16}));
 }
 
+TEST_F(IndexTest, ClosingAChainDeletesWorkIndexes)
+{
+    IndexControl dict;
+    create(&dict, "W.IDX", {text10_key()});
+    IndexControl* work = new IndexControl;
+    load_keys(work, {text10_key()});
+    ASSERT_EQ(index_create(work, scratch.path("W.ID0").c_str(), 0, 3), 1);
+    work->work_number = 1;
+    work->owned = 1;
+    work->first_key = 1;
+    work->next = &dict;
+
+    Rec r("A");
+    ASSERT_EQ(index_insert_keys(work, r.data(), 16), 1);
+    EXPECT_EQ(index_close_chain(work), &dict);
+    EXPECT_TRUE(file_bytes(scratch.path("W.ID0")).empty());
+    EXPECT_EQ(file_bytes(scratch.path("W.IDX")).size(), 2048u);
+    EXPECT_EQ(dict.handle, -1);
+    EXPECT_EQ(dict.next, nullptr);
+}
+
 } // namespace
