@@ -156,6 +156,15 @@ protected:
         return c.empty() ? Rec{std::vector<uint8_t>(4000)} : c[0];
     }
 
+    // Puts the suite's own screen file in place of the fixture screens;
+    // false when the build has none.
+    bool use_suite_screens() {
+        fs::path suite = fs::path(ZAV_SUITE_DIR) / "ZAV.SCN";
+        if (!fs::exists(suite)) return false;
+        fs::copy_file(suite, root_ / "ZAV.SCN", fs::copy_options::overwrite_existing);
+        return true;
+    }
+
     // Empties a set between runs (its key order mixes the runs).
     void clear_set(int set) {
         ASSERT_EQ(db_open("C:\\ZAV", 1, 0, 0), 0);

@@ -54,3 +54,25 @@ TEST_F(SrcfindRun, TheReplacePhaseIsRefusedInAnErrorBox) {
     EXPECT_NE(r.screens.find("The replace phase is not available in this version."), std::string::npos);
     EXPECT_NE(r.screens.find("--- beep 900 170"), std::string::npos);
 }
+
+TEST_F(SrcfindRun, TheSuiteScreenFileServesEveryJob) {
+    if (!use_suite_screens()) GTEST_SKIP() << "no suite screen file built";
+    write("A.C", "int x;\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string shown;
+    } cases[] = {
+        {{"*ZAV*", "*GIP*", "x", "A.C"}, 0, "Scanning A.C (#1)"},
+        {{"*ZAV*", "*GTS*", "int", "A.C"}, 0, "Scanning A.C (#1)"},
+        {{"*ZAV*", "*SAR*", "x", "A.C"}, 2, "Searching A.C (#1)"},
+        {{"*ZAV*", "*GIP*", ".x", "A.C"}, 1, "Invalid identifier [.x]"},
+        {{"*ZAV*", "*GIP*", "x a.b", "A.C"}, 1, "Plain and qualified identifiers cannot be searched together."},
+        {{"*ZAV*", "*REPL*"}, 1, "The replace phase is not available in this version."},
+    };
+    for (const Case& k : cases) {
+        RunResult r = run(k.args);
+        EXPECT_EQ(r.status, k.status) << k.shown;
+        EXPECT_NE(r.screens.find(k.shown), std::string::npos) << r.screens;
+    }
+}
