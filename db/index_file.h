@@ -129,9 +129,9 @@ struct IndexControl {
     uint8_t current_value[INDEX_MAX_KEY_LENGTH] = {};
     // Persistent header: the exact bytes of file offsets 4 .. 4 + L.
     uint8_t header[INDEX_MAX_HEADER_LENGTH] = {};
-    // Run-time only: the file's DOS path (for work-file deletion and
-    // error details), filters per key, and whether the block was
-    // allocated by the index layer (work indexes are freed on close).
+    // Run-time only: the file's DOS path (for work-file deletion), filters
+    // per key, and whether closing a work index frees the block (then it
+    // was allocated with new).
     char path[80] = {};
     IndexFilter filters[INDEX_MAX_KEYS] = {};
     uint8_t owned = 0;
@@ -200,8 +200,9 @@ int index_create(IndexControl* ix, const char* path, int8_t sharing_mode, uint8_
 // Opens an existing index file; reads L bytes (L as in ix->header, the
 // dictionary's copy) into the persistent header. Returns 1, or 0 with 2
 // (open failed), 3 (short read) or 4 (magic not "LNI4") reported; a file
-// whose header is unsound (descriptors, page numbers beyond 32767) is
-// reported as 8 with the database marked corrupt.
+// whose header is unsound (keys other than the dictionary's, pages outside
+// the file, more than 32767 pages, heights beyond 16) is reported as 8 with
+// the database marked corrupt. On failure the handle is closed again.
 int index_open(IndexControl* ix, const char* path, int8_t sharing_mode, uint8_t set_number);
 
 // Closes every file of the chain starting at `first`: flushes (exclusive
