@@ -91,7 +91,8 @@ int value_format(char* dst, const void* value, uint16_t type_word, int width,
     switch (type) {
     case VT_UINT8: case VT_UINT16: case VT_INT16: case VT_INT32: case VT_DOUBLE:
         return number_format(dst, value, type, arg, width);
-    case VT_TEXT: case VT_LOOKUP: return text_format(dst, value, arg, width);
+    case VT_TEXT: return text_format(dst, value, arg, width);
+    case VT_LOOKUP: return text_format(dst, value, 0, width); // the argument is a screen number
     case VT_PICTURE: return picture_format(dst, value, arg, width, picture);
     case VT_BIT: return bit_format(dst, value, arg, width);
     case VT_DATE: return date_format(dst, value, arg, width);
@@ -110,7 +111,8 @@ int value_parse(const char* text, void* value, uint16_t type_word, int width,
     switch (type) {
     case VT_UINT8: case VT_UINT16: case VT_INT16: case VT_INT32: case VT_DOUBLE:
         return number_parse(text, value, type, arg);
-    case VT_TEXT: case VT_LOOKUP: return text_parse(text, value, arg, width);
+    case VT_TEXT: return text_parse(text, value, arg, width);
+    case VT_LOOKUP: return text_parse(text, value, 0, width);
     case VT_PICTURE: return picture_parse(text, value, width, picture);
     case VT_BIT: return bit_parse(text, value, arg);
     case VT_DATE: return date_parse(text, value, arg);

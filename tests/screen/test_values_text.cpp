@@ -23,6 +23,11 @@ TEST(ValueText, FormatCopiesUpToTheWidthAndPadsOnRequest) {
     char full[4] = {'W', 'X', 'Y', 'Z'}; // no terminator inside the width
     EXPECT_EQ(shown(full, make_type_word(VT_TEXT, 0), 4), "WXYZ");
     EXPECT_EQ(shown(full, make_type_word(VT_LOOKUP, 0), 2), "WX");
+    // A lookup field's argument is its list screen, not layout flags.
+    EXPECT_EQ(shown(value, make_type_word(VT_LOOKUP, 0x600), 6), "ABC");
+    char list_value[6];
+    value_parse("  XY", list_value, make_type_word(VT_LOOKUP, 0x600), 6, nullptr);
+    EXPECT_EQ(std::string(list_value, 6), std::string("  XY\0\0", 6));
 }
 
 TEST(ValueText, ParseTrimsAndZeroFillsTheStoredArea) {
