@@ -199,6 +199,7 @@ static void set_current(IndexControl* ix, uint16_t page, int slot, const uint8_t
     ix->current_position = get32(entry + EN_POSITION);
     std::memcpy(ix->current_value, entry + EN_KEY, g_work.key_length);
     ix->between = 0;
+    index_start_walk(ix);
 }
 
 // Splits the over-full page in buffer A after an insertion at `slot`. On

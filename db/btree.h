@@ -102,6 +102,15 @@ int index_refresh(IndexControl* ix, int reposition);
 // REQUIRES: ix->header holds sound descriptors.
 int index_take_header(IndexControl* ix, const uint8_t* got);
 
+// A positioning other than a step over the leaf links (a search, first,
+// last, an insertion that makes the new entry current) starts the count of
+// leaf steps afresh.
+inline void index_start_walk(IndexControl* ix)
+{
+    ix->walk_direction = 0;
+    ix->walk_steps = 0;
+}
+
 // Clears the current entry of ix.
 inline void index_clear_current(IndexControl* ix)
 {

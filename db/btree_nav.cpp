@@ -39,13 +39,6 @@ static int step_to(uint16_t page, uint16_t from, int direction)
     return 1;
 }
 
-// A new positioning starts the step count afresh.
-static void start_walk(IndexControl* ix)
-{
-    ix->walk_direction = 0;
-    ix->walk_steps = 0;
-}
-
 static void set_current_from(IndexControl* ix, uint16_t page, int slot, uint32_t* set_position)
 {
     const uint8_t* e = page_entry(g_work.a, slot, g_work.entry_size);
@@ -106,7 +99,7 @@ int btree_position(int match, int mode, uint32_t* set_position)
     BtreeWork& w = g_work;
     IndexControl* ix = w.ix;
     int slot = w.slot;
-    start_walk(ix);
+    index_start_walk(ix);
     for (; slot >= get16(w.a + PG_COUNT); slot = 0) {
         uint16_t next = get16(w.a + PG_NEXT);
         if (next == 0) {
@@ -196,7 +189,7 @@ int index_first(IndexControl* ix, uint32_t* set_position)
     if (!index_refresh(ix, 0))
         return 0;
     btree_use(ix, ix->current_key);
-    start_walk(ix);
+    index_start_walk(ix);
     int r = take_forward(desc_first(g_work.desc), 0, set_position);
     if (r == 0)
         index_clear_current(ix);
@@ -208,7 +201,7 @@ int index_last(IndexControl* ix, uint32_t* set_position)
     if (!index_refresh(ix, 0))
         return 0;
     btree_use(ix, ix->current_key);
-    start_walk(ix);
+    index_start_walk(ix);
     // Any slot past the end stands for the leaf's last entry.
     int r = take_backward(desc_last(g_work.desc), INDEX_PAGE_SIZE, set_position);
     if (r == 0)

@@ -169,6 +169,27 @@ TEST_F(IndexNav, EmptiedLeavesAreSkipped)
     EXPECT_EQ(pos, 16 + 32u * 90);
 }
 
+// A record moved back to the front during a walk is walked past again; the
+// second pass over the leaves is no sign of links running in a circle.
+TEST_F(IndexNav, WalkingOnAfterAnUpdateMovedTheEntryBack)
+{
+    create(&ix, "W.IDX", {text10_key()});
+    for (int n = 1; n <= 400; ++n)
+        add(key_text(n).c_str(), 16 + 32u * n);
+    uint32_t pos = 0;
+    int r = index_first(&ix, &pos);
+    while (r == 1 && pos != 16 + 32u * 400)
+        r = index_next(&ix, &pos);
+    ASSERT_EQ(pos, 16 + 32u * 400);
+    Rec old_rec(key_text(400).c_str()), new_rec("A");
+    ASSERT_EQ(index_update_keys(&ix, new_rec.data(), pos, old_rec.data()), 1);
+    int seen = 0;
+    while (index_next(&ix, &pos) == 1)
+        ++seen;
+    EXPECT_EQ(seen, 399);
+    EXPECT_TRUE(reported().empty());
+}
+
 int skip_dead(const uint8_t* record, uint32_t arg)
 {
     return le16(record + 12) != arg;
