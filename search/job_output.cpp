@@ -213,6 +213,7 @@ void show_progress(SearchJob* job, const char* name) {
 }
 
 void hold_current_line(SearchJob* job) {
+    reader_settle_line(&job->reader);
     memcpy(job->held, job->reader.line, sizeof job->held);
     job->held_number = job->reader.line_number;
 }

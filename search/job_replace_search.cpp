@@ -23,6 +23,9 @@ void read_list(SearchJob* j, const char* arg) {
     int rc = arg[0] == '@' ? ident_list_from_file(t, arg + 1, &status) : ident_list_from_arg(t, arg, &status);
     if (rc != SEARCH_OK) job_fail(j, status);
     j->reader.qualified = t->qualified_mode > 0;
+    // Lines that hold none of the forms are passed over word-free.
+    reader_watch_clear(&j->reader);
+    ident_watch(t, &j->reader);
 }
 
 }  // namespace

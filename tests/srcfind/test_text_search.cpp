@@ -94,3 +94,15 @@ TEST_F(SrcfindRun, ABlankTextListIsSkippedAndTheNextArgumentIsTheList) {
     ASSERT_EQ(texts.size(), 5u);
     EXPECT_EQ(texts[4], "    1 occurrences of [x] in 1 files");
 }
+
+TEST_F(SrcfindRun, TextSearchEscStopsBeforeTheLineIsSearched) {
+    write("T.C", "x\nx\nx\n");
+    setvar("ZAV_KEYS", "<idle 2><Esc>");
+    ASSERT_EQ(run({"*ZAV*", "*GTS*", "x", "T.C"}).status, 0);
+    // Line 3 was read and counted, then Esc came before it was searched;
+    // the hit pending on line 2 is not written.
+    std::vector<std::string> want = {"T.C", "x", std::string(80, ' '), "** SCAN WAS INTERRUPTED **",
+                                     std::string(80, ' '), "1 files  -  3 lines scanned",
+                                     "    2 occurrences of [x] in 1 files"};
+    EXPECT_EQ(texts_of(records(SET_HITS), TEXT), want);
+}
