@@ -112,6 +112,8 @@ constexpr uint8_t INDEX_DIRTY_PAGES = 0x02;
 // record.
 using IndexFilter = int (*)(const uint8_t* record, uint32_t arg);
 
+// The page cache knows a file by the address of its block: an open block is
+// never copied or moved.
 struct IndexControl {
     IndexControl* next = nullptr;        // next file of the set's chain
     int handle = -1;                     // DOS handle; -1 = not open
