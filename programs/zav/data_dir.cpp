@@ -133,3 +133,15 @@ int zav_db_open(const std::string& data_dir, std::string* message) {
     }
     return 0;
 }
+
+int zav_check_working_dir(const std::string& data_dir, std::string* message) {
+    std::error_code ec;
+    fs::path cwd = fs::current_path(ec);
+    if (ec) return 0;
+    std::string other = find_entry(cwd.string(), kDictionary);
+    if (other.empty() || fs::equivalent(cwd, data_dir, ec)) return 0;
+    *message = "the working directory holds " + other +
+               ", which srcfind would use in place of the database in " + data_dir +
+               "; run zav from another directory";
+    return 1;
+}

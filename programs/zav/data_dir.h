@@ -28,3 +28,9 @@ int zav_init(const std::string& data_dir, std::string* message);
 // the directory has no database yet. Returns 0 with the database open, or
 // 1 with a message.
 int zav_db_open(const std::string& data_dir, std::string* message);
+
+// srcfind takes a ZAV.DB in its working directory before the one along
+// DBPATH. Returns 0 when the working directory holds none (or is the data
+// directory itself), else 1 with a message: the search would write its
+// records into that other database.
+int zav_check_working_dir(const std::string& data_dir, std::string* message);

@@ -1,10 +1,14 @@
 // Printing result records as FILE:LINE:TEXT lines and sets for inspection.
 #include "programs/zav/record_print.h"
 
+#include <dirent.h>
 #include <unistd.h>
+
+#include <cctype>
 
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "db/db.h"
@@ -69,9 +73,17 @@ std::string line_chars(const uint8_t* r, const LineLayout& L) {
     return s;
 }
 
-// Host paths of the files named in the records, with the last one kept:
-// the records of one file follow each other.
+// Host paths of the files named in the records. A record names its file by
+// a DOS directory and a name in capitals; each directory is resolved and
+// read once, and the name looked up in it as the DOS layer would (an exact
+// name first, else the first case-insensitive match in byte order).
 struct FileNamer {
+    struct HostDir {
+        bool ok = false;
+        std::string host;                                      // ends in '/'
+        std::unordered_map<std::string, std::string> names;   // upper case -> host name
+    };
+    std::unordered_map<std::string, HostDir> dirs;
     std::string dos_key;
     std::string shown;
     std::string cwd;
@@ -81,23 +93,49 @@ struct FileNamer {
         if (getcwd(buf, sizeof buf)) cwd = buf;
     }
 
+    static std::string upper(std::string s) {
+        for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return s;
+    }
+
+    const HostDir& dir_of(const std::string& dos_dir) {
+        auto [it, fresh] = dirs.try_emplace(dos_dir);
+        HostDir& d = it->second;
+        if (!fresh) return d;
+        std::string path = dos_dir;
+        if (path.size() > 3 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+        if (path.empty() || dos_resolve(path.c_str(), true, &d.host) != 0) return d;
+        DIR* h = opendir(d.host.c_str());
+        if (!h) return d;
+        d.ok = true;
+        if (d.host.back() != '/') d.host += '/';
+        while (dirent* e = readdir(h)) {
+            std::string name = e->d_name;
+            std::string key = upper(name);
+            auto [slot, added] = d.names.try_emplace(key, name);
+            if (!added && slot->second != key && (name == key || name < slot->second)) slot->second = name;
+        }
+        closedir(h);
+        return d;
+    }
+
     const std::string& name(const uint8_t* r, const LineLayout& L) {
         std::string file = field_text(r, L.name, L.name_width);
         std::string dir = field_text(r, L.dir, L.dir_width);
         std::string key = dir + '\n' + file;
         if (key == dos_key) return shown;
         dos_key = key;
+        shown = file;
         size_t cut = file.find_last_of("\\/:");
-        std::string base = cut == std::string::npos ? file : file.substr(cut + 1);
-        std::string host;
-        if (!dir.empty() && dos_resolve((dir + base).c_str(), true, &host) == 0) {
-            if (!cwd.empty() && host.compare(0, cwd.size(), cwd) == 0 && host.size() > cwd.size() &&
-                host[cwd.size()] == '/')
-                host = host.substr(cwd.size() + 1);
-            shown = host;
-        } else {
-            shown = file;
-        }
+        std::string base = upper(cut == std::string::npos ? file : file.substr(cut + 1));
+        const HostDir& d = dir_of(dir);
+        auto found = d.ok ? d.names.find(base) : d.names.end();
+        if (found == d.names.end()) return shown;
+        std::string host = d.host + found->second;
+        if (!cwd.empty() && host.compare(0, cwd.size(), cwd) == 0 && host.size() > cwd.size() &&
+            host[cwd.size()] == '/')
+            host = host.substr(cwd.size() + 1);
+        shown = host;
         return shown;
     }
 };

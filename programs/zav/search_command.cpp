@@ -56,7 +56,9 @@ std::string make_screen_log() {
 
 int zav_search(const ZavArgs& args) {
     std::string data_dir, dos_dir, message;
-    if (zav_data_dir(&data_dir, &message) || zav_dos_dir(data_dir, &dos_dir, &message)) return fail(message);
+    if (zav_data_dir(&data_dir, &message) || zav_dos_dir(data_dir, &dos_dir, &message) ||
+        zav_check_working_dir(data_dir, &message))
+        return fail(message);
     if (zav_db_open(data_dir, &message)) return fail(message);
     HitSelection selection;
     if (args.command == ZavCommand::replace_search) {

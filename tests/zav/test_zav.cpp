@@ -135,3 +135,17 @@ TEST_F(ZavRun, OperandsAreNeverTakenForOptionsOfSrcfind) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ZavRun, RefusesAWorkingDirectoryWithADatabaseOfItsOwn) {
+    // srcfind would open this one before the data directory's.
+    write("a.c", "int alpha;\n");
+    write("zav.db", "not ours");
+    ZavResult r = zav({"find", "alpha", "a.c"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.err, "which srcfind would use in place of the database")) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+}  // namespace
