@@ -193,7 +193,11 @@ void emit_held_hit(SearchJob* job) {
             put_le16(r + l.columns + 2 * i, i < job->columns.count ? job->columns.columns[i] : 0);
     }
     emit_output_line(job, ATTR_NORMAL, EMIT_WRITE, job->held, job->reader.highlight);
-    if (l.columns >= 0) column_list_clear(&job->columns);
+    // The list belongs to this hit only: later output lines carry none.
+    if (l.columns >= 0) {
+        memset(r + l.columns, 0, 2 * SEARCH_MAX_ENTRIES);
+        column_list_clear(&job->columns);
+    }
     job->hit_pending = false;
     highlight_clear(&job->reader);
 }
@@ -223,10 +227,16 @@ void write_summary(SearchJob* job, bool interrupted) {
     if (interrupted) {
         put_summary_line(job, "** SCAN WAS INTERRUPTED **");
         emit_blank_line(job);
+        write_totals(job);
+    } else if (job->sar) {
+        // Search and replace clears the buffer after its totals line,
+        // the searches before it.
+        write_totals(job);
+        rec_clear(job->layout->set);
     } else {
         rec_clear(job->layout->set);
+        write_totals(job);
     }
-    write_totals(job);
     write_entry_totals(job);
 }
 

@@ -142,7 +142,8 @@ void show_progress(SearchJob* job, const char* name);
 void hold_current_line(SearchJob* job);
 
 // Writes the summary: interrupted (blank, notice, blank, totals, entry
-// totals) or final (blank, buffer cleared, totals, entry totals).
+// totals) or final (blank, buffer cleared, totals, entry totals; search
+// and replace clears the buffer after the totals line instead).
 void write_summary(SearchJob* job, bool interrupted);
 
 // The exit code the job ends with: for search and replace 2 when the first

@@ -40,6 +40,11 @@ TEST_F(SrcfindRun, SearchAndReplaceRecordsEveryColumnOfTheLineAsRead) {
     // Each hit carries the columns of its own line only.
     EXPECT_EQ(columns(recs[2]), (std::vector<uint16_t>{5, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(recs[2].u32(LINE), 2u);
+    // Later output lines carry no columns; the totals line still has the
+    // last hit's name, the identifier totals after the cleared buffer none.
+    for (int i : {3, 4, 5}) EXPECT_EQ(columns(recs[i]), std::vector<uint16_t>(10, 0)) << i;
+    EXPECT_EQ(recs[4].text(NAME, 70), "SUB\\A.C");
+    EXPECT_EQ(recs[5].text(NAME, 70), "");
 
     Rec c = config();
     EXPECT_EQ(c.u16(CFG_REPLACE_DATE), day_number(2026, 3, 4));
