@@ -71,7 +71,7 @@ TEST_F(BtreeShape, NewIndexHasOneEmptyLeafPerKey)
 
 TEST_F(BtreeShape, TwoKeysGetTheirOwnRoots)
 {
-    IndexControl two;
+    IndexControl& two = *block();
     const IndexSegmentSpec word[] = {{12, 2, 0}};
     create(&two, "T04.IDX", {text10_key(), IndexKeySpec{word, 1, 1, 0}});
     index_close_chain(&two);

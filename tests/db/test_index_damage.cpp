@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Files, IndexDamage, ::testing::ValuesIn(kDamages),
 // still takes entries.
 TEST_F(IndexTest, FullFileRefusesSplitsAndKeepsItsTree)
 {
-    IndexControl ix;
+    IndexControl& ix = *block();
     create(&ix, "FULL.IDX", {text10_key()});
     for (int n = 1; n <= 63; ++n) {
         Rec r(key_text(n).c_str());

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ftw.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -84,6 +85,15 @@ protected:
     Scratch scratch;
     ErrorHook saved_hook = nullptr;
     std::vector<IndexControl*> created;
+    std::vector<std::unique_ptr<IndexControl>> blocks;
+
+    // A block that lives as long as the test, for tests that need more than
+    // the fixture's own.
+    IndexControl* block()
+    {
+        blocks.push_back(std::make_unique<IndexControl>());
+        return blocks.back().get();
+    }
 
     void SetUp() override
     {

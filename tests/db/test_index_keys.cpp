@@ -142,7 +142,7 @@ TEST_F(IndexKeys, DeleteNeedsACurrentEntryAndReportsMissingEntries)
 
 TEST_F(IndexTest, ClosingAChainDeletesWorkIndexes)
 {
-    IndexControl dict;
+    IndexControl& dict = *block();
     create(&dict, "W.IDX", {text10_key()});
     IndexControl* work = new IndexControl;
     load_keys(work, {text10_key()});
