@@ -13,9 +13,11 @@ int refill(LineReader* r) {
         r->fill -= r->pos;
         r->pos = 0;
     }
-    while (!r->at_end && r->fill < r->block.size()) {
+    r->generation++;
+    r->block[r->fill] = 0;
+    while (!r->at_end && r->fill < LINE_READER_BLOCK) {
         int32_t got = dos_read(r->handle, r->block.data() + r->fill,
-                               (uint32_t)(r->block.size() - r->fill));
+                               (uint32_t)(LINE_READER_BLOCK - r->fill));
         if (got < 0) return -1;
         if (got == 0) {
             r->at_end = true;
@@ -34,6 +36,7 @@ int refill(LineReader* r) {
         r->fill += (uint32_t)got;
         break;
     }
+    r->block[r->fill] = 0;
     return 0;
 }
 
@@ -50,7 +53,8 @@ int too_long(const uint8_t* start, int size, SearchStatus* status) {
 
 void line_reader_attach(LineReader* r, int handle) {
     r->handle = handle;
-    if (r->block.size() != LINE_READER_BLOCK) r->block.assign(LINE_READER_BLOCK, 0);
+    if (r->block.size() != LINE_READER_BLOCK + 1) r->block.assign(LINE_READER_BLOCK + 1, 0);
+    r->generation++;
     r->pos = 0;
     r->fill = 0;
     r->at_end = false;
@@ -84,4 +88,37 @@ int line_read(LineReader* r, char* buffer, int size, int* length, SearchStatus* 
             return LINE_ERROR;
         }
     }
+}
+
+int line_skip_plain(LineReader* r, int size, const char* stops, const char* const* forms,
+                    const uint8_t* lengths, int count) {
+    if (r->zero_seen || r->block.empty()) return 0;
+    const uint8_t* b = r->block.data();
+    // The first stop character ahead (the zero behind the data ends the
+    // search at `fill`) and the first occurrence of each form.
+    if (r->stop_gen != r->generation || r->stop_at < r->pos) {
+        r->stop_at = r->pos + (uint32_t)strcspn((const char*)b + r->pos, stops);
+        r->stop_gen = r->generation;
+    }
+    uint32_t limit = r->stop_at < r->fill ? r->stop_at : r->fill;
+    for (int i = 0; i < count && i < LINE_SKIP_FORMS; ++i) {
+        if (r->form_gen[i] != r->generation || r->form_at[i] < r->pos) {
+            const void* at = memmem(b + r->pos, r->fill - r->pos, forms[i], lengths[i]);
+            r->form_at[i] = at ? (uint32_t)((const uint8_t*)at - b) : r->fill;
+            r->form_gen[i] = r->generation;
+        }
+        if (r->form_at[i] < limit) limit = r->form_at[i];
+    }
+    int lines = 0;
+    while (r->pos < limit) {
+        const uint8_t* start = b + r->pos;
+        const uint8_t* nl = (const uint8_t*)memchr(start, '\n', limit - r->pos);
+        if (!nl) break;
+        uint32_t raw = (uint32_t)(nl - start);
+        uint32_t chars = raw > 0 && start[raw - 1] == '\r' ? raw - 1 : raw;
+        if (chars > (uint32_t)(size - 2)) break;  // left for line_read to refuse
+        r->pos += raw + 1;
+        ++lines;
+    }
+    return lines;
 }

@@ -7,17 +7,27 @@
 // rule of the suite's line reader, so callers keep their fixed buffers.
 #pragma once
 #include <cstdint>
+#include <climits>
 #include <vector>
 
 #include "search/search_result.h"
 
+enum { LINE_SKIP_FORMS = 32 };
+
 struct LineReader {
     int handle = -1;                 // DOS handle; owned by the caller
-    std::vector<uint8_t> block;      // read-ahead block
+    std::vector<uint8_t> block;      // read-ahead block, a zero byte behind its data
     uint32_t pos = 0;                // next unread byte in `block`
     uint32_t fill = 0;               // bytes held in `block`
     bool at_end = false;             // the handle gave its last byte, or a Ctrl-Z was seen
     bool zero_seen = false;          // a zero byte was read (lines may hold one)
+    // Passing over lines (line_skip_plain) remembers where the next stop
+    // character and each form lie in the block, valid while `generation`
+    // (counting refills) is unchanged.
+    uint32_t generation = 0;
+    uint32_t stop_at = 0, stop_gen = UINT32_MAX;
+    uint32_t form_at[LINE_SKIP_FORMS] = {};
+    uint32_t form_gen[LINE_SKIP_FORMS] = {};
 };
 
 enum { LINE_ERROR = -1, LINE_END = 0, LINE_READ = 1 };
@@ -34,3 +44,12 @@ void line_reader_attach(LineReader* r, int handle);
 // set: SEARCH_LINE_TOO_LONG (number = size, text = the start of the line)
 // or SEARCH_READ_ERROR.
 int line_read(LineReader* r, char* buffer, int size, int* length, SearchStatus* status);
+
+// Passes over the whole lines ahead in the block that hold none of the
+// characters of `stops` and none of the `count` texts `forms` (of
+// `lengths`), up to the first line that does, that is too long for `size`,
+// or that does not lie wholly in the block. Returns the number of lines
+// passed (0 when the file holds zero bytes). REQUIRES: count <=
+// LINE_SKIP_FORMS; no form holds a '\n'.
+int line_skip_plain(LineReader* r, int size, const char* stops, const char* const* forms,
+                    const uint8_t* lengths, int count);

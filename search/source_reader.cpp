@@ -14,7 +14,6 @@ enum : uint8_t {
     CLASS_QUALIFIED = 2,      // identifier character in qualified mode
     CLASS_TOKEN_START = 4,    // may start a word
     CLASS_BLANKS = 8,         // may change under blank normalisation
-    CLASS_HOT = 128,          // a line holding it is never passed over
 };
 
 constexpr std::array<uint8_t, 256> make_classes() {
@@ -27,7 +26,6 @@ constexpr std::array<uint8_t, 256> make_classes() {
         if (c == '-' || c == '.' || c == '>') k |= CLASS_QUALIFIED;
         if (letter || c == '_' || c == '0' || c == '#') k |= CLASS_TOKEN_START;
         if (c == '\t' || c == ' ' || c == ']') k |= CLASS_BLANKS;
-        if (c == '"' || c == '\'' || c == '/' || c == '\\' || c == '#') k |= CLASS_HOT;
         v[c] = k;
     }
     return v;
@@ -163,10 +161,12 @@ void make_upper_copy(SourceReader* r) {
 }
 
 // Trimming, then blank normalisation now or, with `defer`, when the line is
-// first shown (reader_settle_line). A line with a backslash is normalised at
-// once: a backslash hides the character after it, and normalisation may
-// change which character that is.
-void prepare(SourceReader* r, bool defer) {
+// first shown (reader_settle_line). A line with a backslash must be
+// normalised before it is read: a backslash hides the character after it,
+// and normalisation may change which character that is ("\ ]" becomes
+// "\]"). With `defer` it is normalised at once, unless `backslash_later`
+// says that the caller looks for the backslash itself before reading on.
+void prepare(SourceReader* r, bool defer, bool backslash_later = false) {
     r->normalise_pending = false;
     if (r->trim && r->length > 0 && (r->line[0] == ' ' || r->line[r->length - 1] == ' ')) {
         int before = r->length;
@@ -175,23 +175,40 @@ void prepare(SourceReader* r, bool defer) {
         memset(r->line + r->length, 0, (size_t)(before - r->length));
     }
     if (r->normalise) {
-        if (defer && !memchr(r->line, '\\', (size_t)r->length)) r->normalise_pending = true;
+        if (defer && (backslash_later || !memchr(r->line, '\\', (size_t)r->length)))
+            r->normalise_pending = true;
         else normalise_blanks(r);
     }
     if (r->case_option) make_upper_copy(r);
 }
 
+// Characters that make a line worth reading word by word: they change the
+// reader's state or start an include line.
+const char kHotCharacters[] = "\"'/\\#";
+
 // True when no word of the current line can match and nothing on it can
 // change the reader's state: no character that is special to the reader,
 // no '#', and none of the watched forms.
 bool line_is_cold(const SourceReader* r) {
-    const unsigned char* s = (const unsigned char*)r->line;
-    for (int i = 0; i < r->end_pos; ++i)
-        if (kClasses[s[i]] & CLASS_HOT) return false;
+    if ((int)strcspn(r->line, kHotCharacters) < r->end_pos) return false;
     std::string_view line(reader_search_line(r), (size_t)r->length);
     for (int i = 0; i < r->watch_count; ++i)
         if (line.find(std::string_view(r->watch[i], r->watch_len[i])) != std::string_view::npos)
             return false;
+    return true;
+}
+
+// Reads the next line for the character reader: counted and prepared (see
+// prepare for `backslash_later`). False at the end of the file or on a read
+// failure (r->status).
+bool advance_line(SourceReader* r, bool backslash_later = false) {
+    if (reader_read_line(r) != LINE_READ) {
+        r->finished = true;
+        return false;
+    }
+    r->line_number++;
+    r->total_lines++;
+    prepare(r, true, backslash_later);
     return true;
 }
 
@@ -249,16 +266,11 @@ int next_code_char_slow(SourceReader* r, bool* eof) {
         if (r->cursor >= r->end_pos) {
             c = (unsigned char)r->line[r->end_pos];
             if (r->end_taken) {
-                int rc = reader_read_line(r);
-                if (rc != LINE_READ) {
-                    r->finished = true;
+                if (!advance_line(r)) {
                     *eof = true;
                     return 0;
                 }
-                r->line_number++;
-                r->total_lines++;
                 line_comment = false;
-                prepare(r, true);
             } else {
                 r->end_taken = true;
             }
@@ -325,10 +337,28 @@ namespace {
 // line: for them the character reader does nothing but return them.
 int word_start(SourceReader* r, bool* eof) {
     for (;;) {
-        // At the start of a line with nothing to find, go to its end.
-        if (r->cursor == 0 && r->watch_count > 0 && !r->watch_all && !r->end_taken &&
-            line_is_cold(r))
-            r->cursor = r->end_pos;
+        // Lines with nothing to find are passed over whole: no word is in
+        // progress at the start of a line, and its line end, seen twice,
+        // only separates words.
+        if (r->cursor == 0 && r->watch_count > 0 && !r->watch_all && !r->end_taken) {
+            bool whole_lines = !r->case_option && r->watch_count <= LINE_SKIP_FORMS;
+            while (line_is_cold(r)) {
+                // Lines ahead with nothing to find are passed over in the
+                // read-ahead block itself; only their count is kept.
+                if (whole_lines && !r->finished) {
+                    int passed = line_skip_plain(&r->in, SOURCE_LINE_SIZE, kHotCharacters, r->watch,
+                                                 r->watch_len, r->watch_count);
+                    r->line_number += (uint32_t)passed;
+                    r->total_lines += (uint32_t)passed;
+                }
+                if (r->finished || !advance_line(r, true)) {
+                    *eof = true;
+                    return -1;
+                }
+            }
+            if (r->normalise_pending && memchr(r->line, '\\', (size_t)r->length))
+                reader_settle_line(r);
+        }
         const unsigned char* s = (const unsigned char*)r->line;
         int i = r->cursor;
         const int end = r->end_pos;

@@ -264,6 +264,7 @@ TEST_F(MatchTest, WatchingChangesNoHit) {
         {"foo", "/* a\nfoo */ b\nc foo\n", "L3:1[2-4]"},
         {"a.b", "x\na[i].b\ny a->b\n", "L2:1[0-5] L3:1[2-5]"},
         {"foo", "x\n#include <foo>\n", "L2:1[10-12]"},
+        {"b", "x\nfoo\\ ]b\n", ""},                 // read as "foo\]b": the word is foob
     };
     for (const Case& c : cases) {
         watch_ = false;
@@ -271,6 +272,38 @@ TEST_F(MatchTest, WatchingChangesNoHit) {
         watch_ = true;
         EXPECT_EQ(scan(c.idents, c.text), plain) << c.text;
         EXPECT_EQ(plain, c.hits) << c.text;
+    }
+}
+
+// Lines passed over in the read-ahead block are still counted, and an
+// over-long one among them is still refused at its place.
+TEST_F(MatchTest, PassedLinesAreCountedAndChecked) {
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += "int value_" + std::to_string(i) + ";\r\n";
+    text += "x = foo;\n";
+    for (int i = 0; i < 5000; ++i) text += "y;\n";
+    for (bool watch : {false, true}) {
+        watch_ = watch;
+        EXPECT_EQ(scan("foo", text), "L5001:1[4-6]");
+        EXPECT_EQ(reader_.line_number, 10001u);
+    }
+    std::string bad = text + std::string(300, 'z') + "\nfoo\n";
+    for (bool watch : {false, true}) {
+        watch_ = watch;
+        table_ = IdentTable{};
+        SearchStatus st;
+        ASSERT_EQ(ident_list_from_arg(&table_, "foo", &st), SEARCH_OK);
+        reader_watch_clear(&reader_);
+        if (watch) ident_watch(&table_, &reader_);
+        ASSERT_TRUE(open_text(bad));
+        char token[TOKEN_SIZE];
+        int length = 0, rc = 0;
+        bool eof = false;
+        while ((rc = next_token(&reader_, token, &length, &eof)) == 1) {}
+        EXPECT_EQ(rc, -1);
+        EXPECT_EQ(reader_.status.code, SEARCH_LINE_TOO_LONG);
+        EXPECT_EQ(reader_.line_number, 10001u);
+        source_close(&file_);
     }
 }
 

@@ -52,6 +52,8 @@ TEST_F(TokenizerTest, WordsNumbersAndDirectives) {
         {"a/b\n", "ab@1"},                      // a '/' that starts no comment is swallowed
         {"foo\\\nbar\n", "foo@2 bar@2"},        // ended by the second sighting of the line end
         {"x#include <a.h>\n", "x@1 include@1 a@1 h@1"},
+        {"x\na\\ ]b\n", "x@1 ab@2"},           // normalised first: the backslash hides the ']'
+        {"x\n/* c\n*/ a\\ ]b\n", "x@1 ab@3"},
         {"last", "last@1"},
         {"", ""},
     };
