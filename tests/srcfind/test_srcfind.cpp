@@ -120,6 +120,18 @@ TEST_F(SrcfindRun, OptionsShapeTheStoredLineButNotWhatIsFound) {
     }
 }
 
+TEST_F(SrcfindRun, QualifiedIdentifiersFindTheirOtherFormAndTheirPartsApart) {
+    write("Q.C", "p.x = 1;\np->x = 2;\np[0].x = 3;\nx = p;\n");
+    ASSERT_EQ(run({"*ZAV*", "*GIP*", "p.x", "Q.C"}).status, 0);
+    std::vector<Rec> recs = records(SET_HITS);
+    std::vector<std::string> want = {"Q.C", "p.x = 1;", "p->x = 2;", "p[0].x = 3;", std::string(80, ' '),
+                                     "1 files  -  4 lines scanned", "    3 occurrences of [p.x] in 1 files"};
+    ASSERT_EQ(texts_of(recs, TEXT), want);
+    // Head and member apart are marked from the head to the member.
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(recs[3].cell_attr(CELLS, i), 30) << i;
+    EXPECT_EQ(recs[3].cell_attr(CELLS, 6), 31);
+}
+
 TEST_F(SrcfindRun, IncludesAreFollowedOnceAlongInclude) {
     write("A.C", "#include \"defs.h\"\n#include <defs.h>\nint count;\n");
     write("B.C", "#include <defs.h>\n");
@@ -215,8 +227,9 @@ TEST_F(SrcfindRun, JobErrorsEndWithCodeOneAndNoSummary) {
     EXPECT_TRUE(records(SET_HITS).empty());
     EXPECT_EQ(config().u16(CFG_SEARCH_DATE), 0u);
 
-    // A line of 253 characters still fits.
+    // A line of 253 characters still fits, and ten identifiers do.
     EXPECT_EQ(run({"*ZAV*", "*GIP*", "y", "OK.C"}).status, 0);
+    EXPECT_EQ(run({"*ZAV*", "*GIP*", "a b c d e f g h i j", "OK.C"}).status, 0);
 }
 
 TEST_F(SrcfindRun, TheErrorBoxShowsTheDetailLine) {
