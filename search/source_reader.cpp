@@ -71,9 +71,6 @@ bool skip_inert(SourceReader* r, const char* stops) {
     return moved;
 }
 
-}  // namespace
-
-namespace {
 constexpr std::array<uint8_t, 256> make_lex_special() {
     std::array<uint8_t, 256> v{};
     v['"'] = v['\''] = v['/'] = v['\\'] = 1;
@@ -94,6 +91,7 @@ void reader_attach(SourceReader* r, int handle) {
     r->cursor = 0;
     r->end_taken = false;
     r->finished = false;
+    r->normalise_pending = false;
     r->raw_length = SOURCE_LINE_SIZE;
     r->line_number = 0;
     r->status = SearchStatus{};
@@ -116,6 +114,7 @@ int reader_read_line(SourceReader* r) {
     r->end_pos = length > 0 && r->line[length - 1] == '\n' ? length - 1 : length;
     r->cursor = 0;
     r->end_taken = false;
+    r->normalise_pending = false;
     return rc;
 }
 
