@@ -10,15 +10,16 @@ struct CommandWord {
     const char* word;
     ZavCommand command;
     const char* letters;   // option letters the command takes (lower case)
+    const char* list;      // what the first operand of a search holds
 };
 
 const CommandWord kCommands[] = {
-    {"help", ZavCommand::help, ""},
-    {"init", ZavCommand::init, ""},
-    {"find", ZavCommand::find, "citw"},
-    {"text", ZavCommand::text, "ctw"},
-    {"replace-search", ZavCommand::replace_search, "i"},
-    {"show", ZavCommand::show, ""},
+    {"help", ZavCommand::help, "", ""},
+    {"init", ZavCommand::init, "", ""},
+    {"find", ZavCommand::find, "citw", "identifiers"},
+    {"text", ZavCommand::text, "ctw", "texts"},
+    {"replace-search", ZavCommand::replace_search, "i", "an identifier"},
+    {"show", ZavCommand::show, "", ""},
 };
 
 const char kUsage[] =
@@ -135,14 +136,10 @@ int zav_parse_args(int argc, char** argv, ZavArgs* out, std::string* message) {
     case ZavCommand::replace_search:
         break;
     }
-    const char* what = out->command == ZavCommand::text ? "texts" : "identifiers";
-    if (out->command == ZavCommand::replace_search) what = "an identifier";
     if (operands.size() < 2)
-        return usage_error(message, std::string(cmd->word) + " needs " + what + " and at least one FILE");
+        return usage_error(message, std::string(cmd->word) + " needs " + cmd->list + " and at least one FILE");
     if (operands[0].find_first_not_of(" \t") == std::string::npos)
-        return usage_error(message, std::string(cmd->word) + ": the list of " +
-                                        (out->command == ZavCommand::text ? "texts" : "identifiers") +
-                                        " is empty");
+        return usage_error(message, std::string(cmd->word) + ": no identifier or text given, only blanks");
     out->list = operands[0];
     out->files.assign(operands.begin() + 1, operands.end());
     return 0;

@@ -109,7 +109,7 @@ TEST_F(ZavRun, ExitStatusesAndMessages) {
         {{"find", "-x", "alpha", "a.c"}, 64, "unknown option '-x'"},
         {{"text", "-i", "alpha", "a.c"}, 64, "unknown option '-i'"},
         {{"find", "alpha"}, 64, "needs identifiers and at least one FILE"},
-        {{"find", "  ", "a.c"}, 64, "is empty"},
+        {{"find", "  ", "a.c"}, 64, "only blanks"},
         {{"show", "64"}, 64, "one set number from 0 to 63"},
         {{"init", "extra"}, 64, "takes no arguments"},
         // srcfind's own errors come back with its status and its message.
