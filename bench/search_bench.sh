@@ -87,15 +87,17 @@ echo "corpus: $FILES files, $MB MB, from: $BENCH_DIRS"
 DATA=$BENCH_DIR/data
 OUT=$BENCH_DIR/out
 mkdir -p "$OUT"
-LIST=$BENCH_DIR/files.lst   # outside the corpus, so that grep and rg do not read it
+# The files go to srcfind as arguments, each opened as it stands (a list
+# file would add a lookup of every name beside the list first).
+mapfile -t SOURCES < "$BENCH_DIR/files.lst"
 
 reset_db() { ZAV_DATA=$DATA "$SUITE/zav" init >/dev/null; }
 
 run_srcfind() {   # the identifier list
-    (cd "$CORPUS" && ZAV_CONSOLE=headless DBPATH=$DATA "$SUITE/srcfind" '*ZAV*' '*GIP*' -- "$1" "@$LIST")
+    (cd "$CORPUS" && ZAV_CONSOLE=headless DBPATH=$DATA "$SUITE/srcfind" '*ZAV*' '*GIP*' -- "$1" "${SOURCES[@]}")
 }
 run_zav() {
-    (cd "$CORPUS" && ZAV_DATA=$DATA "$SUITE/zav" find -- "$1" "@$LIST" > "$OUT/zav")
+    (cd "$CORPUS" && ZAV_DATA=$DATA "$SUITE/zav" find -- "$1" "${SOURCES[@]}" > "$OUT/zav")
 }
 run_grep() {
     local args=()
@@ -150,7 +152,7 @@ echo
 echo "profile of srcfind, common identifier ($COMMON): inclusive share of the samples"
 reset_db
 (cd "$CORPUS" && ZAV_CONSOLE=headless DBPATH=$DATA perf record -q --call-graph dwarf,16384 -F 2000 \
-    -o "$BENCH_DIR/perf.data" "$SUITE/srcfind" '*ZAV*' '*GIP*' -- "$COMMON" "@$LIST") >/dev/null 2>&1
+    -o "$BENCH_DIR/perf.data" "$SUITE/srcfind" '*ZAV*' '*GIP*' -- "$COMMON" "${SOURCES[@]}") >/dev/null 2>&1
 perf report -i "$BENCH_DIR/perf.data" --children --stdio --no-header -g none --percent-limit 0.2 \
     --sort symbol 2>/dev/null > "$BENCH_DIR/perf.txt" || true
 show() {   # show LABEL SYMBOL: the symbol's inclusive share
@@ -167,7 +169,6 @@ show "  writing hit records (emit_held_hit)" emit_held_hit
 show "  writing file headers (emit_file_header)" emit_file_header
 show "    adding records with their keys (rec_add)" rec_add
 show "  opening the sources (job_open_source)" job_open_source
-show "looking up list file entries (file_arg_next)" file_arg_next
 show "DOS path resolution, all callers (dos_resolve_path)" dos_resolve_path
 show "drawing fields, all callers (form_draw_field)" form_draw_field
 echo "full report: perf report -i $BENCH_DIR/perf.data --children"
