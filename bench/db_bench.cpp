@@ -104,6 +104,19 @@ int32_t get32(const uint8_t* p)
     return v;
 }
 
+std::string g_scratch;
+int remove_entry(const char* p, const struct stat*, int, struct FTW*)
+{
+    return remove(p);
+}
+// Removes the scratch directory at exit, also after die().
+void remove_scratch()
+{
+    if (g_scratch.empty() || chdir("/") != 0)
+        return;
+    nftw(g_scratch.c_str(), remove_entry, 8, FTW_DEPTH | FTW_PHYS);
+}
+
 void die(const char* what)
 {
     std::fprintf(stderr, "db_bench: %s\n", what);
@@ -263,11 +276,6 @@ Times run_sqlite(int n, const std::vector<int>& order)
     return t;
 }
 
-int remove_entry(const char* p, const struct stat*, int, struct FTW*)
-{
-    return remove(p);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -278,6 +286,8 @@ int main(int argc, char** argv)
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zavbench.XXXXXX";
     if (n < 1 || g_searches < 1 || g_searches > n || !mkdtemp(pattern.data()))
         die("bad arguments or no scratch directory");
+    g_scratch = pattern;
+    std::atexit(remove_scratch);
     if (chdir(pattern.c_str()) != 0)
         die("cannot enter the scratch directory");
     setenv("ZAV_DRIVES", ("C:" + pattern).c_str(), 1);
@@ -303,8 +313,5 @@ int main(int argc, char** argv)
                 static_cast<unsigned long long>(cache.reads), static_cast<unsigned long long>(cache.writes));
     if (ours.checksum != lite.checksum)
         std::printf("warning: checksums differ (%ld vs %ld)\n", ours.checksum, lite.checksum);
-
-    if (chdir("/") != 0) {}
-    nftw(pattern.c_str(), remove_entry, 8, FTW_DEPTH | FTW_PHYS);
     return 0;
 }
