@@ -76,6 +76,7 @@ TEST_F(ZavRun, EachSearchPrintsOnlyItsOwnRun) {
 TEST_F(ZavRun, TerminalOutputHighlightsTheMatchedCharacters) {
     write("a.c", "x = list_find(a) + list_find(b);\n");
     ZavResult r = zav({"find", "list_find", "a.c"}, {}, "", true);
+    if (r.status == -2) GTEST_SKIP() << "no pseudo-terminal";
     ASSERT_EQ(r.status, 0) << r.err;
     std::string out;
     for (char c : r.out)

@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 extern char** environ;
 
 struct ZavResult {
-    int status = -1;       // exit status; -1 when zav did not exit normally
+    int status = -1;       // exit status; -1 when zav did not exit normally,
+                           // -2 when no terminal could be had for it
     std::string out;
     std::string err;
 };
@@ -85,7 +86,7 @@ protected:
         envp.push_back(nullptr);
         fs::path out = root_ / "out.txt", err = root_ / "err.txt";
         int master = -1, slave = -1;
-        if (pty && openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return {};
+        if (pty && openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return {-2, "", ""};
         pid_t pid = fork();
         if (pid == 0) {
             if (chdir(cwd.empty() ? root_.c_str() : cwd.c_str()) != 0) _exit(120);
