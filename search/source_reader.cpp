@@ -404,6 +404,9 @@ int word_rest(SourceReader* r, char* token, int n, const uint8_t* word, bool* eo
 // The rest of a word that began with '#': as word_rest, but "#include"
 // stops before a '<' or '"' that follows it directly.
 int hash_word_rest(SourceReader* r, char* token, int n, const uint8_t* word, bool* eof) {
+    // What ends "#include" decides where include_name starts reading, and
+    // normalisation may change it ("#include ]" reads as "#include]").
+    reader_settle_line(r);
     for (;;) {
         if (is_include_keyword(token, n) && r->cursor < r->end_pos &&
             (r->line[r->cursor] == '<' || r->line[r->cursor] == '"'))

@@ -83,6 +83,7 @@ TEST_F(TokenizerTest, IncludeNames) {
         {"#include <abc\nnext\n", "#include@1 <abc> next@2"},      // no closing delimiter: ends at the line end
         {"#include MACRO_NAME\n", "#include@1 !M MACRO_NAME@1"},
         {"#include\n", "#include@1 !\n"},
+        {"x\n#include ]  \"a.h\"\n", "x@1 #include@2 <a.h>"},  // read as #include] "a.h"
     };
     for (const Case& c : cases) EXPECT_EQ(words(c.text), c.words) << c.text;
 }
