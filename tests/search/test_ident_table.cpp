@@ -307,6 +307,61 @@ TEST_F(MatchTest, PassedLinesAreCountedAndChecked) {
     }
 }
 
+// Random texts of the characters that matter to the reader, read three
+// ways: word by word, watched, and with every line trimmed and normalised
+// beforehand (both then off). All three find the same hits on the same
+// prepared lines.
+TEST_F(MatchTest, RandomTextsReadAlike) {
+    const char* pieces[] = {"ab", "a", "b", " ", "\t", "/", "*", "\"", "'", "\\", "\n", "\n",
+                            "#include ", "#", "[", "]", "0", ".", "->", "x", "  ", "ab.b", "<", ">"};
+    const char* idents[] = {"ab", "a b", "ab.b", "b", "a->b"};
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    // The text with each line trimmed of blanks and normalised.
+    auto prepared = [](const std::string& text) {
+        std::string out, line;
+        auto flush = [&](bool nl) {
+            size_t a = line.find_first_not_of(' ');
+            line = a == std::string::npos ? "" : line.substr(a);
+            if (!nl) line.erase(line.find_last_not_of(' ') + 1);
+            std::string n;
+            for (char c : line) {
+                if (c == '\t') c = ' ';
+                if (c == ' ' && !n.empty() && (n.back() == ' ' || n.back() == '[')) continue;
+                if (c == ']' && !n.empty() && n.back() == ' ') n.pop_back();
+                n += c;
+            }
+            out += n + (nl ? "\n" : "");
+            line.clear();
+        };
+        for (char c : text) {
+            if (c == '\n') flush(true);
+            else line += c;
+        }
+        if (!line.empty()) flush(false);
+        return out;
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        for (uint32_t i = 0, n = next(300); i < n; ++i) text += pieces[next(24)];
+        const char* id = idents[next(5)];
+        watch_ = false;
+        reader_.normalise = true;
+        std::string plain = scan(id, text);
+        watch_ = true;
+        EXPECT_EQ(scan(id, text), plain) << text;
+        watch_ = false;
+        reader_.normalise = false;
+        reader_.trim = false;
+        EXPECT_EQ(scan(id, prepared(text)), plain) << text;
+        reader_.normalise = true;
+        reader_.trim = true;
+    }
+}
+
 TEST_F(MatchTest, WholeWordAt) {
     ASSERT_TRUE(open_text("ab_c a.b\n"));
     const uint8_t* plain = ident_class(false);
