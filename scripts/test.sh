@@ -19,10 +19,10 @@ if command -v clang++ >/dev/null; then
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build build-fuzz -j "$jobs" --target fuzzers
   for f in build-fuzz/fuzz/*; do
-    [ -x "$f" ] || continue
+    [ -f "$f" ] && [ -x "$f" ] || continue
     echo "fuzzing $(basename "$f")"
-    corpus="build-fuzz/corpus-$(basename "$f")"
+    corpus="$PWD/build-fuzz/corpus-$(basename "$f")"
     mkdir -p "$corpus"
-    "$f" -max_total_time="${ZAV_FUZZ_SECONDS:-30}" -rss_limit_mb=2048 "$corpus" 2>&1 | tail -n 3
+    "$PWD/$f" -max_total_time="${ZAV_FUZZ_SECONDS:-30}" -rss_limit_mb=2048 "$corpus" 2>&1 | tail -n 3
   done
 fi
