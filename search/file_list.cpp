@@ -203,7 +203,7 @@ int open_source(bool include, const char* name, SourceReader* r, SourceFile* f,
     memcpy(f->name, opened, sizeof f->name);
     snprintf(f->directory, sizeof f->directory, "%s\\", dir);
 
-    reader_attach(r, handle);
+    reader_attach(r, handle, f->name);
     int rc = reader_read_line(r);
     if (rc == LINE_READ) return SEARCH_OK;
     if (rc == LINE_ERROR) {

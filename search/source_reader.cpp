@@ -1,6 +1,7 @@
 #include "search/source_reader.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -82,8 +83,9 @@ extern const std::array<uint8_t, 256> kLexSpecial = make_lex_special();
 
 const uint8_t* ident_class(bool qualified) { return qualified ? kQualified.data() : kPlain.data(); }
 
-void reader_attach(SourceReader* r, int handle) {
+void reader_attach(SourceReader* r, int handle, const char* name) {
     line_reader_attach(&r->in, handle);
+    snprintf(r->name, sizeof r->name, "%s", name ? name : "");
     r->line[0] = 0;
     r->upper[0] = 0;
     r->length = 0;
@@ -102,6 +104,8 @@ int reader_read_line(SourceReader* r) {
     int length = 0;
     int rc = line_read(&r->in, r->line, SOURCE_LINE_SIZE, &length, &r->status);
     if (rc != LINE_READ) length = 0;
+    if (rc == LINE_ERROR && r->status.code == SEARCH_READ_ERROR)
+        snprintf(r->status.text, sizeof r->status.text, "%s", r->name);
     // Keep the buffer zero behind the text, as a fresh read leaves it.
     if (r->raw_length > length)
         memset(r->line + length, 0, (size_t)(r->raw_length - length));

@@ -61,6 +61,7 @@ struct SourceReader {
     bool watch_all = false;   // a form could not be watched: pass over no line
 
     SearchStatus status;      // the failure that ended a read early
+    char name[SEARCH_STATUS_TEXT] = {};  // the file, named in a read failure
 };
 
 // Identifier characters: letters, digits and '_' (never above 127); with
@@ -68,8 +69,9 @@ struct SourceReader {
 const uint8_t* ident_class(bool qualified);
 
 // Attaches the reader to an open DOS handle (owned by the caller) and
-// clears its line state. Counters and switches are kept.
-void reader_attach(SourceReader* r, int handle);
+// clears its line state. Counters and switches are kept. `name` names the
+// file in the message of a read failure.
+void reader_attach(SourceReader* r, int handle, const char* name = "");
 
 // Reads the next line into the current line, unprepared, with the cursor at
 // its start. LINE_READ, LINE_END, or LINE_ERROR with r->status set.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/dos_error.h"
 #include "search/line_reader.h"
 #include "search_fixture.h"
 
@@ -142,6 +143,22 @@ TEST_F(SourceReaderTest, OverLongLinesAreRefused) {
     EXPECT_EQ(length, 253);
     EXPECT_EQ(line_read(&in, line, sizeof line, &length, &st), LINE_END);
     dos_close(handle);
+}
+
+TEST_F(SourceReaderTest, ReadFailureNamesTheFile) {
+    std::string text;
+    while (text.size() < 2 * LINE_READER_BLOCK) text += "int x;\n";
+    ASSERT_TRUE(open_text(text, "FAIL.C"));
+    dos_fail_after('r', 0, DOS_ACCESS_DENIED);
+    char token[TOKEN_SIZE];
+    int length = 0, rc = 0;
+    bool eof = false;
+    while ((rc = next_token(&reader_, token, &length, &eof)) == 1) {}
+    dos_fail_after('r', -1, 0);
+    EXPECT_EQ(rc, -1);
+    char l1[336], l2[256];
+    search_message(reader_.status, l1, sizeof l1, l2, sizeof l2);
+    EXPECT_STREQ(l1, "Can't read FAIL.C");
 }
 
 TEST_F(SourceReaderTest, LinesAcrossReadBlocks) {
