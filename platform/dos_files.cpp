@@ -28,6 +28,11 @@ struct Handle {
     int fd = -1;          // host descriptor; -1 for the auxiliary and printer devices
     bool device = false;  // one of the standard devices (never closed on the host)
     int access = 0;       // DOS access code as given
+    // Regular files keep their position here and move data with positional
+    // transfers, so that a seek costs no host call; other files (character
+    // devices) use the host descriptor's own position.
+    bool positional = false;
+    int64_t position = 0;
 };
 
 struct FaultCountdown {
@@ -89,9 +94,11 @@ Handle* handle_of(int handle) {
 // Takes a free slot for a host descriptor; -1 (DOS 4) when none is left.
 int take_slot(int fd, int access) {
     ensure_table();
+    struct stat st;
+    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     for (size_t i = FIRST_FILE_HANDLE; i < g_handles.size(); ++i) {
         if (!g_handles[i].open) {
-            g_handles[i] = Handle{true, fd, false, access};
+            g_handles[i] = Handle{true, fd, false, access, regular, 0};
             return static_cast<int>(i);
         }
     }
@@ -165,7 +172,8 @@ int32_t dos_read(int handle, void* buf, uint32_t count) {
     // Files are read in full; a device returns what one read gives (a line
     // of a terminal, a chunk of a pipe), as DOS does for the console.
     while (done < count) {
-        ssize_t n = read(h->fd, out + done, count - done);
+        ssize_t n = h->positional ? pread(h->fd, out + done, count - done, h->position + done)
+                                  : read(h->fd, out + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (done) break;
@@ -175,6 +183,7 @@ int32_t dos_read(int handle, void* buf, uint32_t count) {
         done += static_cast<uint32_t>(n);
         if (h->device) break;
     }
+    h->position += done;
     return static_cast<int32_t>(done);
 }
 
@@ -186,7 +195,7 @@ int32_t dos_write(int handle, const void* buf, uint32_t count) {
     if (h->fd < 0) return static_cast<int32_t>(count > INT32_MAX ? INT32_MAX : count);
     if (count == 0) {
         if (h->device) return 0;
-        off_t pos = lseek(h->fd, 0, SEEK_CUR);
+        off_t pos = h->positional ? h->position : lseek(h->fd, 0, SEEK_CUR);
         if (pos < 0 || ftruncate(h->fd, pos) != 0) return fail(host_dos_error(errno, DOS_ACCESS_DENIED));
         return 0;
     }
@@ -194,7 +203,8 @@ int32_t dos_write(int handle, const void* buf, uint32_t count) {
     uint32_t done = 0;
     const char* in = static_cast<const char*>(buf);
     while (done < count) {
-        ssize_t n = write(h->fd, in + done, count - done);
+        ssize_t n = h->positional ? pwrite(h->fd, in + done, count - done, h->position + done)
+                                  : write(h->fd, in + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             // A full disk is not an error to DOS: the count written is
@@ -204,6 +214,7 @@ int32_t dos_write(int handle, const void* buf, uint32_t count) {
         }
         done += static_cast<uint32_t>(n);
     }
+    h->position += done;
     return static_cast<int32_t>(done);
 }
 
@@ -213,6 +224,20 @@ int32_t dos_seek(int handle, int32_t offset, int whence) {
     if (fault_due('s')) return -1;
     if (whence < DOS_SEEK_SET || whence > DOS_SEEK_END) return fail(DOS_INVALID_FUNCTION);
     if (h->device) return 0;
+    if (h->positional) {
+        int64_t base = 0;
+        if (whence == DOS_SEEK_CUR) base = h->position;
+        if (whence == DOS_SEEK_END) {
+            struct stat st;
+            if (fstat(h->fd, &st) != 0) return fail(host_dos_error(errno, DOS_ACCESS_DENIED));
+            base = st.st_size;
+        }
+        int64_t pos = base + offset;
+        if (pos < 0) return fail(DOS_INVALID_FUNCTION);
+        if (pos > INT32_MAX) return fail(DOS_ACCESS_DENIED);
+        h->position = pos;
+        return static_cast<int32_t>(pos);
+    }
     const int host_whence[3] = {SEEK_SET, SEEK_CUR, SEEK_END};
     off_t pos = lseek(h->fd, offset, host_whence[whence]);
     if (pos < 0) return fail(errno == EINVAL ? DOS_INVALID_FUNCTION : host_dos_error(errno, DOS_ACCESS_DENIED));
