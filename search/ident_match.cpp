@@ -94,12 +94,16 @@ void ident_watch(const IdentTable* t, SourceReader* r) {
         if (e.alternate_len) reader_watch(r, e.alternate_form);
         if (e.head_len) reader_watch(r, e.qual_head);
     }
+    r->watch_owner = t;
+    r->watch_version = t->forms_version;
 }
 
 int ident_match_token(IdentTable* t, SourceReader* r, char* token, int length,
                       bool include_mark, ColumnList* columns, int* counts) {
     if (counts)
         for (int i = 0; i < t->count; ++i) counts[i] = 0;
+    if (r->watch_auto && (r->watch_owner != t || r->watch_version != t->forms_version))
+        ident_watch(t, r);
     if (length <= 0 || length > IDENT_MAX || !t->any_length[length] ||
         !t->any_first[(unsigned char)token[0]])
         return 0;

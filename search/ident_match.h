@@ -47,13 +47,17 @@ int match_entry(IdentTable* t, SourceReader* r, int index, int mode, const char*
 
 // Watches every form of the table on the reader (search forms, alternate
 // forms, qualifier heads), so that lines holding none of them are passed
-// over. Call after the table is filled.
+// over. ident_match_token does it itself (unless r->watch_auto is off)
+// whenever the table's forms differ from those watched, so the lines after
+// the first word matched are passed over; the table is filled before the
+// files are scanned, so nothing is missed.
 void ident_watch(const IdentTable* t, SourceReader* r);
 
 // Matches one word of the source against every entry in use, in table
 // order (both forms), and adds the counts to each entry's occurrences, its
 // file count (first time in a file) and `counts[i]` when not null. Under the
-// case option the word is changed to capitals when it can match. Returns
+// case option the word is changed to capitals when it can match. Watches
+// the table's forms on the reader (see ident_watch). Returns
 // the number of occurrences counted for the word on this line, over all
 // entries; 0 when it is no hit.
 int ident_match_token(IdentTable* t, SourceReader* r, char* token, int length,

@@ -63,6 +63,10 @@ void store(IdentTable* t, const IdentEntry& e) {
     note_form(t, slot.search_form, slot.search_len);
     note_form(t, slot.alternate_form, slot.alternate_len);
     note_form(t, slot.qual_head, slot.head_len);
+    // Unique over all tables, so that a table filled anew at the same place
+    // is never taken for the one watched before.
+    static uint32_t last_version = 0;
+    t->forms_version = ++last_version;
 }
 
 }  // namespace

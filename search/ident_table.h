@@ -41,6 +41,7 @@ struct IdentTable {
     // character (both cases under the case option).
     uint8_t any_length[IDENT_FORM_SIZE] = {};
     uint8_t any_first[256] = {};
+    uint32_t forms_version = 0;     // new with every entry stored, in any table (see ident_watch)
 };
 
 // Checks e->search_form: "-" not first and followed by ">", ">" third or

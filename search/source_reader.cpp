@@ -243,6 +243,8 @@ void reader_watch(SourceReader* r, const char* form) {
 void reader_watch_clear(SourceReader* r) {
     r->watch_count = 0;
     r->watch_all = false;
+    r->watch_owner = nullptr;
+    r->watch_version = 0;
 }
 
 void highlight_clear(SourceReader* r) { memset(r->highlight, ATTR_PLAIN, sizeof r->highlight); }

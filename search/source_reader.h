@@ -59,6 +59,9 @@ struct SourceReader {
     uint8_t watch_len[READER_WATCH_MAX] = {};
     int watch_count = 0;
     bool watch_all = false;   // a form could not be watched: pass over no line
+    bool watch_auto = true;   // the identifier matcher may watch its forms
+    const void* watch_owner = nullptr;  // whose forms are watched, and which
+    uint32_t watch_version = 0;         // version of them
 
     SearchStatus status;      // the failure that ended a read early
     char name[SEARCH_STATUS_TEXT] = {};  // the file, named in a read failure

@@ -95,7 +95,7 @@ TEST_F(FileListTest, ListFiles) {
     write("two.c", "2\n");
     write("one.c", "shadowed\n");
     EXPECT_EQ(names("@lists/files.lst"),
-              "LISTS\\one.c two.c C:\\LISTS\\X.H none.c");
+              "lists\\one.c two.c C:\\LISTS\\X.H none.c");
     write("COMMENTS.LST", ";a\n\n   \n;b\n");
     EXPECT_EQ(names("@comments.lst"), "");
     EXPECT_EQ(names("@absent.lst"), "!" + std::to_string(SEARCH_CANT_OPEN_LIST));

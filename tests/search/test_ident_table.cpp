@@ -145,7 +145,7 @@ protected:
         reader_.case_option = case_option;
         reader_.qualified = table_.qualified_mode > 0;
         reader_watch_clear(&reader_);
-        if (watch_) ident_watch(&table_, &reader_);
+        reader_.watch_auto = watch_;
         if (!open_text(text)) return "";
         ident_begin_file(&table_);
         table_.last_cleared_line = 0;
@@ -294,6 +294,7 @@ TEST_F(MatchTest, PassedLinesAreCountedAndChecked) {
         SearchStatus st;
         ASSERT_EQ(ident_list_from_arg(&table_, "foo", &st), SEARCH_OK);
         reader_watch_clear(&reader_);
+        reader_.watch_auto = false;
         if (watch) ident_watch(&table_, &reader_);
         ASSERT_TRUE(open_text(bad));
         char token[TOKEN_SIZE];
