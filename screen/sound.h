@@ -2,10 +2,12 @@
 #pragma once
 #include <cstdint>
 
-// Busy-loop iterations per millisecond; 1025 until calibrate_delay ran.
+// Busy-loop iterations per millisecond; 1025 until a calibration ran.
 extern uint32_t delay_loops_per_ms;
 
-// Measures the delay loop against the platform's clock.
+// Has the delay loop measured against the platform's clock: the next
+// delay_ms that really waits times itself by the clock and takes the
+// loop's speed from it, so that starting up costs no measuring.
 void calibrate_delay();
 // Waits about `ms` milliseconds with the calibrated loop. The headless
 // console does not wait (its runs are about keys and screens, not time).
