@@ -150,15 +150,26 @@ void start_from_host_cwd() {
 
 // Applies one DOS path component to the host names in *parts. `last`
 // allows a missing name. Returns 0, or 3 for a missing directory on the
-// way; *missing is set when the last component does not exist.
+// way; *missing is set when the last component does not exist, *found_entry
+// when the component named an existing entry.
 int step(const std::string& root, std::vector<std::string>* parts, const std::string& name,
-         bool last, bool* missing) {
+         bool last, bool* missing, bool* found_entry) {
+    *found_entry = false;
     if (name == ".") return 0;
     if (name == "..") {
         if (!parts->empty()) parts->pop_back();
         return 0;
     }
     std::string dir = host_path_of(root, *parts);
+    struct stat st;
+    if (!last && stat(host_join(dir, name).c_str(), &st) == 0) {
+        // A directory on the way that exists as written: the exact name is
+        // what the lookup would take.
+        if (!S_ISDIR(st.st_mode)) return DOS_PATH_NOT_FOUND;
+        parts->push_back(name);
+        *found_entry = true;
+        return 0;
+    }
     std::string found;
     if (!host_lookup(dir, name, &found)) {
         if (!last) return DOS_PATH_NOT_FOUND;
@@ -167,13 +178,33 @@ int step(const std::string& root, std::vector<std::string>* parts, const std::st
         return 0;
     }
     if (!last) {
-        struct stat st;
         if (stat(host_join(dir, found).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
             return DOS_PATH_NOT_FOUND;
         }
     }
     parts->push_back(found);
+    *found_entry = true;
     return 0;
+}
+
+// The whole path at once: when every component is a plain name and the
+// host path they make exists as written, each step would have taken the
+// exact name, so the resolution is that path. false when it does not
+// apply; then the components are resolved one by one.
+bool resolve_exact(int drive, const std::string& root, const std::vector<std::string>& start,
+                   const std::vector<std::string>& names, DosResolved* out) {
+    for (const std::string& n : names)
+        if (n == "." || n == "..") return false;
+    std::vector<std::string> parts = start;
+    parts.insert(parts.end(), names.begin(), names.end());
+    std::string host = host_path_of(root, parts);
+    struct stat st;
+    if (lstat(host.c_str(), &st) != 0) return false;
+    out->drive = drive;
+    out->host = std::move(host);
+    out->parts = std::move(parts);
+    out->exists = true;
+    return true;
 }
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
@@ -191,6 +222,14 @@ int resolve_directory(const char* path, DosResolved* r) {
 int fail(int code) {
     dos_set_error(code);
     return code;
+}
+
+// After this process added or removed a name, the listing of the directory
+// holding it is read anew at the next lookup.
+void forget_parent_listing(const DosResolved& r) {
+    if (r.parts.empty()) return;
+    std::vector<std::string> parent(r.parts.begin(), r.parts.end() - 1);
+    host_listing_forget(host_path_of(g_map.drives[r.drive].root_path, parent));
 }
 
 }  // namespace
@@ -290,15 +329,17 @@ int dos_resolve_path(const char* path, bool must_exist, DosResolved* out) {
         }
     }
     if (!name.empty()) names.push_back(name);
+    if (resolve_exact(drive, d.root_path, parts, names, out)) return 0;
     bool missing = false;
+    bool found_entry = false;
     for (size_t i = 0; i < names.size(); ++i) {
-        int rc = step(d.root_path, &parts, names[i], i + 1 == names.size(), &missing);
+        int rc = step(d.root_path, &parts, names[i], i + 1 == names.size(), &missing, &found_entry);
         if (rc) return fail(rc);
     }
     out->drive = drive;
     out->host = host_path_of(d.root_path, parts);
     out->parts = parts;
-    if (!missing) {
+    if (!missing && !found_entry) {
         // The directory reached by "." or ".." alone (or the current
         // directory) must still be there.
         struct stat st;
@@ -359,6 +400,7 @@ int dos_mkdir(const char* path) {
     if (rc) return rc == DOS_FILE_NOT_FOUND ? fail(DOS_PATH_NOT_FOUND) : rc;
     if (r.exists) return fail(DOS_ACCESS_DENIED);
     if (mkdir(r.host.c_str(), 0777) != 0) return fail(host_dos_error(errno, DOS_PATH_NOT_FOUND));
+    forget_parent_listing(r);
     return 0;
 }
 
@@ -375,5 +417,6 @@ int dos_rmdir(const char* path) {
         if (cwd == r.host) return fail(DOS_CURRENT_DIRECTORY);
     }
     if (rmdir(r.host.c_str()) != 0) return fail(host_dos_error(errno, DOS_PATH_NOT_FOUND));
+    forget_parent_listing(r);
     return 0;
 }

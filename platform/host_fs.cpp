@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
+#include <unordered_map>
 #include <unistd.h>
 
 std::string host_upper(const std::string& text) {
@@ -55,6 +57,101 @@ std::vector<std::string> host_components(const std::string& path) {
     return parts;
 }
 
+namespace {
+
+// Listings of directories kept for case-insensitive lookups: for each
+// upper-case form, the host name that a lookup takes (the smallest in byte
+// order of the names that differ only in case).
+//
+// A listing is used again only while the directory's device, inode,
+// modification and status change times are what they were when it was
+// read, so that names created, removed or renamed since (by this process or
+// another) are seen. Times have a granularity (a clock tick, two seconds on
+// some file systems): a change made in the same tick as the listing was
+// read could leave them alike, so a listing of a directory modified shortly
+// before it was read is not kept. A later change then always moves the
+// modification time on.
+struct Listing {
+    std::string dir;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    struct timespec mtime = {};
+    struct timespec ctime = {};
+    std::unordered_map<std::string, std::string> names;  // upper case -> host name
+};
+
+enum { LISTINGS_MAX = 32 };
+constexpr time_t kSettledSeconds = 3;  // how long before the read the last change must lie
+
+std::vector<Listing> g_listings;
+size_t g_next_victim = 0;
+
+bool same_time(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool listing_current(const Listing& l, const struct stat& st) {
+    return l.dev == st.st_dev && l.ino == st.st_ino && same_time(l.mtime, st.st_mtim) &&
+           same_time(l.ctime, st.st_ctim);
+}
+
+Listing* find_listing(const std::string& dir) {
+    for (Listing& l : g_listings)
+        if (l.dir == dir) return &l;
+    return nullptr;
+}
+
+// Reads the entries of `dir` (whose state before the read is `st`) into
+// *out. false when the directory cannot be read.
+bool read_listing(const std::string& dir, const struct stat& st, Listing* out) {
+    DIR* d = opendir(dir.c_str());
+    if (!d) return false;
+    out->dir = dir;
+    out->dev = st.st_dev;
+    out->ino = st.st_ino;
+    out->mtime = st.st_mtim;
+    out->ctime = st.st_ctim;
+    out->names.clear();
+    while (struct dirent* e = readdir(d)) {
+        std::string entry = e->d_name;
+        if (entry == "." || entry == "..") continue;
+        auto [it, added] = out->names.try_emplace(host_upper(entry), entry);
+        if (!added && entry < it->second) it->second = entry;
+    }
+    closedir(d);
+    return true;
+}
+
+// Whether the directory's last change of names lies far enough before
+// `now` for a later one to move its modification time on.
+bool settled(const struct stat& st, const struct timespec& now) {
+    return st.st_mtim.tv_sec + kSettledSeconds < now.tv_sec;
+}
+
+// Keeps a listing, replacing an older one of the same directory or, when
+// the table is full, the entries in turn.
+void keep_listing(Listing&& l) {
+    if (Listing* old = find_listing(l.dir)) {
+        *old = std::move(l);
+        return;
+    }
+    if (g_listings.size() < LISTINGS_MAX) {
+        g_listings.push_back(std::move(l));
+        return;
+    }
+    g_listings[g_next_victim] = std::move(l);
+    g_next_victim = (g_next_victim + 1) % LISTINGS_MAX;
+}
+
+bool answer(const Listing& l, const std::string& name, std::string* found) {
+    auto it = l.names.find(host_upper(name));
+    if (it == l.names.end()) return false;
+    *found = it->second;
+    return true;
+}
+
+}  // namespace
+
 bool host_lookup(const std::string& dir, const std::string& name, std::string* found) {
     struct stat st;
     std::string exact = host_join(dir, name);
@@ -62,18 +159,33 @@ bool host_lookup(const std::string& dir, const std::string& name, std::string* f
         *found = name;
         return true;
     }
-    DIR* d = opendir(dir.c_str());
-    if (!d) return false;
-    bool any = false;
-    while (struct dirent* e = readdir(d)) {
-        std::string entry = e->d_name;
-        if (entry == "." || entry == "..") continue;
-        if (!host_same_name(entry, name)) continue;
-        if (!any || entry < *found) *found = entry;
-        any = true;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (const Listing* l = find_listing(dir); l && listing_current(*l, st)) return answer(*l, name, found);
+    struct timespec now = {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    Listing fresh;
+    if (!read_listing(dir, st, &fresh)) {
+        host_listing_forget(dir);
+        return false;
     }
-    closedir(d);
+    bool any = answer(fresh, name, found);
+    if (settled(st, now)) keep_listing(std::move(fresh));
+    else host_listing_forget(dir);
     return any;
+}
+
+void host_listing_forget(const std::string& dir) {
+    for (size_t i = 0; i < g_listings.size(); ++i) {
+        if (g_listings[i].dir != dir) continue;
+        g_listings.erase(g_listings.begin() + static_cast<long>(i));
+        if (g_next_victim >= g_listings.size()) g_next_victim = 0;
+        return;
+    }
+}
+
+void host_listing_reset() {
+    g_listings.clear();
+    g_next_victim = 0;
 }
 
 int host_dos_error(int err, int not_found) {

@@ -24,7 +24,13 @@ std::vector<std::string> host_components(const std::string& path);
 // The entry of directory `dir` that `name` names: the exact name when it
 // exists, else the first case-insensitive match in byte order of the host
 // names. false when there is none (or the directory cannot be read).
+// The listings that the case-insensitive match reads are kept for the
+// process and used again while the directory's times show no change.
 bool host_lookup(const std::string& dir, const std::string& name, std::string* found);
+// Drops the kept listing of `dir` (after this process changed its names).
+void host_listing_forget(const std::string& dir);
+// Drops every kept listing.
+void host_listing_reset();
 
 // DOS error code for a failed host call. ENOENT gives `not_found`
 // (2 or 3 depending on what was looked up).
