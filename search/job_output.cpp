@@ -212,8 +212,17 @@ void show_progress(SearchJob* job, const char* name) {
         text_centre(job->progress_text, PROGRESS_TEXT_WIDTH);
         field_show(job->progress_screen, area_id(AREA_PROGRESS_TEXT), 0);
     }
-    field_show(job->progress_screen, area_id(AREA_PROGRESS_HITS), 0);
-    field_show(job->progress_screen, area_id(AREA_PROGRESS_LINES), 0);
+    // Drawing is the costly part of a word's turn: a counter is drawn
+    // again only when its value moved on (and with every new file).
+    bool new_file = name[0] != 0;
+    if (new_file || job->shown_occurrences != job->total_occurrences) {
+        field_show(job->progress_screen, area_id(AREA_PROGRESS_HITS), 0);
+        job->shown_occurrences = job->total_occurrences;
+    }
+    if (new_file || job->shown_lines != job->reader.total_lines) {
+        field_show(job->progress_screen, area_id(AREA_PROGRESS_LINES), 0);
+        job->shown_lines = job->reader.total_lines;
+    }
 }
 
 void hold_current_line(SearchJob* job) {

@@ -90,6 +90,9 @@ struct SearchJob {
     uint16_t files = 0;
     uint8_t blank_cells[OUTPUT_CELLS_SIZE] = {};
     char progress_text[PROGRESS_TEXT_WIDTH + 1] = {};
+    // The two counters as the progress screen last showed them.
+    uint16_t shown_occurrences = 0;
+    uint32_t shown_lines = 0;
 
     // The line written as a hit once the scanner has moved past it.
     char held[SOURCE_LINE_SIZE + 1] = {};
@@ -134,8 +137,9 @@ void emit_file_header(SearchJob* job, const char* name);
 // cleared afterwards; the highlight map is reset to 31.
 void emit_held_hit(SearchJob* job);
 
-// Counts the file and shows "<format> name (#n)" when `name` is not empty;
-// always redraws the two counters.
+// Counts the file and shows "<format> name (#n)" and the two counters when
+// `name` is not empty; else redraws each counter whose value changed since
+// it was last shown (the screen is the same as with a redraw of both).
 void show_progress(SearchJob* job, const char* name);
 
 // Takes the current line as the held line.
