@@ -5,7 +5,10 @@
 #include "platform/dos_files.h"
 #include "tests/platform/test_dos_scratch.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -215,6 +218,142 @@ TEST_F(DosPaths, MakesAndRemovesDirectories) {
     EXPECT_EQ(dos_rmdir("C:\\NEWDIR"), 0);
     EXPECT_EQ(dos_rmdir("C:\\NEWDIR"), DOS_PATH_NOT_FOUND);
     EXPECT_EQ(dos_rmdir("C:\\NOTES.TXT"), DOS_PATH_NOT_FOUND);
+}
+
+// The listings kept for case-insensitive lookups: whatever changes the
+// names of a directory after a lookup, the next lookup sees the change.
+// The directory's modification time is set back before every lookup (each
+// time to another moment), so that its listing counts as settled and is
+// kept; a change then has to be noticed through the directory's times.
+class DosListings : public ::testing::Test {
+protected:
+    DosScratch s;
+    long age_s = 3600;
+    void SetUp() override {
+        s.dir("Lib");
+        s.file("Lib/Alpha.c");
+        s.map("C:" + s.root);
+        drive_select(3);
+    }
+    void settle() {
+        age_s += 10;
+        struct timespec times[2] = {};
+        times[0].tv_sec = time(nullptr) - age_s;
+        times[1].tv_sec = times[0].tv_sec;
+        ASSERT_EQ(utimensat(AT_FDCWD, s.path("Lib").c_str(), times, 0), 0);
+    }
+    // The host name below the scratch root that `path` resolves to, or ""
+    // when it does not exist.
+    std::string resolved(const char* path) {
+        std::string host;
+        if (dos_resolve(path, true, &host) != 0) return "";
+        return host.substr(s.root.size() + 1);
+    }
+    // Runs `change` in a child process, as another program would.
+    static void elsewhere(const std::function<void()>& change) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            change();
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+    }
+};
+
+TEST_F(DosListings, ChangesByAnotherProcessAreSeen) {
+    const std::string lib = s.path("Lib") + "/";
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* path;
+        const char* host;   // "" when not found
+    } steps[] = {
+        {"first lookup", [] {}, "C:\\LIB\\ALPHA.C", "Lib/Alpha.c"},
+        {"missing name", [] {}, "C:\\LIB\\BETA.C", ""},
+        {"created", [&] { close(open((lib + "beta.c").c_str(), O_CREAT | O_WRONLY, 0666)); },
+         "C:\\LIB\\BETA.C", "Lib/beta.c"},
+        {"renamed in case", [&] { rename((lib + "Alpha.c").c_str(), (lib + "alpha.c").c_str()); },
+         "C:\\LIB\\ALPHA.C", "Lib/alpha.c"},
+        // Of two names that differ in case only, the smaller in byte order.
+        {"smaller twin", [&] { close(open((lib + "ALPHA.c").c_str(), O_CREAT | O_WRONLY, 0666)); },
+         "C:\\LIB\\ALPHA.C", "Lib/ALPHA.c"},
+        {"twin deleted", [&] { unlink((lib + "ALPHA.c").c_str()); }, "C:\\LIB\\ALPHA.C", "Lib/alpha.c"},
+        {"deleted", [&] { unlink((lib + "beta.c").c_str()); }, "C:\\LIB\\BETA.C", ""},
+        {"directory made", [&] { mkdir((lib + "Sub").c_str(), 0777); }, "C:\\LIB\\SUB", "Lib/Sub"},
+    };
+    for (const Step& step : steps) {
+        elsewhere(step.change);
+        EXPECT_EQ(resolved(step.path), step.host) << step.what;
+        settle();
+        // Asked again from the kept listing: the same answer.
+        EXPECT_EQ(resolved(step.path), step.host) << step.what << ", again";
+    }
+}
+
+TEST_F(DosListings, ChangesThroughTheDosServicesAreSeen) {
+    settle();
+    EXPECT_EQ(resolved("C:\\LIB\\GAMMA.C"), "");
+    int h = dos_create("C:\\LIB\\Gamma.c", 0);
+    ASSERT_GE(h, 0);
+    dos_close(h);
+    EXPECT_EQ(resolved("c:\\lib\\GAMMA.C"), "Lib/Gamma.c");
+    settle();
+    EXPECT_EQ(resolved("C:\\LIB\\GAMMA.C"), "Lib/Gamma.c");
+    ASSERT_EQ(dos_rename("C:\\LIB\\GAMMA.C", "C:\\LIB\\delta.c"), 0);
+    EXPECT_EQ(resolved("C:\\LIB\\GAMMA.C"), "");
+    EXPECT_EQ(resolved("C:\\LIB\\DELTA.C"), "Lib/delta.c");
+    settle();
+    EXPECT_EQ(resolved("C:\\LIB\\DELTA.C"), "Lib/delta.c");
+    ASSERT_EQ(dos_delete("C:\\LIB\\DELTA.C"), 0);
+    EXPECT_EQ(resolved("C:\\LIB\\DELTA.C"), "");
+    settle();
+    EXPECT_EQ(resolved("C:\\LIB\\NEWDIR"), "");
+    ASSERT_EQ(dos_mkdir("C:\\LIB\\NewDir"), 0);
+    EXPECT_EQ(resolved("C:\\LIB\\NEWDIR"), "Lib/NewDir");
+    settle();
+    EXPECT_EQ(resolved("C:\\LIB\\NEWDIR"), "Lib/NewDir");
+    ASSERT_EQ(dos_rmdir("C:\\LIB\\NEWDIR"), 0);
+    EXPECT_EQ(resolved("C:\\LIB\\NEWDIR"), "");
+}
+
+// A directory changed just now: a change made right after a lookup, within
+// the same tick of the file system's clock, is still seen.
+TEST_F(DosListings, ChangesRightAfterAFreshChangeAreSeen) {
+    const std::string lib = s.path("Lib") + "/";
+    for (int i = 0; i < 20; ++i) {
+        std::string name = "f" + std::to_string(i) + ".c";
+        std::string dos = "C:\\LIB\\F" + std::to_string(i) + ".C";
+        EXPECT_EQ(resolved(dos.c_str()), "") << name;
+        close(open((lib + name).c_str(), O_CREAT | O_WRONLY, 0666));
+        EXPECT_EQ(resolved(dos.c_str()), "Lib/" + name);
+    }
+}
+
+// A path that exists as written resolves at once; one that only exists in
+// another case, or through "..", is still resolved component by component.
+TEST_F(DosListings, WholePathsAndComponentsAgree) {
+    s.dir("Lib/sub");
+    s.file("Lib/sub/x.c");
+    symlink("sub", s.path("Lib/link").c_str());
+    struct Case {
+        const char* path;
+        const char* host;
+    } cases[] = {
+        {"C:\\Lib\\sub\\x.c", "Lib/sub/x.c"},
+        {"C:\\LIB\\SUB\\X.C", "Lib/sub/x.c"},
+        {"C:\\Lib\\link\\x.c", "Lib/link/x.c"},
+        {"C:\\Lib\\sub\\..\\Alpha.c", "Lib/Alpha.c"},
+        {"C:\\Lib\\Alpha.c\\x.c", ""},
+        {"C:\\Lib\\none\\..\\Alpha.c", ""},   // every directory on the way must exist
+    };
+    for (const Case& c : cases) EXPECT_EQ(resolved(c.path), c.host) << c.path;
+    ASSERT_EQ(chdir(s.path("Lib/sub").c_str()), 0);
+    s.map("C:" + s.root);
+    EXPECT_EQ(resolved("x.c"), "Lib/sub/x.c");
+    EXPECT_EQ(resolved("X.C"), "Lib/sub/x.c");
 }
 
 }  // namespace
