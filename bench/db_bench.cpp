@@ -3,8 +3,9 @@
 // then walk every record in the order of the second key. Prints each
 // phase's time and the ratio ours / SQLite.
 //
-// Usage: db_bench [records [searches [scratch directory]]]
-//        (defaults: 200000 records, 16 searches, $TMPDIR)
+// Usage: db_bench [records [searches [scratch directory [disk buffer blocks]]]]
+//        (defaults: 200000 records, 16 searches, $TMPDIR, 64 blocks; 0 blocks
+//        runs without the disk buffer)
 #include <sqlite3.h>
 
 #include <chrono>
@@ -21,6 +22,7 @@
 #include "db/dict_build.h"
 #include "db/page_cache.h"
 #include "platform/dos_drives.h"
+#include "platform/dos_files.h"
 #include "screen/error_hook.h"
 
 namespace {
@@ -283,6 +285,7 @@ int main(int argc, char** argv)
     int n = argc > 1 ? std::atoi(argv[1]) : 200000;
     g_searches = argc > 2 ? std::atoi(argv[2]) : 16;
     const char* tmp = argc > 3 ? argv[3] : std::getenv("TMPDIR");
+    int buffers = argc > 4 ? std::atoi(argv[4]) : 64;
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zavbench.XXXXXX";
     if (n < 1 || g_searches < 1 || g_searches > n || !mkdtemp(pattern.data()))
         die("bad arguments or no scratch directory");
@@ -294,6 +297,8 @@ int main(int argc, char** argv)
     std::string err;
     if (!drives_init(&err))
         die(err.c_str());
+    if (dos_set_buffers(buffers) != 0)
+        die("bad disk buffer block count");
 
     g_records = n;
     std::vector<int> order = shuffled(n);
@@ -301,7 +306,8 @@ int main(int argc, char** argv)
     PageCacheStats cache = page_cache_stats();
     Times lite = run_sqlite(n, order);
 
-    std::printf("records: %d of %d bytes, two keys, %d searches\n", n, kRecordLength, g_searches);
+    std::printf("records: %d of %d bytes, two keys, %d searches, %d disk buffer blocks\n", n, kRecordLength,
+                g_searches, buffers);
     std::printf("%-28s %10s %10s %8s\n", "phase", "ours (s)", "SQLite (s)", "ratio");
     auto row = [](const char* name, double a, double b) {
         std::printf("%-28s %10.3f %10.3f %8.2f\n", name, a, b, a / b);

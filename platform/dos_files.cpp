@@ -4,11 +4,13 @@
 // devices (input, output, error, auxiliary, printer); auxiliary and printer
 // swallow output and read nothing. Files get the lowest free slot from 5 up
 // to the handle count. Host descriptors are opened close-on-exec: child
-// programs on the host never use DOS handles.
+// programs on the host never use DOS handles. Regular files go through the
+// disk buffer, which every handle of the same host file shares.
 #include "platform/dos_files.h"
 
 #include "platform/dos_clock.h"
 #include "platform/dos_error.h"
+#include "platform/disk_buffer.h"
 #include "platform/dos_resolve.h"
 #include "platform/host_fs.h"
 
@@ -33,6 +35,8 @@ struct Handle {
     // devices) use the host descriptor's own position.
     bool positional = false;
     int64_t position = 0;
+    DiskFile* buffer = nullptr;  // the host file's disk buffer; nullptr for unbuffered files
+    bool shared = false;         // opened in a mode that lets other programs write the file
 };
 
 struct FaultCountdown {
@@ -41,6 +45,7 @@ struct FaultCountdown {
 };
 
 std::vector<Handle> g_handles;
+int g_shared_handles = 0;   // open handles with `shared` set
 FaultCountdown g_faults[4];
 
 void ensure_table() {
@@ -92,13 +97,19 @@ Handle* handle_of(int handle) {
 }
 
 // Takes a free slot for a host descriptor; -1 (DOS 4) when none is left.
-int take_slot(int fd, int access) {
+// A regular file the descriptor can read is attached to its disk buffer
+// (`truncated`: the open emptied it); one the buffer cannot take is used
+// unbuffered.
+int take_slot(int fd, int access, bool readable, bool truncated, bool shared) {
     ensure_table();
-    struct stat st;
-    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     for (size_t i = FIRST_FILE_HANDLE; i < g_handles.size(); ++i) {
         if (!g_handles[i].open) {
-            g_handles[i] = Handle{true, fd, false, access, regular, 0};
+            struct stat st;
+            bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+            DiskFile* buffer = nullptr;
+            if (regular && readable) buffer = disk_buffer_attach(fd, (access & 7) != DOS_READ, truncated);
+            g_handles[i] = Handle{true, fd, false, access, regular, 0, buffer, shared};
+            if (shared && ++g_shared_handles == 1) (void)disk_buffer_set_shared(true);
             return static_cast<int>(i);
         }
     }
@@ -106,14 +117,31 @@ int take_slot(int fd, int access) {
     return fail(DOS_TOO_MANY_FILES);
 }
 
+// Writes back what the disk buffers hold before the host is asked about a
+// file by name. A failure is not this call's: it shows again on commit or
+// close of the file concerned.
+void settle_buffers() { (void)disk_buffer_flush_all(); }
+
 // The read-only rule of the attributes also holds for opening: a file
 // that shows as read-only cannot be opened for writing.
 bool writable(const std::string& host, const struct stat& st) { return !host_read_only(host, st); }
 
-int open_resolved(const DosResolved& r, int flags, int access) {
-    int fd = open(r.host.c_str(), flags | O_CLOEXEC, 0);
+// A file opened for writing only is opened for reading too where the host
+// allows, so that the disk buffer can fill the blocks it writes into; the
+// DOS access code still refuses reads.
+int open_resolved(const DosResolved& r, int mode, int access) {
+    const int flags[3] = {O_RDONLY, O_WRONLY, O_RDWR};
+    int fd = -1;
+    bool readable = mode != DOS_WRITE;
+    if (!readable) {
+        fd = open(r.host.c_str(), O_RDWR | O_CLOEXEC, 0);
+        readable = fd >= 0;
+    }
+    if (fd < 0) fd = open(r.host.c_str(), flags[mode] | O_CLOEXEC, 0);
     if (fd < 0) return fail(host_dos_error(errno, DOS_FILE_NOT_FOUND));
-    return take_slot(fd, access);
+    // Deny-read and deny-none let other programs write the file.
+    int sharing = access & 0x70;
+    return take_slot(fd, access, readable, false, sharing == 0x30 || sharing == 0x40);
 }
 
 // Creation mode for DOS attributes: read-only gives no write bits.
@@ -134,7 +162,7 @@ int create_file(const char* path, int attr, bool must_be_new) {
     int flags = O_RDWR | O_CREAT | (must_be_new ? O_EXCL : O_TRUNC) | O_CLOEXEC;
     int fd = open(r.host.c_str(), flags, create_mode(attr));
     if (fd < 0) return fail(host_dos_error(errno, DOS_PATH_NOT_FOUND));
-    return take_slot(fd, DOS_READ_WRITE);
+    return take_slot(fd, DOS_READ_WRITE, true, true, (attr & DOS_ATTR_SHAREABLE) != 0);
 }
 
 }  // namespace
@@ -152,8 +180,7 @@ int dos_open(const char* path, int access) {
     // devices (such as the host's null device) are.
     if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) return fail(DOS_ACCESS_DENIED);
     if (mode != DOS_READ && !writable(r.host, st)) return fail(DOS_ACCESS_DENIED);
-    const int flags[3] = {O_RDONLY, O_WRONLY, O_RDWR};
-    return open_resolved(r, flags[mode], access);
+    return open_resolved(r, mode, access);
 }
 
 int dos_create(const char* path, int attr) { return create_file(path, attr, false); }
@@ -168,6 +195,12 @@ int32_t dos_read(int handle, void* buf, uint32_t count) {
     if (h->fd < 0) return 0;
     if (count > INT32_MAX) count = INT32_MAX;
     uint32_t done = 0;
+    if (h->buffer) {
+        int err = disk_buffer_read(h->buffer, h->position, buf, count, &done);
+        if (err && done == 0) return fail(host_dos_error(err, DOS_ACCESS_DENIED));
+        h->position += done;
+        return static_cast<int32_t>(done);
+    }
     char* out = static_cast<char*>(buf);
     // Files are read in full; a device returns what one read gives (a line
     // of a terminal, a chunk of a pipe), as DOS does for the console.
@@ -195,12 +228,24 @@ int32_t dos_write(int handle, const void* buf, uint32_t count) {
     if (h->fd < 0) return static_cast<int32_t>(count > INT32_MAX ? INT32_MAX : count);
     if (count == 0) {
         if (h->device) return 0;
+        if (h->buffer) {
+            int err = disk_buffer_truncate(h->buffer, h->position);
+            return err ? fail(host_dos_error(err, DOS_ACCESS_DENIED)) : 0;
+        }
         off_t pos = h->positional ? h->position : lseek(h->fd, 0, SEEK_CUR);
         if (pos < 0 || ftruncate(h->fd, pos) != 0) return fail(host_dos_error(errno, DOS_ACCESS_DENIED));
         return 0;
     }
     if (count > INT32_MAX) count = INT32_MAX;
     uint32_t done = 0;
+    if (h->buffer) {
+        int err = disk_buffer_write(h->buffer, h->position, buf, count, &done);
+        // As below: a full disk, or a failure after some bytes, gives the
+        // count that was taken.
+        if (err && err != ENOSPC && err != EFBIG && done == 0) return fail(host_dos_error(err, DOS_ACCESS_DENIED));
+        h->position += done;
+        return static_cast<int32_t>(done);
+    }
     const char* in = static_cast<const char*>(buf);
     while (done < count) {
         ssize_t n = h->positional ? pwrite(h->fd, in + done, count - done, h->position + done)
@@ -227,7 +272,8 @@ int32_t dos_seek(int handle, int32_t offset, int whence) {
     if (h->positional) {
         int64_t base = 0;
         if (whence == DOS_SEEK_CUR) base = h->position;
-        if (whence == DOS_SEEK_END) {
+        if (whence == DOS_SEEK_END && h->buffer) base = disk_buffer_size(h->buffer);
+        if (whence == DOS_SEEK_END && !h->buffer) {
             struct stat st;
             if (fstat(h->fd, &st) != 0) return fail(host_dos_error(errno, DOS_ACCESS_DENIED));
             base = st.st_size;
@@ -249,7 +295,10 @@ int dos_close(int handle) {
     Handle* h = handle_of(handle);
     if (!h) return fail(DOS_INVALID_HANDLE);
     int rc = 0;
-    if (!h->device && close(h->fd) != 0 && errno != EINTR) rc = fail(host_dos_error(errno, DOS_ACCESS_DENIED));
+    int err = h->buffer ? disk_buffer_detach(h->buffer, h->fd) : 0;
+    if (!h->device && close(h->fd) != 0 && errno != EINTR && !err) err = errno;
+    if (err) rc = fail(host_dos_error(err, DOS_ACCESS_DENIED));
+    if (h->shared && --g_shared_handles == 0) (void)disk_buffer_set_shared(false);
     *h = Handle{};
     return rc;
 }
@@ -258,11 +307,16 @@ int dos_commit(int handle) {
     Handle* h = handle_of(handle);
     if (!h) return fail(DOS_INVALID_HANDLE);
     if (h->device) return 0;
+    if (h->buffer) {
+        int err = disk_buffer_flush(h->buffer, true);
+        return err ? fail(host_dos_error(err, DOS_ACCESS_DENIED)) : 0;
+    }
     if (fsync(h->fd) != 0 && errno != EINVAL) return fail(host_dos_error(errno, DOS_ACCESS_DENIED));
     return 0;
 }
 
 int dos_delete(const char* path) {
+    settle_buffers();
     DosResolved r;
     int rc = dos_resolve_path(path, true, &r);
     if (rc) return fail(rc);
@@ -279,6 +333,7 @@ int dos_delete(const char* path) {
 }
 
 int dos_rename(const char* from, const char* to) {
+    settle_buffers();
     DosResolved src;
     int rc = dos_resolve_path(from, true, &src);
     if (rc) return fail(rc);
@@ -296,6 +351,7 @@ int dos_rename(const char* from, const char* to) {
 }
 
 int dos_get_attr(const char* path) {
+    settle_buffers();
     DosResolved r;
     int rc = dos_resolve_path(path, true, &r);
     if (rc) return fail(rc);
@@ -307,6 +363,7 @@ int dos_get_attr(const char* path) {
 
 int dos_set_attr(const char* path, int attr) {
     if (attr & (DOS_ATTR_VOLUME | DOS_ATTR_DIRECTORY)) return fail(DOS_ACCESS_DENIED);
+    settle_buffers();
     DosResolved r;
     int rc = dos_resolve_path(path, true, &r);
     if (rc) return fail(rc);
@@ -332,6 +389,7 @@ int dos_get_ftime(int handle, uint16_t* date, uint16_t* time) {
     Handle* h = handle_of(handle);
     if (!h) return fail(DOS_INVALID_HANDLE);
     struct stat st;
+    if (h->buffer) (void)disk_buffer_flush(h->buffer, false);  // the time of the last write-back
     if (h->fd < 0 || fstat(h->fd, &st) != 0) return fail(DOS_INVALID_HANDLE);
     dos_pack_time(static_cast<long long>(st.st_mtime), date, time);
     return 0;
@@ -341,6 +399,12 @@ int dos_set_ftime(int handle, uint16_t date, uint16_t time) {
     Handle* h = handle_of(handle);
     if (!h) return fail(DOS_INVALID_HANDLE);
     if (h->device) return 0;
+    // Blocks written back later would stamp the file with the time of
+    // that write: they go first.
+    if (h->buffer) {
+        int err = disk_buffer_flush(h->buffer, false);
+        if (err) return fail(host_dos_error(err, DOS_ACCESS_DENIED));
+    }
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
@@ -371,4 +435,9 @@ void dos_fail_after(char kind, int count, int code) {
     if (i < 0) return;
     g_faults[i].remaining = count < 0 ? -1 : count;
     g_faults[i].code = code;
+}
+
+int dos_set_buffers(int count) {
+    if (disk_buffer_set_blocks(count) != 0) return fail(DOS_INVALID_FUNCTION);
+    return 0;
 }

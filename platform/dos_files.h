@@ -48,6 +48,13 @@ int dos_set_attr(const char* path, int attr);                 // 0 or -1
 int dos_get_ftime(int handle, uint16_t* date, uint16_t* time);
 int dos_set_ftime(int handle, uint16_t date, uint16_t time);
 
+// The disk buffer (see platform/disk_buffer.h): files opened from now on
+// keep up to `count` blocks of 4096 bytes in memory and write changes back
+// later (on close, commit, truncation, questions to the host about a file
+// and at exit). 0, the default, transfers everything at once. 0, or -1
+// with 1 for a count outside 0 and 2..64.
+int dos_set_buffers(int count);
+
 // The handle count (DOS function 67h): 0 or -1.
 int dos_set_handle_count(int count);
 int dos_handle_count();

@@ -1,0 +1,369 @@
+// The disk buffer: blocks, their least-recently-used order and write-back.
+#include "platform/disk_buffer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int64_t kNoBlock = -1;
+
+struct Block {
+    int64_t number = kNoBlock;   // block of the file held, kNoBlock when free
+    bool dirty = false;
+    uint64_t used = 0;           // tick of the last use, for the LRU rule
+    uint8_t data[DISK_BUFFER_BLOCK_SIZE] = {};
+};
+
+struct User {
+    int fd = -1;
+    bool writable = false;
+};
+
+}  // namespace
+
+struct DiskFile {
+    dev_t device = 0;
+    ino_t inode = 0;
+    int64_t size = 0;
+    std::vector<User> users;
+    std::unique_ptr<Block[]> blocks;
+    int capacity = 0;      // blocks held at most, fixed when the buffer is made
+    int dirty_limit = 0;   // dirty blocks at most: half the capacity
+    int dirty_count = 0;
+    uint64_t tick = 0;
+};
+
+namespace {
+
+std::vector<std::unique_ptr<DiskFile>> g_files;
+int g_blocks = 0;        // capacity of buffers made from now on; 0 = none are made
+bool g_shared = false;   // every transfer goes to the host
+pid_t g_owner = 0;   // the process whose exit writes the buffers back
+
+// Exit write-back; a forked child that exits without exec must not write
+// its parent's blocks a second time.
+void flush_at_exit() {
+    if (getpid() == g_owner) disk_buffer_flush_all();
+}
+
+int read_fd(const DiskFile* f) { return f->users.empty() ? -1 : f->users.front().fd; }
+
+int write_fd(const DiskFile* f) {
+    for (const User& u : f->users)
+        if (u.writable) return u.fd;
+    return -1;
+}
+
+int64_t block_start(const Block& b) { return b.number * DISK_BUFFER_BLOCK_SIZE; }
+
+// Bytes of the block that belong to the file.
+int64_t block_extent(const DiskFile* f, const Block& b) {
+    return std::clamp<int64_t>(f->size - block_start(b), 0, DISK_BUFFER_BLOCK_SIZE);
+}
+
+int write_all(int fd, const uint8_t* data, int64_t count, int64_t offset) {
+    while (count > 0) {
+        ssize_t n = pwrite(fd, data, static_cast<size_t>(count), offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return ENOSPC;
+        data += n;
+        count -= n;
+        offset += n;
+    }
+    return 0;
+}
+
+// Reads up to count bytes; the part past the host's end is zeros.
+int read_all(int fd, uint8_t* data, int64_t count, int64_t offset, int64_t* got) {
+    *got = 0;
+    while (*got < count) {
+        ssize_t n = pread(fd, data + *got, static_cast<size_t>(count - *got), offset + *got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) break;
+        *got += n;
+    }
+    return 0;
+}
+
+// Writes one run of dirty blocks, adjacent in the file and in ascending
+// order, with one host write; the blocks become clean once written.
+int write_run(DiskFile* f, int fd, Block** run, int count, std::vector<uint8_t>* staging) {
+    int64_t bytes = 0;
+    const uint8_t* data = run[0]->data;
+    if (count > 1) {
+        staging->resize(static_cast<size_t>(count) * DISK_BUFFER_BLOCK_SIZE);
+        for (int i = 0; i < count; ++i)
+            std::memcpy(staging->data() + static_cast<size_t>(i) * DISK_BUFFER_BLOCK_SIZE, run[i]->data,
+                        DISK_BUFFER_BLOCK_SIZE);
+        data = staging->data();
+    }
+    for (int i = 0; i < count; ++i) bytes += block_extent(f, *run[i]);
+    int rc = write_all(fd, data, bytes, block_start(*run[0]));
+    if (rc) return rc;
+    for (int i = 0; i < count; ++i) run[i]->dirty = false;
+    f->dirty_count -= count;
+    return 0;
+}
+
+int write_back(DiskFile* f) {
+    if (f->dirty_count == 0) return 0;
+    int fd = write_fd(f);
+    if (fd < 0) return EBADF;
+    Block* dirty[DISK_BUFFER_MAX_BLOCKS];
+    int n = 0;
+    for (int i = 0; i < f->capacity; ++i)
+        if (f->blocks[i].dirty) dirty[n++] = &f->blocks[i];
+    std::sort(dirty, dirty + n, [](const Block* a, const Block* b) { return a->number < b->number; });
+    std::vector<uint8_t> staging;
+    for (int first = 0; first < n;) {
+        int end = first + 1;
+        while (end < n && dirty[end]->number == dirty[end - 1]->number + 1) ++end;
+        int rc = write_run(f, fd, dirty + first, end - first, &staging);
+        if (rc) return rc;
+        first = end;
+    }
+    return 0;
+}
+
+void drop_blocks(DiskFile* f) {
+    if (!f->blocks) return;
+    for (int i = 0; i < f->capacity; ++i) f->blocks[i] = Block{};
+    f->dirty_count = 0;
+}
+
+// The slot of block `number`, or nullptr.
+Block* held(DiskFile* f, int64_t number) {
+    for (int i = 0; i < f->capacity; ++i)
+        if (f->blocks[i].number == number) return &f->blocks[i];
+    return nullptr;
+}
+
+// A free slot, else the clean block used longest ago. The dirty limit is
+// below the slot count, so there always is one.
+Block* victim(DiskFile* f) {
+    Block* best = nullptr;
+    for (int i = 0; i < f->capacity; ++i) {
+        Block* b = &f->blocks[i];
+        if (b->number == kNoBlock) return b;
+        if (!b->dirty && (!best || b->used < best->used)) best = b;
+    }
+    return best;
+}
+
+// Block `number`, read from the host unless held or `whole` (the caller
+// overwrites all of it).
+int get_block(DiskFile* f, int64_t number, bool whole, Block** out) {
+    Block* b = held(f, number);
+    if (!b) {
+        b = victim(f);
+        b->number = kNoBlock;
+        int64_t got = 0;
+        if (!whole) {
+            int rc = read_all(read_fd(f), b->data, DISK_BUFFER_BLOCK_SIZE, number * DISK_BUFFER_BLOCK_SIZE, &got);
+            if (rc) return rc;
+        }
+        std::memset(b->data + got, 0, static_cast<size_t>(DISK_BUFFER_BLOCK_SIZE - got));
+        b->number = number;
+    }
+    b->used = ++f->tick;
+    *out = b;
+    return 0;
+}
+
+// Transfers straight between the host and the caller, past the blocks.
+int read_direct(DiskFile* f, int64_t offset, uint8_t* out, uint32_t count, uint32_t* done) {
+    int rc = write_back(f);
+    if (rc) return rc;
+    int64_t got = 0;
+    rc = read_all(read_fd(f), out, count, offset, &got);
+    *done = static_cast<uint32_t>(got);
+    return rc;
+}
+
+int write_direct(DiskFile* f, int64_t offset, const uint8_t* in, uint32_t count, uint32_t* done) {
+    int rc = write_back(f);
+    if (rc) return rc;
+    // The held blocks of the range would go stale: forget them (all clean now).
+    for (int i = 0; i < f->capacity; ++i) {
+        Block& b = f->blocks[i];
+        if (b.number != kNoBlock && block_start(b) < offset + count && block_start(b) + DISK_BUFFER_BLOCK_SIZE > offset)
+            b = Block{};
+    }
+    int64_t put = 0;
+    while (put < count) {
+        ssize_t n = pwrite(write_fd(f), in + put, static_cast<size_t>(count - put), offset + put);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            rc = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        put += n;
+    }
+    *done = static_cast<uint32_t>(put);
+    f->size = std::max(f->size, offset + put);
+    return rc;
+}
+
+}  // namespace
+
+DiskFile* disk_buffer_attach(int fd, bool writable, bool truncated) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return nullptr;
+    DiskFile* f = nullptr;
+    for (auto& p : g_files)
+        if (p->device == st.st_dev && p->inode == st.st_ino) f = p.get();
+    if (!f && g_blocks == 0) return nullptr;
+    if (!f) {
+        auto made = std::unique_ptr<DiskFile>(new (std::nothrow) DiskFile);
+        if (!made) {
+            errno = ENOMEM;
+            return nullptr;
+        }
+        made->device = st.st_dev;
+        made->inode = st.st_ino;
+        made->size = st.st_size;
+        made->capacity = g_blocks;
+        made->dirty_limit = g_blocks / 2;
+        g_files.push_back(std::move(made));
+        f = g_files.back().get();
+        if (g_owner == 0) {
+            g_owner = getpid();
+            std::atexit(flush_at_exit);
+        }
+    }
+    if (!f->blocks) {
+        f->blocks.reset(new (std::nothrow) Block[f->capacity]);
+        if (!f->blocks) {
+            if (f->users.empty()) g_files.pop_back();
+            errno = ENOMEM;
+            return nullptr;
+        }
+    }
+    if (truncated) {
+        drop_blocks(f);
+        f->size = 0;
+    }
+    f->users.push_back(User{fd, writable});
+    return f;
+}
+
+int disk_buffer_detach(DiskFile* file, int fd) {
+    int rc = write_back(file);
+    auto& users = file->users;
+    users.erase(std::remove_if(users.begin(), users.end(), [fd](const User& u) { return u.fd == fd; }),
+                users.end());
+    if (users.empty()) {
+        g_files.erase(std::remove_if(g_files.begin(), g_files.end(),
+                                     [file](const std::unique_ptr<DiskFile>& p) { return p.get() == file; }),
+                      g_files.end());
+    }
+    return rc;
+}
+
+int64_t disk_buffer_size(const DiskFile* file) { return file->size; }
+
+int disk_buffer_read(DiskFile* file, int64_t offset, void* buf, uint32_t count, uint32_t* done) {
+    *done = 0;
+    if (offset >= file->size) return 0;
+    count = static_cast<uint32_t>(std::min<int64_t>(count, file->size - offset));
+    uint8_t* out = static_cast<uint8_t*>(buf);
+    if (g_shared || count >= DISK_BUFFER_DIRECT_BYTES) return read_direct(file, offset, out, count, done);
+    while (*done < count) {
+        int64_t at = offset + *done;
+        Block* b = nullptr;
+        int rc = get_block(file, at / DISK_BUFFER_BLOCK_SIZE, false, &b);
+        if (rc) return rc;
+        int64_t in_block = at - block_start(*b);
+        uint32_t n = static_cast<uint32_t>(std::min<int64_t>(count - *done, DISK_BUFFER_BLOCK_SIZE - in_block));
+        std::memcpy(out + *done, b->data + in_block, n);
+        *done += n;
+    }
+    return 0;
+}
+
+int disk_buffer_write(DiskFile* file, int64_t offset, const void* buf, uint32_t count, uint32_t* done) {
+    *done = 0;
+    const uint8_t* in = static_cast<const uint8_t*>(buf);
+    if (g_shared || count >= DISK_BUFFER_DIRECT_BYTES) return write_direct(file, offset, in, count, done);
+    while (*done < count) {
+        int64_t at = offset + *done;
+        int64_t number = at / DISK_BUFFER_BLOCK_SIZE;
+        int64_t in_block = at - number * DISK_BUFFER_BLOCK_SIZE;
+        uint32_t n = static_cast<uint32_t>(std::min<int64_t>(count - *done, DISK_BUFFER_BLOCK_SIZE - in_block));
+        Block* b = held(file, number);
+        if ((!b || !b->dirty) && file->dirty_count >= file->dirty_limit) {
+            int rc = write_back(file);
+            if (rc) return rc;
+        }
+        // A whole block, or one wholly past the end, needs nothing from the host.
+        bool whole = n == DISK_BUFFER_BLOCK_SIZE || number * DISK_BUFFER_BLOCK_SIZE >= file->size;
+        int rc = get_block(file, number, whole, &b);
+        if (rc) return rc;
+        std::memcpy(b->data + in_block, in + *done, n);
+        if (!b->dirty) {
+            b->dirty = true;
+            ++file->dirty_count;
+        }
+        *done += n;
+        file->size = std::max(file->size, at + n);
+    }
+    return 0;
+}
+
+int disk_buffer_truncate(DiskFile* file, int64_t size) {
+    int rc = write_back(file);
+    if (rc) return rc;
+    int fd = write_fd(file);
+    if (fd < 0) return EBADF;
+    if (ftruncate(fd, size) != 0) return errno;
+    drop_blocks(file);
+    file->size = size;
+    return 0;
+}
+
+int disk_buffer_flush(DiskFile* file, bool sync) {
+    int rc = write_back(file);
+    if (rc) return rc;
+    int fd = write_fd(file);
+    if (sync && fd >= 0 && fsync(fd) != 0 && errno != EINVAL) return errno;
+    return 0;
+}
+
+int disk_buffer_flush_all() {
+    int first = 0;
+    for (auto& f : g_files) {
+        int rc = write_back(f.get());
+        if (rc && !first) first = rc;
+    }
+    return first;
+}
+
+int disk_buffer_set_blocks(int blocks) {
+    if (blocks != 0 && (blocks < 2 || blocks > DISK_BUFFER_MAX_BLOCKS)) return EINVAL;
+    g_blocks = blocks;
+    return 0;
+}
+
+int disk_buffer_blocks() { return g_blocks; }
+
+int disk_buffer_set_shared(bool shared) {
+    int first = 0;
+    if (shared && !g_shared) {
+        first = disk_buffer_flush_all();
+        for (auto& f : g_files)
+            for (int i = 0; i < f->capacity; ++i)
+                if (!f->blocks[i].dirty) f->blocks[i] = Block{};
+    }
+    g_shared = shared;
+    return first;
+}

@@ -1,0 +1,82 @@
+// The disk buffer: a small write-back block cache per host file, below the
+// DOS file handles, in the way DOS kept sector buffers.
+//
+// Buffering is off until the program asks for it by giving a block count
+// (as DOS took its BUFFERS setting); from then on every regular file opened
+// through a DOS handle is attached to the buffer of its host file, found by
+// device and inode number, so that all handles of one file in this process
+// share one buffer and always see each other's writes. A buffer holds up to
+// that many blocks of DISK_BUFFER_BLOCK_SIZE bytes, each a block-aligned
+// piece of the file, and
+// keeps the file's size as this process sees it (data written but not yet
+// on the host counts). A transfer is cut at block boundaries; a block that
+// is not held is read from the host whole (the part past the host's end
+// reads as zeros), except that a write covering a whole block needs no read.
+// Blocks are taken by the least-recently-used rule: a block that is needed
+// and not held goes into a free slot if there is one, else into the clean
+// block used longest ago; dirty blocks are never taken over. Instead, at
+// most half the block count of a file is dirty at a time: a
+// write that would dirty one more first writes every dirty block of the
+// file back. Writing back goes in ascending file order, one host write per
+// run of adjacent blocks, and never writes past the file's size. Dirty
+// blocks also go back when a handle of the file is closed, on commit
+// (followed by a host sync), before truncating, before the host is asked
+// about the file (names, attributes, times), and at process exit. Transfers
+// of DISK_BUFFER_DIRECT_BYTES or more go straight to the host after the
+// dirty blocks have been written back. A failed write-back leaves the
+// blocks it could not write dirty, so that a later write-back tries again;
+// the call that wrote them back reports the host error. Other programs
+// see the data once it is written back; a program that shares files with
+// others (it has a file open in a sharing mode) needs to see what they
+// write, so while it does, every transfer goes to the host and the buffers
+// hold nothing.
+//
+// Results are 0 or a host errno value.
+#pragma once
+#include <cstdint>
+
+constexpr int DISK_BUFFER_BLOCK_SIZE = 4096;
+constexpr int DISK_BUFFER_MAX_BLOCKS = 64;
+constexpr uint32_t DISK_BUFFER_DIRECT_BYTES = 32768;
+
+struct DiskFile;
+
+// The block count of buffers made from now on: 0 turns buffering off for
+// files opened later, else 2..DISK_BUFFER_MAX_BLOCKS. EINVAL otherwise.
+int disk_buffer_set_blocks(int blocks);
+int disk_buffer_blocks();
+
+// Sharing on: the buffers are written back and emptied, and every transfer
+// goes to the host until sharing is off again. The write-back's result.
+int disk_buffer_set_shared(bool shared);
+
+// Attaches descriptor `fd` (a regular file open for reading, and for
+// writing when `writable`) to its file's buffer, creating the buffer on
+// first use. `truncated`: the open emptied the file, so whatever the buffer
+// held of it is dropped. nullptr (errno set) when the host cannot say which
+// file fd is or memory is short, and without errno when buffering is off
+// and the file has no buffer yet.
+DiskFile* disk_buffer_attach(int fd, bool writable, bool truncated);
+
+// Writes the file back and detaches fd; the last detach frees the buffer
+// (its dirty blocks are dropped even when they could not be written).
+int disk_buffer_detach(DiskFile* file, int fd);
+
+// The file's size as this process sees it.
+int64_t disk_buffer_size(const DiskFile* file);
+
+// Reads up to `count` bytes at `offset` (fewer at the end of the file).
+int disk_buffer_read(DiskFile* file, int64_t offset, void* buf, uint32_t count, uint32_t* done);
+
+// Writes `count` bytes at `offset` through a writable descriptor. On an
+// error *done tells how many bytes were taken before it.
+int disk_buffer_write(DiskFile* file, int64_t offset, const void* buf, uint32_t count, uint32_t* done);
+
+// Cuts or extends the file to `size` on the host, after a write-back.
+int disk_buffer_truncate(DiskFile* file, int64_t size);
+
+// Writes the file's dirty blocks back; `sync` then forces them to disk.
+int disk_buffer_flush(DiskFile* file, bool sync);
+
+// Writes back the dirty blocks of every file: the first error, else 0.
+int disk_buffer_flush_all();
