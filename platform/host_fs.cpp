@@ -8,7 +8,6 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
-#include <unordered_map>
 #include <unistd.h>
 
 std::string host_upper(const std::string& text) {
@@ -59,9 +58,8 @@ std::vector<std::string> host_components(const std::string& path) {
 
 namespace {
 
-// Listings of directories kept for case-insensitive lookups: for each
-// upper-case form, the host name that a lookup takes (the smallest in byte
-// order of the names that differ only in case).
+// Listings of directories kept for case-insensitive lookups (the names in
+// one block: reading a listing stays cheap also when it is not kept).
 //
 // A listing is used again only while the directory's device, inode,
 // modification and status change times are what they were when it was
@@ -77,7 +75,7 @@ struct Listing {
     ino_t ino = 0;
     struct timespec mtime = {};
     struct timespec ctime = {};
-    std::unordered_map<std::string, std::string> names;  // upper case -> host name
+    std::string names;   // the entries' host names, each ended by a zero byte
 };
 
 enum { LISTINGS_MAX = 32 };
@@ -113,10 +111,9 @@ bool read_listing(const std::string& dir, const struct stat& st, Listing* out) {
     out->ctime = st.st_ctim;
     out->names.clear();
     while (struct dirent* e = readdir(d)) {
-        std::string entry = e->d_name;
-        if (entry == "." || entry == "..") continue;
-        auto [it, added] = out->names.try_emplace(host_upper(entry), entry);
-        if (!added && entry < it->second) it->second = entry;
+        const char* entry = e->d_name;
+        if (strcmp(entry, ".") == 0 || strcmp(entry, "..") == 0) continue;
+        out->names.append(entry, strlen(entry) + 1);
     }
     closedir(d);
     return true;
@@ -143,10 +140,26 @@ void keep_listing(Listing&& l) {
     g_next_victim = (g_next_victim + 1) % LISTINGS_MAX;
 }
 
+char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool same_name(const char* entry, size_t entry_len, const std::string& name) {
+    if (entry_len != name.size()) return false;
+    for (size_t i = 0; i < entry_len; ++i)
+        if (ascii_upper(entry[i]) != ascii_upper(name[i])) return false;
+    return true;
+}
+
+// The first case-insensitive match of `name` in byte order of the host names.
 bool answer(const Listing& l, const std::string& name, std::string* found) {
-    auto it = l.names.find(host_upper(name));
-    if (it == l.names.end()) return false;
-    *found = it->second;
+    const char* best = nullptr;
+    for (size_t at = 0; at < l.names.size();) {
+        const char* entry = l.names.data() + at;
+        size_t len = strlen(entry);
+        if (same_name(entry, len, name) && (!best || strcmp(entry, best) < 0)) best = entry;
+        at += len + 1;
+    }
+    if (!best) return false;
+    *found = best;
     return true;
 }
 
