@@ -32,6 +32,7 @@ struct User {
 struct DiskFile {
     dev_t device = 0;
     ino_t inode = 0;
+    pid_t owner = 0;       // the process that made the buffer
     int64_t size = 0;
     std::vector<User> users;
     std::unique_ptr<Block[]> blocks;
@@ -46,12 +47,17 @@ namespace {
 std::vector<std::unique_ptr<DiskFile>> g_files;
 int g_blocks = 0;        // capacity of buffers made from now on; 0 = none are made
 bool g_shared = false;   // every transfer goes to the host
-pid_t g_owner = 0;   // the process whose exit writes the buffers back
+bool g_exit_hook = false;
 
-// Exit write-back; a forked child that exits without exec must not write
-// its parent's blocks a second time.
+int write_back(DiskFile* f);
+
+// Exit write-back. A forked child that exits without exec writes back only
+// buffers it made itself, never its parent's blocks a second time (they may
+// be older than what the parent writes later).
 void flush_at_exit() {
-    if (getpid() == g_owner) disk_buffer_flush_all();
+    pid_t self = getpid();
+    for (auto& f : g_files)
+        if (f->owner == self) (void)write_back(f.get());
 }
 
 int read_fd(const DiskFile* f) { return f->users.empty() ? -1 : f->users.front().fd; }
@@ -133,6 +139,12 @@ int write_back(DiskFile* f) {
         first = end;
     }
     return 0;
+}
+
+// Takes the size from the host, where other programs may have changed it.
+void refresh_size(DiskFile* f) {
+    struct stat st;
+    if (fstat(read_fd(f), &st) == 0) f->size = st.st_size;
 }
 
 void drop_blocks(DiskFile* f) {
@@ -232,14 +244,12 @@ DiskFile* disk_buffer_attach(int fd, bool writable, bool truncated) {
         made->device = st.st_dev;
         made->inode = st.st_ino;
         made->size = st.st_size;
+        made->owner = getpid();
         made->capacity = g_blocks;
         made->dirty_limit = g_blocks / 2;
         g_files.push_back(std::move(made));
         f = g_files.back().get();
-        if (g_owner == 0) {
-            g_owner = getpid();
-            std::atexit(flush_at_exit);
-        }
+        if (!g_exit_hook) g_exit_hook = std::atexit(flush_at_exit) == 0;
     }
     if (!f->blocks) {
         f->blocks.reset(new (std::nothrow) Block[f->capacity]);
@@ -270,14 +280,19 @@ int disk_buffer_detach(DiskFile* file, int fd) {
     return rc;
 }
 
-int64_t disk_buffer_size(const DiskFile* file) { return file->size; }
+int64_t disk_buffer_size(DiskFile* file) {
+    if (g_shared) refresh_size(file);
+    return file->size;
+}
 
 int disk_buffer_read(DiskFile* file, int64_t offset, void* buf, uint32_t count, uint32_t* done) {
     *done = 0;
+    uint8_t* out = static_cast<uint8_t*>(buf);
+    // Shared files end where the host says.
+    if (g_shared) return read_direct(file, offset, out, count, done);
     if (offset >= file->size) return 0;
     count = static_cast<uint32_t>(std::min<int64_t>(count, file->size - offset));
-    uint8_t* out = static_cast<uint8_t*>(buf);
-    if (g_shared || count >= DISK_BUFFER_DIRECT_BYTES) return read_direct(file, offset, out, count, done);
+    if (count >= DISK_BUFFER_DIRECT_BYTES) return read_direct(file, offset, out, count, done);
     while (*done < count) {
         int64_t at = offset + *done;
         Block* b = nullptr;
@@ -364,6 +379,8 @@ int disk_buffer_set_shared(bool shared) {
             for (int i = 0; i < f->capacity; ++i)
                 if (!f->blocks[i].dirty) f->blocks[i] = Block{};
     }
+    if (!shared && g_shared)
+        for (auto& f : g_files) refresh_size(f.get());
     g_shared = shared;
     return first;
 }

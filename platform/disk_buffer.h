@@ -62,8 +62,8 @@ DiskFile* disk_buffer_attach(int fd, bool writable, bool truncated);
 // (its dirty blocks are dropped even when they could not be written).
 int disk_buffer_detach(DiskFile* file, int fd);
 
-// The file's size as this process sees it.
-int64_t disk_buffer_size(const DiskFile* file);
+// The file's size as this process sees it (as the host says while sharing).
+int64_t disk_buffer_size(DiskFile* file);
 
 // Reads up to `count` bytes at `offset` (fewer at the end of the file).
 int disk_buffer_read(DiskFile* file, int64_t offset, void* buf, uint32_t count, uint32_t* done);
