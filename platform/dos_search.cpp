@@ -159,33 +159,58 @@ bool attr_allowed(int entry_attr, int search_attr) {
     return (entry_attr & special & ~search_attr) == 0;
 }
 
+// Adds the entry `host_name` of directory `dir` to *out when it has a DOS
+// name that the pattern matches and the attributes pass the filter.
+void consider_entry(const std::string& dir, const std::string& host_name, const std::string& name_pattern,
+                    int search_attr, std::vector<Found>* out) {
+    if (!fits_8_3(host_name)) return;
+    std::string dos_name = host_upper(host_name);
+    if (!dos_wildcard_match(name_pattern.c_str(), dos_name.c_str())) return;
+    std::string host = host_join(dir, host_name);
+    struct stat st;
+    // stat follows links: a broken link fails here and is not found.
+    if (stat(host.c_str(), &st) != 0) return;
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return;
+    int attr = host_attributes(host, host_name, st);
+    if (!attr_allowed(attr, search_attr)) return;
+    Found f;
+    f.name = dos_name;
+    f.host_name = host_name;
+    f.attr = static_cast<uint8_t>(attr);
+    dos_pack_time(static_cast<long long>(st.st_mtime), &f.date, &f.time);
+    f.size = S_ISDIR(st.st_mode) ? 0
+             : st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu
+                                         : static_cast<uint32_t>(st.st_size);
+    out->push_back(f);
+}
+
+// The host names that a pattern without wildcards can match: its matcher
+// compares base and extension apart, so a pattern ending in '.' (an empty
+// extension) matches the name without the dot. false: read the directory.
+bool plain_pattern_names(const std::string& dir, const std::string& name_pattern,
+                         std::vector<std::string>* names) {
+    if (name_pattern.find_first_of("*?") != std::string::npos) return false;
+    std::string name = name_pattern;
+    if (!name.empty() && name.back() == '.') name.pop_back();
+    if (name.empty()) {
+        names->clear();
+        return true;
+    }
+    return host_entries_named(dir, name, names);
+}
+
 void collect_entries(const std::string& dir, const std::string& name_pattern, int search_attr,
                      std::vector<Found>* out) {
-    DIR* d = opendir(dir.c_str());
-    if (!d) return;
-    while (struct dirent* e = readdir(d)) {
-        std::string host_name = e->d_name;
-        if (!fits_8_3(host_name)) continue;
-        std::string dos_name = host_upper(host_name);
-        if (!dos_wildcard_match(name_pattern.c_str(), dos_name.c_str())) continue;
-        std::string host = host_join(dir, host_name);
-        struct stat st;
-        // stat follows links: a broken link fails here and is not found.
-        if (stat(host.c_str(), &st) != 0) continue;
-        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
-        int attr = host_attributes(host, host_name, st);
-        if (!attr_allowed(attr, search_attr)) continue;
-        Found f;
-        f.name = dos_name;
-        f.host_name = host_name;
-        f.attr = static_cast<uint8_t>(attr);
-        dos_pack_time(static_cast<long long>(st.st_mtime), &f.date, &f.time);
-        f.size = S_ISDIR(st.st_mode) ? 0
-                 : st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu
-                                             : static_cast<uint32_t>(st.st_size);
-        out->push_back(f);
+    std::vector<std::string> names;
+    if (plain_pattern_names(dir, name_pattern, &names)) {
+        // A single name: only the entries named so in some case can match.
+        for (const std::string& host_name : names) consider_entry(dir, host_name, name_pattern, search_attr, out);
+    } else {
+        DIR* d = opendir(dir.c_str());
+        if (!d) return;
+        while (struct dirent* e = readdir(d)) consider_entry(dir, e->d_name, name_pattern, search_attr, out);
+        closedir(d);
     }
-    closedir(d);
     // Byte order of the DOS names; of host names that differ only in case,
     // the one that path resolution picks (the smallest) is kept.
     std::sort(out->begin(), out->end(), [](const Found& a, const Found& b) {

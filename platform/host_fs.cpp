@@ -149,18 +149,35 @@ bool same_name(const char* entry, size_t entry_len, const std::string& name) {
     return true;
 }
 
-// The first case-insensitive match of `name` in byte order of the host names.
-bool answer(const Listing& l, const std::string& name, std::string* found) {
-    const char* best = nullptr;
+// Calls fn(entry) for each host name of the listing that matches `name`
+// case-insensitively.
+template <typename Fn>
+void each_alike(const Listing& l, const std::string& name, Fn fn) {
     for (size_t at = 0; at < l.names.size();) {
         const char* entry = l.names.data() + at;
         size_t len = strlen(entry);
-        if (same_name(entry, len, name) && (!best || strcmp(entry, best) < 0)) best = entry;
+        if (same_name(entry, len, name)) fn(entry);
         at += len + 1;
     }
-    if (!best) return false;
-    *found = best;
-    return true;
+}
+
+// The current listing of the directory whose state is `st`: the kept one
+// while its times still match, else one read now (kept when the directory
+// has settled, else left in *fresh). nullptr when it cannot be read.
+const Listing* listing_of(const std::string& dir, const struct stat& st, Listing* fresh) {
+    if (Listing* l = find_listing(dir); l && listing_current(*l, st)) return l;
+    struct timespec now = {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (!read_listing(dir, st, fresh)) {
+        host_listing_forget(dir);
+        return nullptr;
+    }
+    if (!settled(st, now)) {
+        host_listing_forget(dir);
+        return fresh;
+    }
+    keep_listing(std::move(*fresh));
+    return find_listing(dir);
 }
 
 }  // namespace
@@ -173,18 +190,28 @@ bool host_lookup(const std::string& dir, const std::string& name, std::string* f
         return true;
     }
     if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    if (const Listing* l = find_listing(dir); l && listing_current(*l, st)) return answer(*l, name, found);
-    struct timespec now = {};
-    clock_gettime(CLOCK_REALTIME, &now);
     Listing fresh;
-    if (!read_listing(dir, st, &fresh)) {
-        host_listing_forget(dir);
-        return false;
-    }
-    bool any = answer(fresh, name, found);
-    if (settled(st, now)) keep_listing(std::move(fresh));
-    else host_listing_forget(dir);
-    return any;
+    const Listing* l = listing_of(dir, st, &fresh);
+    if (!l) return false;
+    // The first match in byte order of the host names.
+    const char* best = nullptr;
+    each_alike(*l, name, [&](const char* entry) {
+        if (!best || strcmp(entry, best) < 0) best = entry;
+    });
+    if (!best) return false;
+    *found = best;
+    return true;
+}
+
+bool host_entries_named(const std::string& dir, const std::string& name, std::vector<std::string>* names) {
+    names->clear();
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    Listing fresh;
+    const Listing* l = listing_of(dir, st, &fresh);
+    if (!l) return false;
+    each_alike(*l, name, [&](const char* entry) { names->emplace_back(entry); });
+    return true;
 }
 
 void host_listing_forget(const std::string& dir) {

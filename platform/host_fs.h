@@ -27,6 +27,9 @@ std::vector<std::string> host_components(const std::string& path);
 // The listings that the case-insensitive match reads are kept for the
 // process and used again while the directory's times show no change.
 bool host_lookup(const std::string& dir, const std::string& name, std::string* found);
+// Every entry of directory `dir` whose name is `name` in any case (from the
+// same kept listings). false when the directory cannot be read.
+bool host_entries_named(const std::string& dir, const std::string& name, std::vector<std::string>* names);
 // Drops the kept listing of `dir` (after this process changed its names).
 void host_listing_forget(const std::string& dir);
 // Drops every kept listing.

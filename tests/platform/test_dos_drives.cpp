@@ -3,6 +3,7 @@
 #include "platform/dos_drives.h"
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
+#include "platform/dos_search.h"
 #include "tests/platform/test_dos_scratch.h"
 
 #include <functional>
@@ -354,6 +355,48 @@ TEST_F(DosListings, WholePathsAndComponentsAgree) {
     s.map("C:" + s.root);
     EXPECT_EQ(resolved("x.c"), "Lib/sub/x.c");
     EXPECT_EQ(resolved("X.C"), "Lib/sub/x.c");
+}
+
+// A search for one plain name takes its entries from the kept listings:
+// it matches as the directory now is, with the same rules as a wildcard
+// search.
+TEST_F(DosListings, PlainNameSearchesSeeTheDirectoryAsItIs) {
+    auto find = [](const char* pattern, int attr = 0) {
+        DosFindData dta{};
+        return dos_find_first(pattern, attr, &dta) == 0 ? std::string(dta.name) : std::string();
+    };
+    settle();
+    EXPECT_EQ(find("C:\\LIB\\ALPHA.C"), "ALPHA.C");
+    EXPECT_EQ(find("C:\\LIB\\BETA.C"), "");
+    elsewhere([&] { close(open(s.path("Lib/beta.c").c_str(), O_CREAT | O_WRONLY, 0666)); });
+    EXPECT_EQ(find("C:\\LIB\\BETA.C"), "BETA.C");
+    // An empty extension matches the name without one; a name with a dot
+    // more has no short form.
+    s.file("Lib/readme");
+    s.file("Lib/a.b.c");
+    s.dir("Lib/Sub");
+    settle();
+    struct Case {
+        const char* pattern;
+        int attr;
+        const char* name;
+    } cases[] = {
+        {"C:\\LIB\\README.", 0, "README"},
+        {"C:\\LIB\\README", 0, "README"},
+        {"C:\\LIB\\README..", 0, ""},
+        {"C:\\LIB\\A.B.C", 0, ""},
+        {"C:\\LIB\\SUB", 0, ""},        // a directory only with its attribute
+        {"C:\\LIB\\SUB", 0x10, "SUB"},
+        {"C:\\LIB\\.", 0x10, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(find(c.pattern, c.attr), c.name) << c.pattern;
+    // Of two names alike but for case, a broken link gives way to the file.
+    ASSERT_EQ(symlink("gone.c", s.path("Lib/ALPHA.C").c_str()), 0);
+    settle();
+    DosFindData dta{};
+    ASSERT_EQ(dos_find_first("C:\\LIB\\ALPHA.C", 0, &dta), 0);
+    EXPECT_EQ(std::string(dta.name), "ALPHA.C");
+    EXPECT_EQ(dos_find_next(&dta), -1);
 }
 
 }  // namespace
