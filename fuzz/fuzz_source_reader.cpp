@@ -3,16 +3,19 @@
 // Input layout:
 //   OFFSET SIZE MEANING
 //   0      1    switches: bit 0 case option, bit 1 no trimming, bit 2 no
-//                blank normalisation, bits 3-4 identifiers - 1 (at most 3)
+//                blank normalisation, bits 3-4 identifiers - 1 (at most 3),
+//                bit 5 the source written 64 times over (long lines and
+//                long files from short inputs), bit 6 "#include " before it
 //   1      1    per identifier: its length L, 1 + (byte % 12)
 //   2      L    the identifier, each byte taken onto a small alphabet of
 //                identifier characters and qualifiers
 //   ...         the remaining bytes are the source file
 //
-// The source is written to a file on drive C (a scratch directory) and read
-// to its end the way the identifier scanner reads it, once with the table's
-// forms watched and once word by word; both readings must count the same
-// occurrences on the same lines. Along the way: the line number never goes
+// The source is written to a file on drive C (a scratch directory; the
+// working directory is left alone, so crash inputs land where libFuzzer
+// was started) and read to its end the way the identifier scanner reads
+// it, once with the table's forms watched and once word by word; both
+// readings must count the same occurrences on the same lines. Along the way: the line number never goes
 // back, the line stays inside its buffer, every word is a real word of at
 // most TOKEN_MAX characters, and the columns recorded for a line are at
 // most ten, distinct and inside the line. A line longer than the reader
@@ -52,10 +55,9 @@ void remove_scratch() {
 }
 
 void make_scratch() {
-    char pattern[] = "/tmp/zavfuzz.XXXXXX";
+    char pattern[] = "/tmp/zavfuzz_source.XXXXXX";
     if (!mkdtemp(pattern)) std::abort();
     g_dir = pattern;
-    if (chdir(g_dir.c_str()) != 0) std::abort();
     setenv("ZAV_DRIVES", ("C:" + g_dir).c_str(), 1);
     unsetenv("INCLUDE");
     std::string err;
@@ -67,6 +69,8 @@ struct Switches {
     bool case_option = false;
     bool trim = true;
     bool normalise = true;
+    bool repeat = false;
+    bool include_first = false;
 };
 
 // What one reading found: per line the occurrences and the columns.
@@ -144,7 +148,7 @@ Reading read_source(const IdentTable& base, const Switches& sw, bool watched, si
 
     SourceFile f;
     SearchStatus st;
-    int rc = open_source(false, "F.C", &r, &f, &st);
+    int rc = open_source(false, "C:\\F.C", &r, &f, &st);
     if (rc != SEARCH_OK) {
         require(rc == SEARCH_LINE_TOO_LONG && st.code == rc && st.number == SOURCE_LINE_SIZE);
         out.error = rc;
@@ -224,6 +228,8 @@ size_t take_identifiers(const uint8_t* data, size_t size, IdentTable* t, Switche
     sw->case_option = data[0] & 1;
     sw->trim = !(data[0] & 2);
     sw->normalise = !(data[0] & 4);
+    sw->repeat = data[0] & 0x20;
+    sw->include_first = data[0] & 0x40;
     int wanted = ((data[0] >> 3) & 3) + 1;
     if (wanted > 3) wanted = 3;
     *t = IdentTable{};
@@ -243,10 +249,17 @@ size_t take_identifiers(const uint8_t* data, size_t size, IdentTable* t, Switche
     return pos;
 }
 
-void write_source(const uint8_t* src, size_t size) {
+std::string source_text(const uint8_t* src, size_t size, const Switches& sw) {
+    std::string one(reinterpret_cast<const char*>(src), size);
+    std::string text = sw.include_first ? "#include " : "";
+    for (int i = 0; i < (sw.repeat ? 64 : 1); ++i) text += one;
+    return text;
+}
+
+void write_source(const std::string& text) {
     FILE* f = std::fopen((g_dir + "/F.C").c_str(), "wb");
     if (!f) std::abort();
-    if (size) std::fwrite(src, 1, size, f);
+    std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
 }
 
@@ -258,9 +271,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Switches sw;
     size_t used = take_identifiers(data, size, &table, &sw);
     if (used == 0) return 0;
-    const uint8_t* src = data + used;
-    size_t src_size = size - used;
-    write_source(src, src_size);
+    std::string text = source_text(data + used, size - used, sw);
+    write_source(text);
+    const uint8_t* src = reinterpret_cast<const uint8_t*>(text.data());
+    size_t src_size = text.size();
 
     bool too_long = false;
     uint32_t lines = model_lines(src, src_size, &too_long);
