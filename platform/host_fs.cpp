@@ -5,6 +5,7 @@
 #include "platform/dos_files.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -79,7 +80,12 @@ struct Listing {
 };
 
 enum { LISTINGS_MAX = 32 };
-constexpr time_t kSettledSeconds = 3;  // how long before the read the last change must lie
+// How long before the read the directory's last change must lie for its
+// listing to be kept: file systems that keep whole seconds (or two, as FAT
+// does) need seconds; one whose times carry a fraction of a second stamps
+// them from the kernel's clock tick, a few milliseconds.
+constexpr int64_t kSettledWholeNs = 3000000000LL;
+constexpr int64_t kSettledFineNs = 100000000LL;
 
 std::vector<Listing> g_listings;
 size_t g_next_victim = 0;
@@ -122,7 +128,9 @@ bool read_listing(const std::string& dir, const struct stat& st, Listing* out) {
 // Whether the directory's last change of names lies far enough before
 // `now` for a later one to move its modification time on.
 bool settled(const struct stat& st, const struct timespec& now) {
-    return st.st_mtim.tv_sec + kSettledSeconds < now.tv_sec;
+    const int64_t age_ns = (int64_t(now.tv_sec) - int64_t(st.st_mtim.tv_sec)) * 1000000000LL +
+                           (int64_t(now.tv_nsec) - int64_t(st.st_mtim.tv_nsec));
+    return age_ns > (st.st_mtim.tv_nsec != 0 ? kSettledFineNs : kSettledWholeNs);
 }
 
 // Keeps a listing, replacing an older one of the same directory or, when
