@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <vector>
 
@@ -39,6 +40,7 @@ struct DiskFile {
     int capacity = 0;      // blocks held at most, fixed when the buffer is made
     int dirty_limit = 0;   // dirty blocks at most: half the capacity
     int dirty_count = 0;
+    int last = 0;          // slot of the last block used, looked at first
     uint64_t tick = 0;
 };
 
@@ -75,19 +77,6 @@ int64_t block_extent(const DiskFile* f, const Block& b) {
     return std::clamp<int64_t>(f->size - block_start(b), 0, DISK_BUFFER_BLOCK_SIZE);
 }
 
-int write_all(int fd, const uint8_t* data, int64_t count, int64_t offset) {
-    while (count > 0) {
-        ssize_t n = pwrite(fd, data, static_cast<size_t>(count), offset);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return ENOSPC;
-        data += n;
-        count -= n;
-        offset += n;
-    }
-    return 0;
-}
-
 // Reads up to count bytes; the part past the host's end is zeros.
 int read_all(int fd, uint8_t* data, int64_t count, int64_t offset, int64_t* got) {
     *got = 0;
@@ -102,22 +91,33 @@ int read_all(int fd, uint8_t* data, int64_t count, int64_t offset, int64_t* got)
 }
 
 // Writes one run of dirty blocks, adjacent in the file and in ascending
-// order, with one host write; the blocks become clean once written.
-int write_run(DiskFile* f, int fd, Block** run, int count, std::vector<uint8_t>* staging) {
-    int64_t bytes = 0;
-    const uint8_t* data = run[0]->data;
-    if (count > 1) {
-        staging->resize(static_cast<size_t>(count) * DISK_BUFFER_BLOCK_SIZE);
-        for (int i = 0; i < count; ++i)
-            std::memcpy(staging->data() + static_cast<size_t>(i) * DISK_BUFFER_BLOCK_SIZE, run[i]->data,
-                        DISK_BUFFER_BLOCK_SIZE);
-        data = staging->data();
+// order, with one host write where it goes through whole; the blocks become
+// clean once written.
+int write_run(DiskFile* f, int fd, Block** run, int count) {
+    struct iovec parts[DISK_BUFFER_MAX_BLOCKS];
+    int64_t offset = block_start(*run[0]);
+    for (int i = 0; i < count; ++i) {
+        parts[i].iov_base = run[i]->data;
+        parts[i].iov_len = static_cast<size_t>(block_extent(f, *run[i]));
     }
-    for (int i = 0; i < count; ++i) bytes += block_extent(f, *run[i]);
-    int rc = write_all(fd, data, bytes, block_start(*run[0]));
-    if (rc) return rc;
-    for (int i = 0; i < count; ++i) run[i]->dirty = false;
-    f->dirty_count -= count;
+    for (int first = 0; first < count;) {
+        ssize_t n = pwritev(fd, parts + first, count - first, offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return ENOSPC;
+        offset += n;
+        // Steps over what went out; a part written in half keeps the rest.
+        while (first < count && static_cast<size_t>(n) >= parts[first].iov_len) {
+            n -= static_cast<ssize_t>(parts[first].iov_len);
+            run[first]->dirty = false;
+            --f->dirty_count;
+            ++first;
+        }
+        if (n > 0) {
+            parts[first].iov_base = static_cast<uint8_t*>(parts[first].iov_base) + n;
+            parts[first].iov_len -= static_cast<size_t>(n);
+        }
+    }
     return 0;
 }
 
@@ -130,11 +130,10 @@ int write_back(DiskFile* f) {
     for (int i = 0; i < f->capacity; ++i)
         if (f->blocks[i].dirty) dirty[n++] = &f->blocks[i];
     std::sort(dirty, dirty + n, [](const Block* a, const Block* b) { return a->number < b->number; });
-    std::vector<uint8_t> staging;
     for (int first = 0; first < n;) {
         int end = first + 1;
         while (end < n && dirty[end]->number == dirty[end - 1]->number + 1) ++end;
-        int rc = write_run(f, fd, dirty + first, end - first, &staging);
+        int rc = write_run(f, fd, dirty + first, end - first);
         if (rc) return rc;
         first = end;
     }
@@ -155,6 +154,7 @@ void drop_blocks(DiskFile* f) {
 
 // The slot of block `number`, or nullptr.
 Block* held(DiskFile* f, int64_t number) {
+    if (f->blocks[f->last].number == number) return &f->blocks[f->last];
     for (int i = 0; i < f->capacity; ++i)
         if (f->blocks[i].number == number) return &f->blocks[i];
     return nullptr;
@@ -172,22 +172,30 @@ Block* victim(DiskFile* f) {
     return best;
 }
 
-// Block `number`, read from the host unless held or `whole` (the caller
-// overwrites all of it).
-int get_block(DiskFile* f, int64_t number, bool whole, Block** out) {
+// How a block that is not held gets its bytes.
+enum class Fill {
+    host,    // read from the host file
+    zeros,   // wholly past the end of the file
+    none,    // the caller overwrites all of it
+};
+
+// Block `number`, held or filled as `fill` says.
+int get_block(DiskFile* f, int64_t number, Fill fill, Block** out) {
     Block* b = held(f, number);
     if (!b) {
         b = victim(f);
         b->number = kNoBlock;
         int64_t got = 0;
-        if (!whole) {
+        if (fill == Fill::host) {
             int rc = read_all(read_fd(f), b->data, DISK_BUFFER_BLOCK_SIZE, number * DISK_BUFFER_BLOCK_SIZE, &got);
             if (rc) return rc;
         }
-        std::memset(b->data + got, 0, static_cast<size_t>(DISK_BUFFER_BLOCK_SIZE - got));
+        if (fill != Fill::none)
+            std::memset(b->data + got, 0, static_cast<size_t>(DISK_BUFFER_BLOCK_SIZE - got));
         b->number = number;
     }
     b->used = ++f->tick;
+    f->last = static_cast<int>(b - f->blocks.get());
     *out = b;
     return 0;
 }
@@ -296,7 +304,7 @@ int disk_buffer_read(DiskFile* file, int64_t offset, void* buf, uint32_t count, 
     while (*done < count) {
         int64_t at = offset + *done;
         Block* b = nullptr;
-        int rc = get_block(file, at / DISK_BUFFER_BLOCK_SIZE, false, &b);
+        int rc = get_block(file, at / DISK_BUFFER_BLOCK_SIZE, Fill::host, &b);
         if (rc) return rc;
         int64_t in_block = at - block_start(*b);
         uint32_t n = static_cast<uint32_t>(std::min<int64_t>(count - *done, DISK_BUFFER_BLOCK_SIZE - in_block));
@@ -321,8 +329,10 @@ int disk_buffer_write(DiskFile* file, int64_t offset, const void* buf, uint32_t 
             if (rc) return rc;
         }
         // A whole block, or one wholly past the end, needs nothing from the host.
-        bool whole = n == DISK_BUFFER_BLOCK_SIZE || number * DISK_BUFFER_BLOCK_SIZE >= file->size;
-        int rc = get_block(file, number, whole, &b);
+        Fill fill = n == DISK_BUFFER_BLOCK_SIZE                       ? Fill::none
+                    : number * DISK_BUFFER_BLOCK_SIZE >= file->size ? Fill::zeros
+                                                                      : Fill::host;
+        int rc = get_block(file, number, fill, &b);
         if (rc) return rc;
         std::memcpy(b->data + in_block, in + *done, n);
         if (!b->dirty) {

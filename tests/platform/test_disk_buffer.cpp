@@ -11,6 +11,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -215,6 +217,37 @@ TEST_F(DiskBuffer, ExitWritesBackTheProcessOwnBuffers) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(host("CHILD.DAT"), "child");
     EXPECT_EQ(host("PARENT.DAT"), "");
+}
+
+// A host that refuses the write-back (here: a file size limit, as a full
+// disk would): the blocks stay dirty and go out on a later try; a write
+// that needed the write-back takes fewer bytes than asked, as on a full disk.
+TEST_F(DiskBuffer, RefusedWriteBackKeepsTheBlocksForLater) {
+    struct rlimit old_limit;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    auto old_signal = std::signal(SIGXFSZ, SIG_IGN);
+    int h = keep(dos_create("Q.DAT", 0));
+    std::string data(3 * kBlock, 'q');
+    data[2 * kBlock + 7] = 'Z';
+    ASSERT_EQ(dos_write(h, data.data(), static_cast<uint32_t>(data.size())), static_cast<int32_t>(data.size()));
+
+    struct rlimit small = old_limit;
+    small.rlim_cur = kBlock + 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    EXPECT_EQ(dos_commit(h), -1);
+    EXPECT_EQ(host("Q.DAT").size(), static_cast<size_t>(kBlock + 100));
+    std::string more(3 * kBlock, 'm');
+    ASSERT_EQ(dos_seek(h, 0, DOS_SEEK_END), 3 * kBlock);
+    int32_t taken = dos_write(h, more.data(), static_cast<uint32_t>(more.size()));
+    EXPECT_GE(taken, 0);
+    EXPECT_LT(taken, static_cast<int32_t>(more.size()));
+
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    std::signal(SIGXFSZ, old_signal);
+    EXPECT_EQ(dos_commit(h), 0);
+    std::string on_disk = host("Q.DAT");
+    ASSERT_EQ(on_disk.size(), static_cast<size_t>(3 * kBlock + taken));
+    EXPECT_EQ(on_disk.substr(0, data.size()), data);
 }
 
 // Injected failures still hit the Nth DOS call, whether or not the buffer
