@@ -15,6 +15,9 @@
 namespace {
 
 constexpr int64_t kNoBlock = -1;
+constexpr int kIndexBits = 7;
+constexpr int kIndexSize = 1 << kIndexBits;
+static_assert(kIndexSize >= 2 * DISK_BUFFER_MAX_BLOCKS);
 
 struct Block {
     int64_t number = kNoBlock;   // block of the file held, kNoBlock when free
@@ -42,6 +45,9 @@ struct DiskFile {
     int dirty_count = 0;
     int last = 0;          // slot of the last block used, looked at first
     uint64_t tick = 0;
+    // Slot of each held block by block number: open addressing with linear
+    // probing, -1 for an empty entry; at most half full.
+    int16_t index[kIndexSize];
 };
 
 namespace {
@@ -146,18 +152,54 @@ void refresh_size(DiskFile* f) {
     if (fstat(read_fd(f), &st) == 0) f->size = st.st_size;
 }
 
+int home_of(int64_t number) {
+    return static_cast<int>((static_cast<uint64_t>(number) * 0x9E3779B97F4A7C15ull) >> (64 - kIndexBits));
+}
+
+// The index entry of block `number`, or of the empty entry where it would go.
+int index_entry(const DiskFile* f, int64_t number) {
+    int e = home_of(number);
+    while (f->index[e] >= 0 && f->blocks[f->index[e]].number != number) e = (e + 1) & (kIndexSize - 1);
+    return e;
+}
+
+// Takes the block out of the index (shifting back the entries after it, so
+// that no probe sequence is cut) and marks its slot free.
+void forget(DiskFile* f, Block* b) {
+    if (b->number == kNoBlock) return;
+    if (b->dirty) --f->dirty_count;
+    int hole = index_entry(f, b->number);
+    f->index[hole] = -1;
+    for (int e = (hole + 1) & (kIndexSize - 1); f->index[e] >= 0; e = (e + 1) & (kIndexSize - 1)) {
+        int home = home_of(f->blocks[f->index[e]].number);
+        // The entry may move into the hole unless its home lies in (hole, e].
+        bool stays = hole <= e ? (home > hole && home <= e) : (home > hole || home <= e);
+        if (stays) continue;
+        f->index[hole] = f->index[e];
+        f->index[e] = -1;
+        hole = e;
+    }
+    b->number = kNoBlock;
+    b->dirty = false;
+}
+
+void assign(DiskFile* f, Block* b, int64_t number) {
+    b->number = number;
+    f->index[index_entry(f, number)] = static_cast<int16_t>(b - f->blocks.get());
+}
+
 void drop_blocks(DiskFile* f) {
     if (!f->blocks) return;
     for (int i = 0; i < f->capacity; ++i) f->blocks[i] = Block{};
+    for (int16_t& e : f->index) e = -1;
     f->dirty_count = 0;
 }
 
 // The slot of block `number`, or nullptr.
 Block* held(DiskFile* f, int64_t number) {
     if (f->blocks[f->last].number == number) return &f->blocks[f->last];
-    for (int i = 0; i < f->capacity; ++i)
-        if (f->blocks[i].number == number) return &f->blocks[i];
-    return nullptr;
+    int16_t slot = f->index[index_entry(f, number)];
+    return slot < 0 ? nullptr : &f->blocks[slot];
 }
 
 // A free slot, else the clean block used longest ago. The dirty limit is
@@ -184,7 +226,7 @@ int get_block(DiskFile* f, int64_t number, Fill fill, Block** out) {
     Block* b = held(f, number);
     if (!b) {
         b = victim(f);
-        b->number = kNoBlock;
+        forget(f, b);
         int64_t got = 0;
         if (fill == Fill::host) {
             int rc = read_all(read_fd(f), b->data, DISK_BUFFER_BLOCK_SIZE, number * DISK_BUFFER_BLOCK_SIZE, &got);
@@ -192,7 +234,7 @@ int get_block(DiskFile* f, int64_t number, Fill fill, Block** out) {
         }
         if (fill != Fill::none)
             std::memset(b->data + got, 0, static_cast<size_t>(DISK_BUFFER_BLOCK_SIZE - got));
-        b->number = number;
+        assign(f, b, number);
     }
     b->used = ++f->tick;
     f->last = static_cast<int>(b - f->blocks.get());
@@ -217,7 +259,7 @@ int write_direct(DiskFile* f, int64_t offset, const uint8_t* in, uint32_t count,
     for (int i = 0; i < f->capacity; ++i) {
         Block& b = f->blocks[i];
         if (b.number != kNoBlock && block_start(b) < offset + count && block_start(b) + DISK_BUFFER_BLOCK_SIZE > offset)
-            b = Block{};
+            forget(f, &b);
     }
     int64_t put = 0;
     while (put < count) {
@@ -262,10 +304,11 @@ DiskFile* disk_buffer_attach(int fd, bool writable, bool truncated) {
     if (!f->blocks) {
         f->blocks.reset(new (std::nothrow) Block[f->capacity]);
         if (!f->blocks) {
-            if (f->users.empty()) g_files.pop_back();
+            g_files.pop_back();
             errno = ENOMEM;
             return nullptr;
         }
+        for (int16_t& e : f->index) e = -1;
     }
     if (truncated) {
         drop_blocks(f);
@@ -387,7 +430,7 @@ int disk_buffer_set_shared(bool shared) {
         first = disk_buffer_flush_all();
         for (auto& f : g_files)
             for (int i = 0; i < f->capacity; ++i)
-                if (!f->blocks[i].dirty) f->blocks[i] = Block{};
+                if (!f->blocks[i].dirty) forget(f.get(), &f->blocks[i]);
     }
     if (!shared && g_shared)
         for (auto& f : g_files) refresh_size(f.get());

@@ -272,6 +272,48 @@ TEST_F(DiskBuffer, FaultInjectionCountsDosCalls) {
     EXPECT_EQ(host("F.DAT"), "abd");
 }
 
+// Random transfers over a file many times the buffer's size, through two
+// handles, against a copy kept in memory: eviction, the block index and
+// write-back must never lose or mix up bytes.
+TEST_F(DiskBuffer, RandomTransfersMatchAModel) {
+    ASSERT_EQ(dos_set_buffers(DISK_BUFFER_MAX_BLOCKS), 0);
+    int a = keep(dos_create("R.DAT", 0));
+    int b = keep(dos_open("R.DAT", DOS_READ_WRITE));
+    std::string model;
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    for (int step = 0; step < 20000; ++step) {
+        int h = next() % 2 ? a : b;
+        int32_t at = static_cast<int32_t>(next() % (4 * DISK_BUFFER_MAX_BLOCKS * kBlock));
+        uint32_t count = next() % 3 == 0 ? next() % (2 * kBlock) : next() % 300;
+        ASSERT_EQ(dos_seek(h, at, DOS_SEEK_SET), at);
+        if (next() % 2) {
+            std::string data(count, static_cast<char>('a' + step % 26));
+            ASSERT_EQ(dos_write(h, data.data(), count), static_cast<int32_t>(count));
+            if (count == 0) model.resize(static_cast<size_t>(at), '\0');  // a write of nothing truncates
+            if (model.size() < at + count) model.resize(at + count, '\0');
+            model.replace(static_cast<size_t>(at), count, data);
+        } else {
+            std::string got(count, '?');
+            int32_t n = dos_read(h, got.data(), count);
+            size_t want = static_cast<size_t>(at) >= model.size() ? 0 : std::min<size_t>(count, model.size() - at);
+            ASSERT_EQ(n, static_cast<int32_t>(want)) << "step " << step;
+            if (want) {
+                ASSERT_EQ(got.substr(0, want), model.substr(static_cast<size_t>(at), want)) << "step " << step;
+            }
+        }
+    }
+    EXPECT_EQ(dos_seek(a, 0, DOS_SEEK_END), static_cast<int32_t>(model.size()));
+    close_kept(a);
+    close_kept(b);
+    EXPECT_TRUE(host("R.DAT") == model);
+}
+
 TEST(DiskBufferSetting, BlockCountsOutsideTheRangeAreRefused) {
     for (int bad : {-1, 1, DISK_BUFFER_MAX_BLOCKS + 1}) {
         SCOPED_TRACE(bad);
