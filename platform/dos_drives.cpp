@@ -189,7 +189,7 @@ int step(const std::string& root, std::vector<std::string>* parts, const std::st
 
 // The whole path at once: when every component is a plain name and the
 // host path they make exists as written, each step would have taken the
-// exact name, so the resolution is that path. false when it does not
+// exact name, so the resolution is that path, with its status. false when it does not
 // apply; then the components are resolved one by one.
 bool resolve_exact(int drive, const std::string& root, const std::vector<std::string>& start,
                    const std::vector<std::string>& names, DosResolved* out) {
@@ -198,8 +198,9 @@ bool resolve_exact(int drive, const std::string& root, const std::vector<std::st
     std::vector<std::string> parts = start;
     parts.insert(parts.end(), names.begin(), names.end());
     std::string host = host_path_of(root, parts);
-    struct stat st;
-    if (lstat(host.c_str(), &st) != 0) return false;
+    // A link to nothing is left to the component walk, which finds it.
+    if (stat(host.c_str(), &out->st) != 0) return false;
+    out->stat_known = true;
     out->drive = drive;
     out->host = std::move(host);
     out->parts = std::move(parts);

@@ -3,6 +3,7 @@
 // object exists. dos_resolve and dos_full_path are built on it.
 #pragma once
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 struct DosResolved {
@@ -10,6 +11,10 @@ struct DosResolved {
     std::vector<std::string> parts;       // host names below the drive root
     std::string host;                     // host path of the object
     bool exists = false;                  // false: last component not found
+    // The object's host status (links followed) when the resolution took it
+    // anyway, so that a caller about to stat the object can use it.
+    bool stat_known = false;
+    struct stat st = {};
 };
 
 // Resolves a DOS path. Every directory on the way must exist (else 3);
