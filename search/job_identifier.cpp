@@ -54,7 +54,7 @@ void read_list(SearchJob* j, const char* arg) {
 int identifier_search(int argc, char** argv) {
     job.ident_table = &table;
     job.result_tag = job_read_result_tag();
-    job.rec = set_open(SET_HITS);
+    job.rec = job_open_output(SET_HITS, false);
     job_output_init(&job, &kHitLayout);
     screen_open(job.progress_screen);
 

@@ -6,6 +6,8 @@
 
 #include "db/db.h"
 #include "db/db_bytes.h"
+#include "platform/disk_buffer.h"
+#include "platform/dos_files.h"
 #include "screen/date.h"
 #include "screen/form.h"
 #include "screen/text_util.h"
@@ -107,6 +109,20 @@ void show_status(SearchJob* job, const SearchStatus& status) {
 }
 
 }  // namespace
+
+uint8_t* job_open_output(int set, bool create) {
+    // A hit is a small record with its keys: written straight to the host,
+    // each costs several small reads and writes of the set's files. Those
+    // files get disk buffers (written back at the latest when the set is
+    // closed or the program ends); files opened later, the sources, do not:
+    // they are read in large blocks anyway. No child program runs during a
+    // search that could look at the set meanwhile.
+    const int before = disk_buffer_blocks();
+    dos_set_buffers(DISK_BUFFER_MAX_BLOCKS);
+    uint8_t* rec = create ? set_create(set) : set_open(set);
+    dos_set_buffers(before);
+    return rec;
+}
 
 void job_output_init(SearchJob* job, const OutputLayout* layout) {
     job->layout = layout;

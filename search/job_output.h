@@ -111,6 +111,10 @@ struct SearchJob {
     TextTable* text_table = nullptr;
 };
 
+// Opens the output set (`create`: creates it empty) with its files written
+// through disk buffers; the record buffer, or nullptr as set_open gives it.
+uint8_t* job_open_output(int set, bool create);
+
 // Prepares the job's output: layout, the blank cells, output line 1.
 void job_output_init(SearchJob* job, const OutputLayout* layout);
 

@@ -41,7 +41,7 @@ int sar_search(int argc, char** argv) {
     job.lines_word = "searched";
     job.lines_width = 12;
 
-    job.rec = set_create(SET_REPLACE_HITS);
+    job.rec = job_open_output(SET_REPLACE_HITS, true);
     screen_open(job.progress_screen);
     job_output_init(&job, &kReplaceLayout);
 

@@ -76,7 +76,7 @@ int text_search(int argc, char** argv) {
     startup_guard(0, argc > 1 ? argv[1] : nullptr);
     job.text_table = &table;
     job.result_tag = job_read_result_tag();
-    job.rec = set_open(SET_HITS);
+    job.rec = job_open_output(SET_HITS, false);
     job_output_init(&job, &kHitLayout);
     screen_open(job.progress_screen);
 
