@@ -111,7 +111,9 @@ void db_mark_corrupt() {
         return;
     put_le16(header + DB_DICT_CORRUPT_OFFSET, 1);
     if (dos_seek(db->dict_handle, 0, DOS_SEEK_SET) != 0) return;
-    dos_write(db->dict_handle, header, sizeof header);
+    // The mark must outlive the program that an error is about to end.
+    if (dos_write(db->dict_handle, header, sizeof header) == static_cast<int32_t>(sizeof header))
+        dos_commit(db->dict_handle);
 }
 
 void report_file_error(int code, int set_number, int private_flag, int extension_number) {

@@ -53,7 +53,7 @@ struct DiskFile {
 namespace {
 
 std::vector<std::unique_ptr<DiskFile>> g_files;
-int g_blocks = 0;        // capacity of buffers made from now on; 0 = none are made
+int g_blocks = DISK_BUFFER_DEFAULT_BLOCKS;  // capacity of buffers made from now on; 0 = none
 bool g_shared = false;   // every transfer goes to the host
 bool g_exit_hook = false;
 
@@ -424,14 +424,19 @@ int disk_buffer_set_blocks(int blocks) {
 
 int disk_buffer_blocks() { return g_blocks; }
 
+int disk_buffer_release_all() {
+    int first = disk_buffer_flush_all();
+    for (auto& f : g_files) {
+        for (int i = 0; i < f->capacity; ++i)
+            if (!f->blocks[i].dirty) forget(f.get(), &f->blocks[i]);
+        if (f->dirty_count == 0) refresh_size(f.get());  // else the host lags behind
+    }
+    return first;
+}
+
 int disk_buffer_set_shared(bool shared) {
     int first = 0;
-    if (shared && !g_shared) {
-        first = disk_buffer_flush_all();
-        for (auto& f : g_files)
-            for (int i = 0; i < f->capacity; ++i)
-                if (!f->blocks[i].dirty) forget(f.get(), &f->blocks[i]);
-    }
+    if (shared && !g_shared) first = disk_buffer_release_all();
     if (!shared && g_shared)
         for (auto& f : g_files) refresh_size(f.get());
     g_shared = shared;

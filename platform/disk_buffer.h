@@ -1,8 +1,9 @@
 // The disk buffer: a small write-back block cache per host file, below the
 // DOS file handles, in the way DOS kept sector buffers.
 //
-// Buffering is off until the program asks for it by giving a block count
-// (as DOS took its BUFFERS setting); from then on every regular file opened
+// Buffering is on with DISK_BUFFER_DEFAULT_BLOCKS blocks a file unless the
+// program gives another block count (as DOS took its BUFFERS setting), or 0
+// to switch it off; while it is on, every regular file opened
 // through a DOS handle is attached to the buffer of its host file, found by
 // device and inode number, so that all handles of one file in this process
 // share one buffer and always see each other's writes. A buffer holds up to
@@ -37,6 +38,7 @@
 
 constexpr int DISK_BUFFER_BLOCK_SIZE = 4096;
 constexpr int DISK_BUFFER_MAX_BLOCKS = 64;
+constexpr int DISK_BUFFER_DEFAULT_BLOCKS = 64;
 constexpr uint32_t DISK_BUFFER_DIRECT_BYTES = 32768;
 
 struct DiskFile;
@@ -80,3 +82,9 @@ int disk_buffer_flush(DiskFile* file, bool sync);
 
 // Writes back the dirty blocks of every file: the first error, else 0.
 int disk_buffer_flush_all();
+
+// Writes every buffer back and forgets what it holds, so that the next
+// transfer reads the host afresh: for when another program may change the
+// files or is about to read them (a child run, a test that patches a file
+// behind the handles). The first error, else 0.
+int disk_buffer_release_all();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "db/db.h"
+#include "platform/disk_buffer.h"
 #include "db/dict_build.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_files.h"
@@ -117,7 +118,10 @@ protected:
         write_file(name, image);
     }
 
+    // The host file helpers go behind the DOS handles: they first write the
+    // disk buffers back and empty them, so each side sees the other's bytes.
     void write_file(const std::string& name, const std::vector<uint8_t>& bytes) {
+        disk_buffer_release_all();
         FILE* f = std::fopen(host(name).c_str(), "wb");
         ASSERT_NE(f, nullptr) << name;
         if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
@@ -125,6 +129,7 @@ protected:
     }
 
     std::vector<uint8_t> file_bytes(const std::string& name) const {
+        disk_buffer_release_all();
         std::vector<uint8_t> out;
         FILE* f = std::fopen(host(name).c_str(), "rb");
         if (!f) return out;

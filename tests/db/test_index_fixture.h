@@ -14,6 +14,7 @@
 
 #include "db/index_file.h"
 #include "db/page_cache.h"
+#include "platform/disk_buffer.h"
 #include "platform/dos_files.h"
 #include "screen/error_hook.h"
 
@@ -49,6 +50,7 @@ struct Scratch {
 // Reads a whole host file.
 inline std::vector<uint8_t> file_bytes(const std::string& path)
 {
+    disk_buffer_release_all();  // the bytes behind the DOS handles
     std::vector<uint8_t> out;
     FILE* f = fopen(path.c_str(), "rb");
     if (!f)
@@ -63,6 +65,7 @@ inline std::vector<uint8_t> file_bytes(const std::string& path)
 
 inline void patch_file(const std::string& path, long offset, const void* bytes, size_t n)
 {
+    disk_buffer_release_all();  // so that the handles read the patch
     FILE* f = fopen(path.c_str(), "r+b");
     ASSERT_NE(f, nullptr);
     fseek(f, offset, SEEK_SET);
