@@ -5,7 +5,9 @@
 //   0      1    switches: bit 0 case option, bit 1 no trimming, bit 2 no
 //                blank normalisation, bits 3-4 identifiers - 1 (at most 3),
 //                bit 5 the source written 64 times over (long lines and
-//                long files from short inputs), bit 6 "#include " before it
+//                long files from short inputs), bit 6 "#include " before it,
+//                bit 7 every line stretched with 'z' to 252, 253 or 254
+//                bytes in turn (lines at the reader's limit)
 //   1      1    per identifier: its length L, 1 + (byte % 12)
 //   2      L    the identifier, each byte taken onto a small alphabet of
 //                identifier characters and qualifiers
@@ -21,6 +23,7 @@
 // most ten, distinct and inside the line. A line longer than the reader
 // takes must end the reading with SEARCH_LINE_TOO_LONG, and only such a
 // line may end it with an error.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +74,7 @@ struct Switches {
     bool normalise = true;
     bool repeat = false;
     bool include_first = false;
+    bool stretch = false;
 };
 
 // What one reading found: per line the occurrences and the columns.
@@ -230,6 +234,7 @@ size_t take_identifiers(const uint8_t* data, size_t size, IdentTable* t, Switche
     sw->normalise = !(data[0] & 4);
     sw->repeat = data[0] & 0x20;
     sw->include_first = data[0] & 0x40;
+    sw->stretch = data[0] & 0x80;
     int wanted = ((data[0] >> 3) & 3) + 1;
     if (wanted > 3) wanted = 3;
     *t = IdentTable{};
@@ -253,7 +258,19 @@ std::string source_text(const uint8_t* src, size_t size, const Switches& sw) {
     std::string one(reinterpret_cast<const char*>(src), size);
     std::string text = sw.include_first ? "#include " : "";
     for (int i = 0; i < (sw.repeat ? 64 : 1); ++i) text += one;
-    return text;
+    if (!sw.stretch) return text;
+    std::string stretched;
+    size_t start = 0;
+    for (size_t k = 0; start < text.size(); ++k) {
+        size_t nl = text.find('\n', start);
+        size_t end = nl == std::string::npos ? text.size() : nl;
+        std::string line = text.substr(start, end - start);
+        line.resize(std::max(line.size(), static_cast<size_t>(kLineChars - 1) + k % 3), 'z');
+        stretched += line;
+        if (nl != std::string::npos) stretched += '\n';
+        start = end + 1;
+    }
+    return stretched;
 }
 
 void write_source(const std::string& text) {
