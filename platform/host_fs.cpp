@@ -231,11 +231,6 @@ void host_listing_forget(const std::string& dir) {
     }
 }
 
-void host_listing_reset() {
-    g_listings.clear();
-    g_next_victim = 0;
-}
-
 int host_dos_error(int err, int not_found) {
     switch (err) {
     case ENOENT: return not_found;

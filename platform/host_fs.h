@@ -32,8 +32,6 @@ bool host_lookup(const std::string& dir, const std::string& name, std::string* f
 bool host_entries_named(const std::string& dir, const std::string& name, std::vector<std::string>* names);
 // Drops the kept listing of `dir` (after this process changed its names).
 void host_listing_forget(const std::string& dir);
-// Drops every kept listing.
-void host_listing_reset();
 
 // DOS error code for a failed host call. ENOENT gives `not_found`
 // (2 or 3 depending on what was looked up).
