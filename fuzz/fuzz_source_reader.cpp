@@ -181,6 +181,7 @@ Reading read_source(const IdentTable& base, const Switches& sw, bool watched, si
         out.last_line = r.line_number;
         if (got < 0) {
             require(r.status.code == SEARCH_LINE_TOO_LONG || r.status.code == SEARCH_READ_ERROR);
+            if (r.status.code == SEARCH_LINE_TOO_LONG) require(r.status.number == SOURCE_LINE_SIZE);
             out.error = r.status.code;
             break;
         }
