@@ -81,7 +81,9 @@ struct SearchJob {
     int progress_screen = SCREEN_PROGRESS_SEARCH;
     const char* progress_format = "Scanning %s (#%d)";
     const char* lines_word = "scanned";
-    int lines_width = 8;              // width of the thousands-separated total
+    // Width of the thousands-separated total before its blanks are trimmed:
+    // 13 holds 2,147,483,647, so no count overflows into asterisks.
+    int lines_width = 13;
 
     uint32_t output_line = 1;
     uint32_t result_tag = 0;

@@ -39,7 +39,6 @@ int sar_search(int argc, char** argv) {
     job.progress_screen = SCREEN_PROGRESS_REPLACE;
     job.progress_format = "Searching %s (#%d)";
     job.lines_word = "searched";
-    job.lines_width = 12;
 
     job.rec = job_open_output(SET_REPLACE_HITS, true);
     screen_open(job.progress_screen);

@@ -107,6 +107,9 @@ int ident_scan_file(SearchJob* job, bool include, const char* name) {
         if (eof) break;
     }
     if (job->hit_pending) emit_held_hit(job);
+    // Lines after the file's last word were counted without a redraw (the
+    // watched reader passes whole runs of them): the counters end current.
+    show_progress(job, "");
     source_close(&job->file);
     return 0;
 }

@@ -363,6 +363,55 @@ TEST_F(MatchTest, RandomTextsReadAlike) {
     }
 }
 
+// Line counts and hits of the watched reader against the word-by-word one
+// on generated C-like files of every size up to a few read blocks: CR LF
+// and LF line ends, a last line with and without its line end, a Ctrl-Z
+// end, lines of exactly the longest length, and the empty file.
+TEST_F(MatchTest, WatchedReadingCountsEveryLine) {
+    const char* lines[] = {"int x;", "  y = z;", "", "\t", "foo(a);", "/* c */", "s = \"q\";",
+                           "#define N 1", "a[i] = b;", "    return 0;"};
+    uint32_t seed = 777;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const std::string longest(SOURCE_LINE_SIZE - 2, 'q');
+    for (int round = 0; round < 60; ++round) {
+        std::string text;
+        // Sizes around the read block and its multiples, and small ones.
+        size_t target = round < 40 ? (size_t)(LINE_READER_BLOCK * (1 + round % 3)) - 64 + next(128)
+                                   : next(400);
+        bool crlf = next(2) == 1;
+        uint32_t expected = 0;
+        while (text.size() < target) {
+            uint32_t k = next(12);
+            text += k == 10 ? longest : k == 11 ? std::string(1 + next(40), 'w') : lines[k];
+            text += crlf ? "\r\n" : "\n";
+            ++expected;
+        }
+        switch (next(4)) {
+        case 0: text += "last"; ++expected; break;     // no line end
+        case 1: text += "\x1a ignored\n"; break;     // the end of a text file
+        default: break;
+        }
+        std::string plain_hits, watched_hits;
+        uint32_t counted[2] = {};
+        for (int w = 0; w < 2; ++w) {
+            watch_ = w == 1;
+            reader_.total_lines = 0;
+            (w ? watched_hits : plain_hits) = scan("foo", text);
+            counted[w] = reader_.total_lines;
+        }
+        EXPECT_EQ(watched_hits, plain_hits) << round;
+        EXPECT_EQ(counted[0], expected) << round;
+        EXPECT_EQ(counted[1], expected) << round;
+    }
+    watch_ = true;
+    reader_.total_lines = 0;
+    EXPECT_EQ(scan("foo", ""), "");
+    EXPECT_EQ(reader_.total_lines, 0u);
+}
+
 TEST_F(MatchTest, WholeWordAt) {
     ASSERT_TRUE(open_text("ab_c a.b\n"));
     const uint8_t* plain = ident_class(false);

@@ -239,3 +239,36 @@ TEST_F(SrcfindRun, TheErrorBoxShowsTheDetailLine) {
     // The detail is the start of the line, cut to the box's 67 columns.
     EXPECT_NE(r.screens.find("║" + std::string(67, 'q') + "  ║"), std::string::npos) << r.screens;
 }
+
+// Over a million lines: the totals line keeps every digit in all three
+// jobs, and the progress screen left behind shows the whole count, lines
+// after the last word included.
+TEST_F(SrcfindRun, TotalsAboveAMillionLines) {
+    std::string text = "foo;\n";
+    text.reserve(3'400'000);
+    for (int i = 0; i < 1'100'000; ++i) text += "x;\n";
+    text += "}\n";
+    write("BIG.C", text);
+    struct Case {
+        const char* job;
+        int set;
+        int text_offset;
+        const char* totals;
+    } cases[] = {
+        {"*GIP*", SET_HITS, TEXT, "1 files  -  1,100,002 lines scanned"},
+        {"*GTS*", SET_HITS, TEXT, "1 files  -  1,100,002 lines scanned"},
+        {"*SAR*", SET_REPLACE_HITS, 150, "1 files  -  1,100,002 lines searched"},
+    };
+    for (const Case& c : cases) {
+        clear_set(c.set);
+        RunResult r = run({"*ZAV*", c.job, "foo", "BIG.C"});
+        ASSERT_LE(r.status, 2) << c.job << r.err;
+        std::vector<std::string> texts = texts_of(records(c.set), c.text_offset);
+        ASSERT_GE(texts.size(), 2u) << c.job;
+        EXPECT_EQ(texts[texts.size() - 2], c.totals) << c.job;
+        size_t last = r.screens.rfind("Occurrences:");
+        ASSERT_NE(last, std::string::npos) << c.job;
+        EXPECT_NE(r.screens.find("1,100,002", last), std::string::npos)
+            << c.job << r.screens.substr(last, 200);
+    }
+}
