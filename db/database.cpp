@@ -175,7 +175,7 @@ SetControl* db_loaded_set(int set_number) {
     return g_current->sets[set_number];
 }
 
-SetControl* db_set_for_operation(int set_number) {
+Database* db_for_set_number(int set_number) {
     if (!g_current) {
         report_set_error(DBE_NO_DATABASE, set_number);
         return nullptr;
@@ -184,6 +184,11 @@ SetControl* db_set_for_operation(int set_number) {
         report_set_error(DBE_SET_RANGE, set_number);
         return nullptr;
     }
+    return g_current;
+}
+
+SetControl* db_set_for_operation(int set_number) {
+    if (!db_for_set_number(set_number)) return nullptr;
     SetControl* sc = g_current->sets[set_number];
     if (!sc) report_set_error(DBE_SET_NOT_OPEN, set_number);
     return sc;

@@ -142,6 +142,9 @@ SetControl* db_loaded_set(int set_number);
 // Looks a set up for an operation: reports 146 without a database, 140 for
 // a number of 64 or more, 141 when the set is not loaded; null then.
 SetControl* db_set_for_operation(int set_number);
+// The current database when set_number is a valid set number (0..63);
+// otherwise reports 146 (no database) or 140 and gives nullptr.
+Database* db_for_set_number(int set_number);
 
 // Field descriptor `field` of a loaded set (REQUIRES: field < field_count).
 inline const uint8_t* set_field_descriptor(const SetControl* sc, int field) {

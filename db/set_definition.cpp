@@ -53,15 +53,8 @@ int set_definition_check(SetControl* sc, const uint8_t* image, uint32_t size) {
 }
 
 SetControl* set_definition_load(int set_number) {
-    Database* db = db_current();
-    if (!db) {
-        report_set_error(DBE_NO_DATABASE, set_number);
-        return nullptr;
-    }
-    if (set_number < 0 || set_number >= DB_MAX_SETS) {
-        report_set_error(DBE_SET_RANGE, set_number);
-        return nullptr;
-    }
+    Database* db = db_for_set_number(set_number);
+    if (!db) return nullptr;
     if (db->sets[set_number]) {
         report_set_error(DBE_SET_LOADED, set_number);
         return nullptr;

@@ -139,15 +139,8 @@ uint8_t* open_nested(SetControl* sc, OpenLevel* level) {
 }  // namespace
 
 uint8_t* set_open(int set_number) {
-    Database* db = db_current();
-    if (!db) {
-        report_set_error(DBE_NO_DATABASE, set_number);
-        return nullptr;
-    }
-    if (set_number < 0 || set_number >= DB_MAX_SETS) {
-        report_set_error(DBE_SET_RANGE, set_number);
-        return nullptr;
-    }
+    Database* db = db_for_set_number(set_number);
+    if (!db) return nullptr;
     OpenLevel* level = new (std::nothrow) OpenLevel();
     if (!level) {
         report_set_error(DBE_BUFFER_MEMORY, set_number);
@@ -226,13 +219,6 @@ uint8_t* set_create(int set_number) {
 }
 
 int set_is_open(int set_number) {
-    if (!db_current()) {
-        report_set_error(DBE_NO_DATABASE, set_number);
-        return 0;
-    }
-    if (set_number < 0 || set_number >= DB_MAX_SETS) {
-        report_set_error(DBE_SET_RANGE, set_number);
-        return 0;
-    }
+    if (!db_for_set_number(set_number)) return 0;
     return db_loaded_set(set_number) ? 1 : 0;
 }
