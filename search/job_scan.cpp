@@ -13,6 +13,83 @@ bool is_include_keyword(const char* token, int length) {
     return length == 8 && strcmp(token, "#include") == 0;
 }
 
+enum : uint32_t {
+    COLD_FILE_MAX = 8u << 20,       // larger files are read word by word
+    COLD_POLL_BYTES = 64u * 1024,   // Esc is looked for after this much input
+};
+
+// A file that holds none of the watched forms (nor a '#' while includes are
+// followed) gives no hit and queues no include: its lines are only counted,
+// as the reader counts them, with Esc looked for at every block. Returns 1
+// when the file is done, 0 when it is to be read word by word (a form, a
+// line too long, which the reader then refuses at its place, or a file too
+// large to hold), -1 on Esc (the lines passed so far counted).
+int count_cold_file(SearchJob* job) {
+    SourceReader* r = &job->reader;
+    if (r->watch_count == 0 || r->watch_all) return 0;
+    if (line_reader_load(&r->in, COLD_FILE_MAX) != 1) return 0;
+    if (!reader_rest_is_cold(r, job->follow_includes)) return 0;
+    const uint32_t start = r->in.pos;
+    uint32_t total = 0;
+    for (;;) {
+        if (raw_key_poll() == RAW_KEY_ESC) {
+            r->line_number += total;
+            r->total_lines += total;
+            return -1;
+        }
+        uint32_t lines = 0;
+        int rc = line_count_plain(&r->in, SOURCE_LINE_SIZE, COLD_POLL_BYTES, &lines);
+        total += lines;
+        if (rc < 0) {
+            r->in.pos = start;
+            return 0;
+        }
+        if (rc > 0) break;
+    }
+    r->line_number += total;
+    r->total_lines += total;
+    return 1;
+}
+
+// Reads the file word by word from the current line on, matching every
+// word and writing the hits. 1 on Esc, else 0 (a failure ends the program).
+int scan_words(SearchJob* job, ColumnList* columns) {
+    IdentTable* t = job->ident_table;
+    SourceReader* r = &job->reader;
+    char token[TOKEN_SIZE];
+    for (;;) {
+        if (raw_key_poll() == RAW_KEY_ESC) return 1;
+        int length = 0;
+        bool eof = false;
+        int got = next_token(r, token, &length, &eof);
+        if (got < 0) job_fail(job, r->status);
+        // The held line is written once the scanner has left it; a word
+        // found on it at the very end of the file is matched first and the
+        // line written after the loop.
+        if (job->hit_pending && (got == 0 || r->line_number != job->held_number)) emit_held_hit(job);
+        if (got == 0) break;
+        if (r->line_number != job->held_number) hold_current_line(job);
+
+        bool include_mark = false;
+        if (is_include_keyword(token, length)) {
+            include_mark = true;
+            SearchStatus status;
+            if (include_name(r, token, sizeof token, &status) != SEARCH_OK) job_fail(job, status);
+            if (job->follow_includes && queue_include(&job->includes, token, &status) != SEARCH_OK)
+                job_fail(job, status);
+            length = static_cast<int>(strlen(token));
+        }
+        int n = ident_match_token(t, r, token, length, include_mark, columns, nullptr);
+        if (n > 0) {
+            job->hit_pending = true;
+            job->total_occurrences = static_cast<uint16_t>(job->total_occurrences + n);
+        }
+        show_progress(job, "");
+        if (eof) break;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int job_open_source(SearchJob* job, bool include, const char* name) {
@@ -75,37 +152,11 @@ int ident_scan_file(SearchJob* job, bool include, const char* name) {
     ColumnList* columns = replace_switch ? &job->columns : nullptr;
     column_list_clear(&job->columns);
 
-    char token[TOKEN_SIZE];
-    for (;;) {
-        if (raw_key_poll() == RAW_KEY_ESC) return 1;
-        int length = 0;
-        bool eof = false;
-        int got = next_token(r, token, &length, &eof);
-        if (got < 0) job_fail(job, r->status);
-        // The held line is written once the scanner has left it; a word
-        // found on it at the very end of the file is matched first and the
-        // line written after the loop.
-        if (job->hit_pending && (got == 0 || r->line_number != job->held_number)) emit_held_hit(job);
-        if (got == 0) break;
-        if (r->line_number != job->held_number) hold_current_line(job);
-
-        bool include_mark = false;
-        if (is_include_keyword(token, length)) {
-            include_mark = true;
-            SearchStatus status;
-            if (include_name(r, token, sizeof token, &status) != SEARCH_OK) job_fail(job, status);
-            if (job->follow_includes && queue_include(&job->includes, token, &status) != SEARCH_OK)
-                job_fail(job, status);
-            length = static_cast<int>(strlen(token));
-        }
-        int n = ident_match_token(t, r, token, length, include_mark, columns, nullptr);
-        if (n > 0) {
-            job->hit_pending = true;
-            job->total_occurrences = static_cast<uint16_t>(job->total_occurrences + n);
-        }
-        show_progress(job, "");
-        if (eof) break;
-    }
+    // A file without a watched form is only counted; the others, and any
+    // file the count cannot take, are read word by word.
+    int cold = count_cold_file(job);
+    if (cold < 0) return 1;
+    if (cold == 0 && scan_words(job, columns) != 0) return 1;
     if (job->hit_pending) emit_held_hit(job);
     // Lines after the file's last word were counted without a redraw (the
     // watched reader passes whole runs of them): the counters end current.

@@ -15,9 +15,9 @@ int refill(LineReader* r) {
     }
     r->generation++;
     r->block[r->fill] = 0;
-    while (!r->at_end && r->fill < LINE_READER_BLOCK) {
-        int32_t got = dos_read(r->handle, r->block.data() + r->fill,
-                               (uint32_t)(LINE_READER_BLOCK - r->fill));
+    const uint32_t room = (uint32_t)r->block.size() - 1;
+    while (!r->at_end && r->fill < room) {
+        int32_t got = dos_read(r->handle, r->block.data() + r->fill, room - r->fill);
         if (got < 0) return -1;
         if (got == 0) {
             r->at_end = true;
@@ -53,7 +53,8 @@ int too_long(const uint8_t* start, int size, SearchStatus* status) {
 
 void line_reader_attach(LineReader* r, int handle) {
     r->handle = handle;
-    if (r->block.size() != LINE_READER_BLOCK + 1) r->block.assign(LINE_READER_BLOCK + 1, 0);
+    // A block grown by line_reader_load is kept for the next file.
+    if (r->block.size() < LINE_READER_BLOCK + 1) r->block.assign(LINE_READER_BLOCK + 1, 0);
     r->generation++;
     r->pos = 0;
     r->fill = 0;
@@ -121,4 +122,44 @@ int line_skip_plain(LineReader* r, int size, const char* stops, const char* cons
         ++lines;
     }
     return lines;
+}
+
+int line_reader_load(LineReader* r, uint32_t max_bytes) {
+    while (!r->at_end) {
+        uint32_t unread = r->fill - r->pos;
+        if (unread >= max_bytes) return 0;
+        // No room left once the unread bytes are moved to the front: grow.
+        if (unread + 1 >= r->block.size() - 1) r->block.resize(r->block.size() * 2, 0);
+        if (refill(r) < 0) return -1;
+    }
+    return 1;
+}
+
+int line_count_plain(LineReader* r, int size, uint32_t bytes, uint32_t* lines) {
+    const uint8_t* b = r->block.data();
+    const uint32_t max_chars = (uint32_t)(size - 2);
+    uint32_t end = r->fill - r->pos > bytes ? r->pos + bytes : r->fill;
+    uint32_t pos = r->pos;
+    uint32_t n = 0;
+    int rc = 0;
+    for (;;) {
+        if (pos >= r->fill) {
+            rc = 1;
+            break;
+        }
+        if (pos >= end) break;
+        const uint8_t* start = b + pos;
+        const uint8_t* nl = (const uint8_t*)memchr(start, '\n', r->fill - pos);
+        uint32_t raw = nl ? (uint32_t)(nl - start) : r->fill - pos;
+        uint32_t chars = nl && raw > 0 && start[raw - 1] == '\r' ? raw - 1 : raw;
+        if (chars > max_chars) {
+            rc = -1;
+            break;
+        }
+        pos += raw + (nl ? 1 : 0);
+        ++n;
+    }
+    r->pos = pos;
+    *lines = n;
+    return rc;
 }

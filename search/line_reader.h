@@ -53,3 +53,18 @@ int line_read(LineReader* r, char* buffer, int size, int* length, SearchStatus* 
 // LINE_SKIP_FORMS; no form holds a '\n'.
 int line_skip_plain(LineReader* r, int size, const char* stops, const char* const* forms,
                     const uint8_t* lengths, int count);
+
+// Reads the rest of the file into the block, growing it, while the unread
+// bytes stay below `max_bytes`. Returns 1 when the block holds the rest of
+// the file (up to its end or a Ctrl-Z), 0 when it is longer (what was read
+// stays in the block and line_read goes on from it), -1 on a DOS error.
+int line_reader_load(LineReader* r, uint32_t max_bytes);
+
+// Counts the lines ahead in the block as line_read would read them, passing
+// over them: whole lines from the current position until about `bytes`
+// bytes are passed (the line under way is finished), the end of the data,
+// or a line too long for `size` (left unread). Adds nothing to any counter;
+// `*lines` is the number passed. Returns 1 at the end of the data, -1 at a
+// line too long, else 0. The data must hold the rest of the file
+// (line_reader_load) for the count to be that of the file.
+int line_count_plain(LineReader* r, int size, uint32_t bytes, uint32_t* lines);

@@ -247,6 +247,63 @@ void reader_watch_clear(SourceReader* r) {
     r->watch_version = 0;
 }
 
+namespace {
+
+// True when no '#' in the text can become an "#include" word that has an
+// effect: a delimiter refused by include_name, or (with `follow`) a name
+// queued. Judged on the bytes as they stand, which is safe: a '#' word is
+// the '#' and the identifier characters after it unless a character special
+// to the reader ends that run, and then it may go on over a comment,
+// literal or escape, so such a run counts only when it cannot begin
+// "#include".
+bool hash_words_inert(const uint8_t* s, size_t n, const uint8_t* word, bool follow) {
+    static const char kInclude[] = "include";
+    for (const uint8_t* p = (const uint8_t*)memchr(s, '#', n); p;
+         p = (const uint8_t*)memchr(p, '#', n - (size_t)(p - s))) {
+        const uint8_t* end = s + n;
+        const uint8_t* q = ++p;
+        while (q < end && word[*q]) ++q;
+        size_t run = (size_t)(q - p);
+        bool prefix = run <= 7 && memcmp(p, kInclude, run) == 0;
+        if (!prefix) continue;                       // another word, whatever follows
+        int c = q < end ? *q : -1;
+        if (run < 7) {
+            if (c >= 0 && kLexSpecial[c]) return false;  // could go on into "include"
+            continue;
+        }
+        if (follow) return false;                    // an include line: its name is queued
+        if (c == '<' || c == '"') continue;
+        if (c != ' ' && c != '\t') return false;
+        while (q < end && (*q == ' ' || *q == '\t')) ++q;
+        if (q == end || (*q != '<' && *q != '"' && *q != '>')) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool reader_rest_is_cold(SourceReader* r, bool follow_includes) {
+    if (r->watch_count == 0 || r->watch_all || r->in.zero_seen) return false;
+    const uint8_t* word = ident_class(r->qualified);
+    std::string_view line(reader_search_line(r), (size_t)r->length);
+    for (int i = 0; i < r->watch_count; ++i)
+        if (line.find(std::string_view(r->watch[i], r->watch_len[i])) != std::string_view::npos)
+            return false;
+    const uint8_t* rest = r->in.block.data() + r->in.pos;
+    const size_t n = r->in.fill - r->in.pos;
+    if (!hash_words_inert((const uint8_t*)r->line, (size_t)r->length, word, follow_includes) ||
+        !hash_words_inert(rest, n, word, follow_includes))
+        return false;
+    if (r->case_option) {
+        if (r->upper_block.size() < n) r->upper_block.resize(n);
+        for (size_t i = 0; i < n; ++i) r->upper_block[i] = kUpper[rest[i]];
+        rest = r->upper_block.data();
+    }
+    for (int i = 0; i < r->watch_count; ++i)
+        if (memmem(rest, n, r->watch[i], r->watch_len[i])) return false;
+    return true;
+}
+
 void highlight_clear(SourceReader* r) { memset(r->highlight, ATTR_PLAIN, sizeof r->highlight); }
 
 int next_code_char_slow(SourceReader* r, bool* eof) {

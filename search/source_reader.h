@@ -15,6 +15,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "search/line_reader.h"
 #include "search/search_result.h"
@@ -63,6 +64,8 @@ struct SourceReader {
     const void* watch_owner = nullptr;  // whose forms are watched, and which
     uint32_t watch_version = 0;         // version of them
 
+    std::vector<uint8_t> upper_block;  // capitals copy of the block (reader_rest_is_cold)
+
     SearchStatus status;      // the failure that ended a read early
     char name[SEARCH_STATUS_TEXT] = {};  // the file, named in a read failure
 };
@@ -100,6 +103,16 @@ void reader_settle_line(SourceReader* r);
 // they are looked for in reader_search_line.
 void reader_watch(SourceReader* r, const char* form);
 void reader_watch_clear(SourceReader* r);
+// True when reading the current line and the unread bytes of the block
+// word by word could change nothing but the line count: neither holds a
+// watched form (compared with capitals under the case option), and no '#'
+// in them can become an "#include" word whose delimiter is refused or, with
+// `follow_includes`, whose name is queued. With the rest of the file in the
+// block (line_reader_load) no word of the file can then match: every
+// occurrence that counts lies on a prepared line, and preparing a line
+// never brings a form together. False whenever watching is off or the file
+// holds a zero byte.
+bool reader_rest_is_cold(SourceReader* r, bool follow_includes);
 // Sets every column of the highlight map to ATTR_PLAIN.
 void highlight_clear(SourceReader* r);
 // The line that matching searches: the capitals copy under the case option.
