@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/disk_buffer.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_files.h"
 #include "screen/path_util.h"
@@ -208,7 +209,13 @@ int open_source(bool include, const char* name, SourceReader* r, SourceFile* f,
     if (resolved[0] == 0) return search_fail(status, SEARCH_CANT_FIND_INPUT, 0, name);
 
     char opened[SOURCE_NAME_MAX + 1] = {};
+    // Sources are read in large blocks that go straight to the host: a disk
+    // buffer for each would only cost its setting up. A file this process
+    // buffers already (one it writes) is still read through its buffer.
+    const int blocks = disk_buffer_blocks();
+    (void)disk_buffer_set_blocks(0);
     int handle = open_with_default_ext(resolved, opened);
+    (void)disk_buffer_set_blocks(blocks);
     if (handle < 0) return search_fail(status, SEARCH_CANT_OPEN_INPUT, 0, resolved);
     // The directory is taken from the name as it opened, before the
     // capitals: the host names match it exactly, which resolves faster.
