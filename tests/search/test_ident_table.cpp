@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "search/ident_match.h"
@@ -410,6 +411,114 @@ TEST_F(MatchTest, WatchedReadingCountsEveryLine) {
     reader_.total_lines = 0;
     EXPECT_EQ(scan("foo", ""), "");
     EXPECT_EQ(reader_.total_lines, 0u);
+}
+
+// What a scan word by word, as the identifier job does it, makes of a file:
+// the hits, the include names read (or a refused delimiter), the lines
+// counted and whether a line was too long.
+struct WordScan {
+    int hits = 0;
+    int includes = 0;
+    bool bad_include = false;
+    bool too_long = false;
+    uint32_t lines = 0;
+};
+
+// A file called cold (no watched form, no include word with an effect) is
+// only counted by the identifier job. On random C-like files, a scan word by
+// word must then find nothing but the same number of lines, and the count
+// stops at a line too long exactly when the reader refuses one.
+TEST_F(MatchTest, ColdFilesYieldOnlyTheirLines) {
+    const char* pieces[] = {"foo", "fo\\o", "f/**/oo", "fo\"\"o", "a.b", "a->b", "a[i].b", "x", " ",
+                            "\t", "\n", "\n", "\r\n", "#include <h.h>", "#include \"q.h\"",
+                            "#include\t <t>", "#include", "#include M", "#include ]", "#inc/**/lude <a>",
+                            "#inc\\lude <a>", "#\\\ninclude <a>", "#if X", "#define S(a) #a",
+                            "\"%#x\"", "#", "##", "FoO", "A.B", "/*", "*/", "//", "'#'", "\\", "include", "<", "\""};
+    const int piece_count = (int)(sizeof pieces / sizeof pieces[0]);
+    const char* idents[] = {"foo", "a.b", "x"};
+    uint32_t seed = 4242;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    auto watch_table = [&](const char* id, bool case_option) {
+        table_ = IdentTable{};
+        table_.case_option = case_option;
+        reader_.case_option = case_option;
+        SearchStatus st;
+        EXPECT_EQ(ident_list_from_arg(&table_, id, &st), SEARCH_OK);
+        reader_.qualified = table_.qualified_mode > 0;
+        reader_watch_clear(&reader_);
+        reader_.watch_auto = false;
+        ident_watch(&table_, &reader_);
+    };
+    auto word_scan = [&](const std::string& text) {
+        WordScan w;
+        if (!open_text(text)) return w;
+        ident_begin_file(&table_);
+        table_.last_cleared_line = 0;
+        char token[TOKEN_SIZE];
+        int length = 0;
+        bool eof = false;
+        while (!eof) {
+            int rc = next_token(&reader_, token, &length, &eof);
+            if (rc < 0) w.too_long = reader_.status.code == SEARCH_LINE_TOO_LONG;
+            if (rc != 1) break;
+            bool include = length == 8 && strcmp(token, "#include") == 0;
+            if (include) {
+                SearchStatus st;
+                if (include_name(&reader_, token, sizeof token, &st) != SEARCH_OK) {
+                    w.bad_include = true;
+                    break;
+                }
+                ++w.includes;
+                length = (int)strlen(token);
+            }
+            w.hits += ident_match_token(&table_, &reader_, token, length, include, nullptr, nullptr);
+        }
+        w.lines = reader_.line_number;
+        source_close(&file_);
+        return w;
+    };
+    int cold_files = 0;
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        for (uint32_t i = 0, n = 1 + next(40); i < n; ++i) text += pieces[next(piece_count)];
+        // Now and then a line of the longest length or just past it (not
+        // the first: that one is refused when the file is opened).
+        if (next(8) == 0) text += "\n" + std::string(SOURCE_LINE_SIZE - 2 + next(3), 'z') + "\n";
+        const char* id = idents[next(3)];
+        const bool follow = next(2) == 1;
+        watch_table(id, next(3) == 0);
+        WordScan plain = word_scan(text);
+        if (!open_text(text)) continue;
+        ASSERT_EQ(line_reader_load(&reader_.in, 1u << 20), 1);
+        bool cold = reader_rest_is_cold(&reader_, follow);
+        uint32_t lines = 1;
+        int rc = 0;
+        while (rc == 0) {
+            uint32_t n = 0;
+            rc = line_count_plain(&reader_.in, SOURCE_LINE_SIZE, 16, &n);
+            lines += n;
+        }
+        source_close(&file_);
+        SCOPED_TRACE(text);
+        // A refused include ends the scan before it may reach the long line.
+        if (!plain.bad_include) {
+            EXPECT_EQ(rc < 0, plain.too_long) << id;
+        }
+        if (!cold) continue;
+        ++cold_files;
+        EXPECT_EQ(plain.hits, 0) << id;
+        EXPECT_FALSE(plain.bad_include) << id;
+        if (follow) {
+            EXPECT_EQ(plain.includes, 0) << id;
+        }
+        if (!plain.too_long) {
+            EXPECT_EQ(lines, plain.lines) << id;
+        }
+    }
+    EXPECT_GT(cold_files, 100);
 }
 
 TEST_F(MatchTest, WholeWordAt) {
