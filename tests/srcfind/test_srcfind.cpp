@@ -251,17 +251,19 @@ TEST_F(SrcfindRun, TotalsAboveAMillionLines) {
     write("BIG.C", text);
     struct Case {
         const char* job;
+        const char* ident;
         int set;
         int text_offset;
         const char* totals;
     } cases[] = {
-        {"*GIP*", SET_HITS, TEXT, "1 files  -  1,100,002 lines scanned"},
-        {"*GTS*", SET_HITS, TEXT, "1 files  -  1,100,002 lines scanned"},
-        {"*SAR*", SET_REPLACE_HITS, 150, "1 files  -  1,100,002 lines searched"},
+        {"*GIP*", "foo", SET_HITS, TEXT, "1 files  -  1,100,002 lines scanned"},
+        {"*GIP*", "bar", SET_HITS, TEXT, "1 files  -  1,100,002 lines scanned"},  // no hit: only counted
+        {"*GTS*", "foo", SET_HITS, TEXT, "1 files  -  1,100,002 lines scanned"},
+        {"*SAR*", "foo", SET_REPLACE_HITS, 150, "1 files  -  1,100,002 lines searched"},
     };
     for (const Case& c : cases) {
         clear_set(c.set);
-        RunResult r = run({"*ZAV*", c.job, "foo", "BIG.C"});
+        RunResult r = run({"*ZAV*", c.job, c.ident, "BIG.C"});
         ASSERT_LE(r.status, 2) << c.job << r.err;
         std::vector<std::string> texts = texts_of(records(c.set), c.text_offset);
         ASSERT_GE(texts.size(), 2u) << c.job;
@@ -271,4 +273,19 @@ TEST_F(SrcfindRun, TotalsAboveAMillionLines) {
         EXPECT_NE(r.screens.find("1,100,002", last), std::string::npos)
             << c.job << r.screens.substr(last, 200);
     }
+}
+
+// Esc is still seen inside a long file that is only counted.
+TEST_F(SrcfindRun, EscStopsALongFileWithoutHits) {
+    std::string text;
+    for (int i = 0; i < 400'000; ++i) text += "x;\n";
+    write("BIG.C", text);
+    setvar("ZAV_KEYS", "<idle 1><Esc>");
+    RunResult r = run({"*ZAV*", "*GIP*", "bar", "BIG.C"});
+    EXPECT_EQ(r.status, 0);
+    std::vector<std::string> texts = texts_of(records(SET_HITS), TEXT);
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(texts[1], "** SCAN WAS INTERRUPTED **");
+    EXPECT_NE(texts[3], "1 files  -  400,000 lines scanned");
+    EXPECT_EQ(texts[3].rfind("1 files  -  ", 0), 0u) << texts[3];
 }
