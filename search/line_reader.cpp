@@ -1,6 +1,9 @@
 #include "search/line_reader.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/dos_files.h"
 
@@ -135,31 +138,102 @@ int line_reader_load(LineReader* r, uint32_t max_bytes) {
     return 1;
 }
 
-int line_count_plain(LineReader* r, int size, uint32_t bytes, uint32_t* lines) {
-    const uint8_t* b = r->block.data();
-    const uint32_t max_chars = (uint32_t)(size - 2);
-    uint32_t end = r->fill - r->pos > bytes ? r->pos + bytes : r->fill;
-    uint32_t pos = r->pos;
+namespace {
+
+// Characters of the line [start, end) as line_read takes them: a CR before
+// its LF does not count. `end` is the LF, or the end of the data.
+uint32_t line_chars(const uint8_t* b, uint32_t start, uint32_t end, bool has_lf) {
+    uint32_t raw = end - start;
+    return has_lf && raw > 0 && b[end - 1] == '\r' ? raw - 1 : raw;
+}
+
+// Counts the lines of [pos, end) line by line. Returns -1 with *stop at the
+// start of a line longer than `max_chars`, else 0 with *stop = end.
+[[maybe_unused]] int count_lines_each(const uint8_t* b, uint32_t pos, uint32_t end, uint32_t max_chars,
+                     uint32_t* lines, uint32_t* stop) {
     uint32_t n = 0;
-    int rc = 0;
-    for (;;) {
-        if (pos >= r->fill) {
-            rc = 1;
-            break;
+    while (pos < end) {
+        const uint8_t* nl = (const uint8_t*)memchr(b + pos, '\n', end - pos);
+        uint32_t line_end = nl ? (uint32_t)(nl - b) : end;
+        if (line_chars(b, pos, line_end, nl != nullptr) > max_chars) {
+            *lines = n;
+            *stop = pos;
+            return -1;
         }
-        if (pos >= end) break;
-        const uint8_t* start = b + pos;
-        const uint8_t* nl = (const uint8_t*)memchr(start, '\n', r->fill - pos);
-        uint32_t raw = nl ? (uint32_t)(nl - start) : r->fill - pos;
-        uint32_t chars = nl && raw > 0 && start[raw - 1] == '\r' ? raw - 1 : raw;
-        if (chars > max_chars) {
-            rc = -1;
-            break;
-        }
-        pos += raw + (nl ? 1 : 0);
+        pos = line_end + (nl ? 1 : 0);
         ++n;
     }
-    r->pos = pos;
     *lines = n;
-    return rc;
+    *stop = end;
+    return 0;
+}
+
+#if defined(__SSE2__)
+// Bit i set when byte i of the 64 at p is a LF.
+uint64_t lf_mask64(const uint8_t* p) {
+    const __m128i lf = _mm_set1_epi8('\n');
+    uint64_t m = 0;
+    for (int k = 0; k < 4; ++k) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        m |= (uint64_t)(uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)) << (16 * k);
+    }
+    return m;
+}
+
+// As count_lines_each, 64 bytes at a time: the LFs are counted, and only a
+// line that covers a whole 64 bytes is measured (every line longer than
+// 126 characters does, so none too long is missed).
+int count_lines_wide(const uint8_t* b, uint32_t pos, uint32_t end, uint32_t max_chars,
+                     uint32_t* lines, uint32_t* stop) {
+    uint32_t n = 0;
+    uint32_t i = pos;
+    uint32_t measured_to = pos;   // the lines before this one were measured
+    for (; end - i >= 64; i += 64) {
+        uint64_t m = lf_mask64(b + i);
+        if (m) {
+            n += (uint32_t)__builtin_popcountll(m);
+            continue;
+        }
+        if (i < measured_to) continue;
+        const uint8_t* before = i > pos ? (const uint8_t*)memrchr(b + pos, '\n', i - pos) : nullptr;
+        uint32_t start = before ? (uint32_t)(before - b) + 1 : pos;
+        const uint8_t* nl = (const uint8_t*)memchr(b + i, '\n', end - i);
+        uint32_t line_end = nl ? (uint32_t)(nl - b) : end;
+        if (line_chars(b, start, line_end, nl != nullptr) > max_chars) {
+            *lines = n;
+            *stop = start;
+            return -1;
+        }
+        measured_to = line_end;
+    }
+    for (; i < end; ++i) n += b[i] == '\n';
+    // A last line without its LF.
+    if (end > pos && b[end - 1] != '\n') ++n;
+    *lines = n;
+    *stop = end;
+    return 0;
+}
+#endif
+
+}  // namespace
+
+int line_count_plain(LineReader* r, int size, uint32_t bytes, uint32_t* lines) {
+    const uint8_t* b = r->block.data();
+    *lines = 0;
+    if (r->pos >= r->fill) return 1;
+    // Whole lines: up to the line end at or after `bytes`, or the data's end.
+    uint32_t end = r->fill;
+    if (r->fill - r->pos > bytes) {
+        const uint8_t* nl = (const uint8_t*)memchr(b + r->pos + bytes, '\n', r->fill - r->pos - bytes);
+        if (nl) end = (uint32_t)(nl - b) + 1;
+    }
+    uint32_t stop = end;
+#if defined(__SSE2__)
+    int rc = count_lines_wide(b, r->pos, end, (uint32_t)(size - 2), lines, &stop);
+#else
+    int rc = count_lines_each(b, r->pos, end, (uint32_t)(size - 2), lines, &stop);
+#endif
+    r->pos = stop;
+    if (rc < 0) return -1;
+    return r->pos >= r->fill ? 1 : 0;
 }

@@ -494,18 +494,22 @@ TEST_F(MatchTest, ColdFilesYieldOnlyTheirLines) {
         if (!open_text(text)) continue;
         ASSERT_EQ(line_reader_load(&reader_.in, 1u << 20), 1);
         bool cold = reader_rest_is_cold(&reader_, follow);
+        // Counted in pieces of a few bytes or all at once.
+        const uint32_t piece = next(2) ? 16 : 1u << 20;
         uint32_t lines = 1;
         int rc = 0;
         while (rc == 0) {
             uint32_t n = 0;
-            rc = line_count_plain(&reader_.in, SOURCE_LINE_SIZE, 16, &n);
+            rc = line_count_plain(&reader_.in, SOURCE_LINE_SIZE, piece, &n);
             lines += n;
         }
         source_close(&file_);
         SCOPED_TRACE(text);
-        // A refused include ends the scan before it may reach the long line.
+        // The count stops where the reader refuses a line, and counts the
+        // lines before it. (A refused include ends the scan before.)
         if (!plain.bad_include) {
             EXPECT_EQ(rc < 0, plain.too_long) << id;
+            EXPECT_EQ(lines, plain.lines) << id;
         }
         if (!cold) continue;
         ++cold_files;
@@ -513,9 +517,6 @@ TEST_F(MatchTest, ColdFilesYieldOnlyTheirLines) {
         EXPECT_FALSE(plain.bad_include) << id;
         if (follow) {
             EXPECT_EQ(plain.includes, 0) << id;
-        }
-        if (!plain.too_long) {
-            EXPECT_EQ(lines, plain.lines) << id;
         }
     }
     EXPECT_GT(cold_files, 100);
