@@ -255,8 +255,9 @@ namespace {
 // the '#' and the identifier characters after it unless a character special
 // to the reader ends that run, and then it may go on over a comment,
 // literal or escape, so such a run counts only when it cannot begin
-// "#include".
-bool hash_words_inert(const uint8_t* s, size_t n, const uint8_t* word, bool follow) {
+// "#include". `more` says that the text goes on after these n bytes (a
+// literal still open at their end may close later).
+bool hash_words_inert(const uint8_t* s, size_t n, const uint8_t* word, bool follow, bool more) {
     static const char kInclude[] = "include";
     for (const uint8_t* p = (const uint8_t*)memchr(s, '#', n); p;
          p = (const uint8_t*)memchr(p, '#', n - (size_t)(p - s))) {
@@ -268,6 +269,17 @@ bool hash_words_inert(const uint8_t* s, size_t n, const uint8_t* word, bool foll
         if (!prefix) continue;                       // another word, whatever follows
         int c = q < end ? *q : -1;
         if (run < 7) {
+            if (c == '"' || c == '\'') {
+                // The word may go on after the literal: only if a character
+                // that can be part of it follows the closing quote.
+                // A literal not closed before the end of the file ends the
+                // word there.
+                const uint8_t* e = q + 1;
+                while (e < end && *e != c) e += *e == '\\' ? 2 : 1;
+                if (e >= end && more) return false;
+                if (e + 1 < end && (word[e[1]] || kLexSpecial[e[1]])) return false;
+                continue;
+            }
             if (c >= 0 && kLexSpecial[c]) return false;  // could go on into "include"
             continue;
         }
@@ -291,8 +303,8 @@ bool reader_rest_is_cold(SourceReader* r, bool follow_includes) {
             return false;
     const uint8_t* rest = r->in.block.data() + r->in.pos;
     const size_t n = r->in.fill - r->in.pos;
-    if (!hash_words_inert((const uint8_t*)r->line, (size_t)r->length, word, follow_includes) ||
-        !hash_words_inert(rest, n, word, follow_includes))
+    if (!hash_words_inert((const uint8_t*)r->line, (size_t)r->length, word, follow_includes, n > 0) ||
+        !hash_words_inert(rest, n, word, follow_includes, false))
         return false;
     if (r->case_option) {
         if (r->upper_block.size() < n) r->upper_block.resize(n);

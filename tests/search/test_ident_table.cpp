@@ -433,7 +433,7 @@ TEST_F(MatchTest, ColdFilesYieldOnlyTheirLines) {
                             "\t", "\n", "\n", "\r\n", "#include <h.h>", "#include \"q.h\"",
                             "#include\t <t>", "#include", "#include M", "#include ]", "#inc/**/lude <a>",
                             "#inc\\lude <a>", "#\\\ninclude <a>", "#if X", "#define S(a) #a",
-                            "\"%#x\"", "#", "##", "FoO", "A.B", "/*", "*/", "//", "'#'", "\\", "include", "<", "\""};
+                            "\"%#x\"", "#", "##", "FoO", "A.B", "#\"", "\"include M", "'include <a>", "/*", "*/", "//", "'#'", "\\", "include", "<", "\""};
     const int piece_count = (int)(sizeof pieces / sizeof pieces[0]);
     const char* idents[] = {"foo", "a.b", "x"};
     uint32_t seed = 4242;
