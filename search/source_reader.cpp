@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "screen/text_util.h"
 
@@ -292,6 +295,33 @@ bool hash_words_inert(const uint8_t* s, size_t n, const uint8_t* word, bool foll
     return true;
 }
 
+// True when `form` (len bytes, at least 1) occurs in the n bytes at s.
+// Candidates are where both its first and its last byte stand, 16 places
+// at a time; only those are compared whole.
+bool holds_form(const uint8_t* s, size_t n, const char* form, size_t len) {
+    if (len > n) return false;
+#if defined(__SSE2__)
+    if (len >= 2) {
+        const __m128i first = _mm_set1_epi8(form[0]);
+        const __m128i last = _mm_set1_epi8(form[len - 1]);
+        size_t i = 0;
+        for (; i + len - 1 + 16 <= n; i += 16) {
+            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + len - 1));
+            unsigned mask = (unsigned)_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last)));
+            while (mask) {
+                unsigned bit = (unsigned)__builtin_ctz(mask);
+                if (memcmp(s + i + bit + 1, form + 1, len - 2) == 0) return true;
+                mask &= mask - 1;
+            }
+        }
+        return memmem(s + i, n - i, form, len) != nullptr;
+    }
+#endif
+    return memmem(s, n, form, len) != nullptr;
+}
+
 }  // namespace
 
 bool reader_rest_is_cold(SourceReader* r, bool follow_includes) {
@@ -312,7 +342,7 @@ bool reader_rest_is_cold(SourceReader* r, bool follow_includes) {
         rest = r->upper_block.data();
     }
     for (int i = 0; i < r->watch_count; ++i)
-        if (memmem(rest, n, r->watch[i], r->watch_len[i])) return false;
+        if (holds_form(rest, n, r->watch[i], r->watch_len[i])) return false;
     return true;
 }
 
