@@ -191,7 +191,9 @@ int count_lines_wide(const uint8_t* b, uint32_t pos, uint32_t end, uint32_t max_
     for (; end - i >= 64; i += 64) {
         uint64_t m = lf_mask64(b + i);
         if (m) {
-            n += (uint32_t)__builtin_popcountll(m);
+            // A few LFs at most in 64 bytes of source: cheaper than a
+            // population count without its instruction.
+            for (; m; m &= m - 1) ++n;
             continue;
         }
         if (i < measured_to) continue;

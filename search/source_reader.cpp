@@ -278,7 +278,7 @@ bool hash_words_inert(const uint8_t* s, size_t n, const uint8_t* word, bool foll
                 // A literal not closed before the end of the file ends the
                 // word there.
                 const uint8_t* e = q + 1;
-                while (e < end && *e != c) e += *e == '\\' ? 2 : 1;
+                while (e < end && *e != c) e += *e == '\\' && e + 1 < end ? 2 : 1;
                 if (e >= end && more) return false;
                 if (e + 1 < end && (word[e[1]] || kLexSpecial[e[1]])) return false;
                 continue;
