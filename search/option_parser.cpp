@@ -43,12 +43,12 @@ int next_option(OptionParser* p, int argc, char* const* argv, const char* letter
             if ((int)strlen(arg) > p->option_pos) {
                 int letter = (unsigned char)arg[p->option_pos++];
                 if (letter != '-') {
-                    const char* spec = find_letter(letters, letter);
-                    if (!spec) {
+                    const char* entry = find_letter(letters, letter);
+                    if (!entry) {
                         report(p, "%s: Illegal option (%c)\n", argv[0], letter);
                         p->result_arg = arg + p->option_pos - 1;
                         result = OPTION_ERROR;
-                    } else if (spec[1] == ':') {
+                    } else if (entry[1] == ':') {
                         if (arg[p->option_pos] != 0) {
                             p->result_arg = arg + p->option_pos;
                             p->option_pos = (int)strlen(arg);
