@@ -276,14 +276,19 @@ int write_direct(DiskFile* f, int64_t offset, const uint8_t* in, uint32_t count,
     return rc;
 }
 
+// The buffer of the file with this device and inode, or nullptr.
+DiskFile* buffer_of(const struct stat& st) {
+    for (auto& p : g_files)
+        if (p->device == st.st_dev && p->inode == st.st_ino) return p.get();
+    return nullptr;
+}
+
 }  // namespace
 
-DiskFile* disk_buffer_attach(int fd, bool writable, bool truncated) {
-    struct stat st;
-    if (fstat(fd, &st) != 0) return nullptr;
-    DiskFile* f = nullptr;
-    for (auto& p : g_files)
-        if (p->device == st.st_dev && p->inode == st.st_ino) f = p.get();
+bool disk_buffer_would_attach(const struct stat& st) { return g_blocks != 0 || buffer_of(st) != nullptr; }
+
+DiskFile* disk_buffer_attach(int fd, const struct stat& st, bool writable, bool truncated) {
+    DiskFile* f = buffer_of(st);
     if (!f && g_blocks == 0) return nullptr;
     if (!f) {
         auto made = std::unique_ptr<DiskFile>(new (std::nothrow) DiskFile);

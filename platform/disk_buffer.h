@@ -35,6 +35,7 @@
 // Results are 0 or a host errno value.
 #pragma once
 #include <cstdint>
+#include <sys/stat.h>
 
 constexpr int DISK_BUFFER_BLOCK_SIZE = 4096;
 constexpr int DISK_BUFFER_MAX_BLOCKS = 64;
@@ -54,11 +55,18 @@ int disk_buffer_set_shared(bool shared);
 
 // Attaches descriptor `fd` (a regular file open for reading, and for
 // writing when `writable`) to its file's buffer, creating the buffer on
-// first use. `truncated`: the open emptied the file, so whatever the buffer
-// held of it is dropped. nullptr (errno set) when the host cannot say which
-// file fd is or memory is short, and without errno when buffering is off
-// and the file has no buffer yet.
-DiskFile* disk_buffer_attach(int fd, bool writable, bool truncated);
+// first use. `st` is fd's own status (fstat of fd): its device and inode
+// say which file's buffer it joins, its size starts a new buffer.
+// `truncated`: the open emptied the file, so whatever the buffer held of it
+// is dropped. nullptr (errno set) when memory is short, and without errno
+// when buffering is off and the file has no buffer yet.
+DiskFile* disk_buffer_attach(int fd, const struct stat& st, bool writable, bool truncated);
+
+// True when a file of status `st` opened now would be attached: buffering
+// is on, or the file (by device and inode) has a buffer already. No host
+// call; an open that gets false can leave the descriptor unbuffered
+// without asking the host which file it is.
+bool disk_buffer_would_attach(const struct stat& st);
 
 // Writes the file back and detaches fd; the last detach frees the buffer
 // (its dirty blocks are dropped even when they could not be written).

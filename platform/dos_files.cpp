@@ -99,15 +99,26 @@ Handle* handle_of(int handle) {
 // Takes a free slot for a host descriptor; -1 (DOS 4) when none is left.
 // A regular file the descriptor can read is attached to its disk buffer
 // (`truncated`: the open emptied it); one the buffer cannot take is used
-// unbuffered.
-int take_slot(int fd, int access, bool readable, bool truncated, bool shared) {
+// unbuffered. `known` is the file's status from its resolution just before
+// the open, or nullptr: a file opened for reading only that the buffer
+// would not take (no buffer of it, buffering off) is then used as that
+// status says, without asking the host again. Every file that may join a
+// buffer is identified by its descriptor's own status, so that the buffer
+// of a file is found by the file actually opened.
+int take_slot(int fd, const struct stat* known, int access, bool readable, bool truncated, bool shared) {
     ensure_table();
     for (size_t i = FIRST_FILE_HANDLE; i < g_handles.size(); ++i) {
         if (!g_handles[i].open) {
-            struct stat st;
-            bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+            bool read_only = (access & 7) == DOS_READ;
+            bool regular = false;
             DiskFile* buffer = nullptr;
-            if (regular && readable) buffer = disk_buffer_attach(fd, (access & 7) != DOS_READ, truncated);
+            if (known && read_only && !truncated && !disk_buffer_would_attach(*known)) {
+                regular = S_ISREG(known->st_mode);
+            } else {
+                struct stat st;
+                regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+                if (regular && readable) buffer = disk_buffer_attach(fd, st, !read_only, truncated);
+            }
             g_handles[i] = Handle{true, fd, false, access, regular, 0, buffer, shared};
             if (shared && ++g_shared_handles == 1) (void)disk_buffer_set_shared(true);
             return static_cast<int>(i);
@@ -122,6 +133,16 @@ int take_slot(int fd, int access, bool readable, bool truncated, bool shared) {
 // close of the file concerned.
 void settle_buffers() { (void)disk_buffer_flush_all(); }
 
+// The status of a resolved object (links followed): the one the
+// resolution took, else the host's. 0 or the host's errno.
+int status_of(const DosResolved& r, struct stat* st) {
+    if (r.stat_known) {
+        *st = r.st;
+        return 0;
+    }
+    return stat(r.host.c_str(), st) == 0 ? 0 : errno;
+}
+
 // The read-only rule of the attributes also holds for opening: a file
 // that shows as read-only cannot be opened for writing.
 bool writable(const std::string& host, const struct stat& st) { return !host_read_only(host, st); }
@@ -129,7 +150,7 @@ bool writable(const std::string& host, const struct stat& st) { return !host_rea
 // A file opened for writing only is opened for reading too where the host
 // allows, so that the disk buffer can fill the blocks it writes into; the
 // DOS access code still refuses reads.
-int open_resolved(const DosResolved& r, int mode, int access) {
+int open_resolved(const DosResolved& r, const struct stat& st, int mode, int access) {
     const int flags[3] = {O_RDONLY, O_WRONLY, O_RDWR};
     int fd = -1;
     bool readable = mode != DOS_WRITE;
@@ -141,7 +162,7 @@ int open_resolved(const DosResolved& r, int mode, int access) {
     if (fd < 0) return fail(host_dos_error(errno, DOS_FILE_NOT_FOUND));
     // Deny-read and deny-none let other programs write the file.
     int sharing = access & 0x70;
-    return take_slot(fd, access, readable, false, sharing == 0x30 || sharing == 0x40);
+    return take_slot(fd, &st, access, readable, false, sharing == 0x30 || sharing == 0x40);
 }
 
 // Creation mode for DOS attributes: read-only gives no write bits.
@@ -156,13 +177,14 @@ int create_file(const char* path, int attr, bool must_be_new) {
     if (r.exists) {
         if (must_be_new) return fail(DOS_FILE_EXISTS);
         struct stat st;
-        if (stat(r.host.c_str(), &st) != 0) return fail(host_dos_error(errno, DOS_PATH_NOT_FOUND));
+        int err = status_of(r, &st);
+        if (err) return fail(host_dos_error(err, DOS_PATH_NOT_FOUND));
         if (!S_ISREG(st.st_mode) || !writable(r.host, st)) return fail(DOS_ACCESS_DENIED);
     }
     int flags = O_RDWR | O_CREAT | (must_be_new ? O_EXCL : O_TRUNC) | O_CLOEXEC;
     int fd = open(r.host.c_str(), flags, create_mode(attr));
     if (fd < 0) return fail(host_dos_error(errno, DOS_PATH_NOT_FOUND));
-    return take_slot(fd, DOS_READ_WRITE, true, true, (attr & DOS_ATTR_SHAREABLE) != 0);
+    return take_slot(fd, nullptr, DOS_READ_WRITE, true, true, (attr & DOS_ATTR_SHAREABLE) != 0);
 }
 
 }  // namespace
@@ -175,12 +197,13 @@ int dos_open(const char* path, int access) {
     int rc = dos_resolve_path(path, true, &r);
     if (rc) return fail(rc);
     struct stat st;
-    if (stat(r.host.c_str(), &st) != 0) return fail(host_dos_error(errno, DOS_FILE_NOT_FOUND));
+    int err = status_of(r, &st);
+    if (err) return fail(host_dos_error(err, DOS_FILE_NOT_FOUND));
     // Directories, sockets and pipes are not files to DOS; character
     // devices (such as the host's null device) are.
     if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) return fail(DOS_ACCESS_DENIED);
     if (mode != DOS_READ && !writable(r.host, st)) return fail(DOS_ACCESS_DENIED);
-    return open_resolved(r, mode, access);
+    return open_resolved(r, st, mode, access);
 }
 
 int dos_create(const char* path, int attr) { return create_file(path, attr, false); }
