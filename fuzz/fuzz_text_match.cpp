@@ -203,9 +203,9 @@ void check_options(const std::string& letters, const std::string& args_text) {
             continue;
         }
         if (c == OPTION_ERROR) continue;
-        const char* spec = std::strchr(letters.c_str(), c);
-        require(c != ':' && c != '-' && c != 0 && spec != nullptr);
-        if (spec[1] == ':') {
+        const char* entry = std::strchr(letters.c_str(), c);
+        require(c != ':' && c != '-' && c != 0 && entry != nullptr);
+        if (entry[1] == ':') {
             require(res != nullptr);
             if (res == argv[owner]) consumed[owner] = true;
         } else {
