@@ -139,28 +139,12 @@ int ident_list_from_arg(IdentTable* t, const char* arg, SearchStatus* status) {
 }
 
 int ident_list_from_file(IdentTable* t, const char* name, SearchStatus* status) {
-    int handle = dos_open(name, DOS_READ);
-    if (handle < 0) return search_fail(status, SEARCH_CANT_OPEN_LIST, 0, name);
-    LineReader in;
-    line_reader_attach(&in, handle);
-    char line[IDENT_LIST_LINE_SIZE];
-    int length = 0;
-    int rc = SEARCH_OK;
-    int got;
-    SearchStatus read_status;
-    while ((got = line_read(&in, line, sizeof line, &length, &read_status)) == LINE_READ) {
-        if (length > 0 && line[length - 1] == '\n') line[--length] = 0;
-        char* text = text_trim(line);
-        if (text[0] == 0 || text[0] == ';') continue;
-        rc = ident_add(t, text, status);
-        if (rc) break;
-    }
-    if (got == LINE_ERROR) {
-        if (status) *status = read_status;
-        rc = read_status.code;
-    }
-    dos_close(handle);
-    return rc;
+    return list_file_read(
+        name, IDENT_LIST_LINE_SIZE,
+        [](void* table, char* text, SearchStatus* s) {
+            return ident_add(static_cast<IdentTable*>(table), text, s);
+        },
+        t, status);
 }
 
 bool ident_mixed(const IdentTable* t) {

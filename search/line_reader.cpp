@@ -6,6 +6,7 @@
 #endif
 
 #include "platform/dos_files.h"
+#include "screen/text_util.h"
 
 namespace {
 
@@ -238,4 +239,31 @@ int line_count_plain(LineReader* r, int size, uint32_t bytes, uint32_t* lines) {
     r->pos = stop;
     if (rc < 0) return -1;
     return r->pos >= r->fill ? 1 : 0;
+}
+
+int list_file_read(const char* name, int size, ListLineTaker take, void* context,
+                   SearchStatus* status) {
+    int handle = dos_open(name, DOS_READ);
+    if (handle < 0) return search_fail(status, SEARCH_CANT_OPEN_LIST, 0, name);
+    LineReader in;
+    line_reader_attach(&in, handle);
+    char line[256];
+    if (size > static_cast<int>(sizeof line)) size = sizeof line;
+    int length = 0;
+    int rc = SEARCH_OK;
+    int got;
+    SearchStatus read_status;
+    while ((got = line_read(&in, line, size, &length, &read_status)) == LINE_READ) {
+        if (length > 0 && line[length - 1] == '\n') line[--length] = 0;
+        char* text = text_trim(line);
+        if (text[0] == 0 || text[0] == ';') continue;
+        rc = take(context, text, status);
+        if (rc) break;
+    }
+    if (got == LINE_ERROR) {
+        if (status) *status = read_status;
+        rc = read_status.code;
+    }
+    dos_close(handle);
+    return rc;
 }

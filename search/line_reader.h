@@ -45,6 +45,16 @@ void line_reader_attach(LineReader* r, int handle);
 // or SEARCH_READ_ERROR.
 int line_read(LineReader* r, char* buffer, int size, int* length, SearchStatus* status);
 
+// Reads the list file `name` (identifiers or texts, one a line) with line
+// size `size` (at most 256): each line, without its line end and the blanks
+// at both ends, goes to `take`, except empty lines and lines that begin
+// with ';'. Stops at the first nonzero code `take` returns and gives it
+// back. SEARCH_CANT_OPEN_LIST (with the name) when the file cannot be
+// opened, the reader's code for a line too long or a read failure.
+using ListLineTaker = int (*)(void* context, char* text, SearchStatus* status);
+int list_file_read(const char* name, int size, ListLineTaker take, void* context,
+                   SearchStatus* status);
+
 // Passes over the whole lines ahead in the block that hold none of the
 // characters of `stops` and none of the `count` texts `forms` (of
 // `lengths`), up to the first line that does, that is too long for `size`,
