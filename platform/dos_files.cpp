@@ -373,25 +373,32 @@ int dos_rename(const char* from, const char* to) {
     return 0;
 }
 
-int dos_get_attr(const char* path) {
+// Resolves an existing object that is asked about or changed by name, with
+// its status; the disk buffers are written back first so that the host
+// tells the truth about it. 0 or a DOS error.
+static int resolve_existing(const char* path, DosResolved* r, struct stat* st) {
     settle_buffers();
+    int rc = dos_resolve_path(path, true, r);
+    if (rc) return rc;
+    int err = status_of(*r, st);
+    return err ? host_dos_error(err, DOS_FILE_NOT_FOUND) : 0;
+}
+
+int dos_get_attr(const char* path) {
     DosResolved r;
-    int rc = dos_resolve_path(path, true, &r);
-    if (rc) return fail(rc);
     struct stat st;
-    if (stat(r.host.c_str(), &st) != 0) return fail(host_dos_error(errno, DOS_FILE_NOT_FOUND));
+    int rc = resolve_existing(path, &r, &st);
+    if (rc) return fail(rc);
     std::string name = r.parts.empty() ? "" : r.parts.back();
     return host_attributes(r.host, name, st);
 }
 
 int dos_set_attr(const char* path, int attr) {
     if (attr & (DOS_ATTR_VOLUME | DOS_ATTR_DIRECTORY)) return fail(DOS_ACCESS_DENIED);
-    settle_buffers();
     DosResolved r;
-    int rc = dos_resolve_path(path, true, &r);
-    if (rc) return fail(rc);
     struct stat st;
-    if (stat(r.host.c_str(), &st) != 0) return fail(host_dos_error(errno, DOS_FILE_NOT_FOUND));
+    int rc = resolve_existing(path, &r, &st);
+    if (rc) return fail(rc);
     if (S_ISDIR(st.st_mode)) return 0;
     // Only read-only has a host form; hidden, system and archive have none
     // and are accepted without effect. Clearing read-only gives the owner
