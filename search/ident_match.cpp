@@ -120,7 +120,7 @@ int ident_match_token(IdentTable* t, SourceReader* r, char* token, int length,
         if (e.alternate_form[0]) n += match_entry(t, r, i, i, e.alternate_form, token, ctx);
         if (counts) counts[i] = n;
         if (n == 0) continue;
-        e.occurrences = (uint16_t)(e.occurrences + n);
+        e.occurrences += static_cast<uint32_t>(n);
         if (!e.in_file) {
             e.in_file = 1;
             e.file_count++;

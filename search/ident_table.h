@@ -23,8 +23,8 @@ struct IdentEntry {
     char search_form[IDENT_FORM_SIZE] = {}; // as matched; capitals under the case option
     char alternate_form[IDENT_FORM_SIZE] = {};  // last qualifier switched; empty when plain
     char given_text[IDENT_FORM_SIZE + 1] = {};  // as the user wrote it
-    uint16_t occurrences = 0;               // counted in all files
-    uint16_t file_count = 0;                // files in which it occurred
+    uint32_t occurrences = 0;               // counted in all files
+    uint32_t file_count = 0;                // files in which it occurred
     uint16_t in_file = 0;                   // found in the current file
     char qual_head[IDENT_FORM_SIZE] = {};   // alternate form before its first "." (else "->")
     char qual_member[IDENT_FORM_SIZE] = {}; // alternate form after that qualifier

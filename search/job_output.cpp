@@ -42,7 +42,7 @@ void write_totals(SearchJob* job) {
     const char* digits = number;
     while (*digits == ' ') ++digits;
     char text[96];
-    snprintf(text, sizeof text, "%d files  -  %s lines %s", job->files, digits, job->lines_word);
+    snprintf(text, sizeof text, "%u files  -  %s lines %s", job->files, digits, job->lines_word);
     put_summary_line(job, text);
 }
 
@@ -51,7 +51,7 @@ void write_entry_totals(SearchJob* job) {
     if (job->ident_table) {
         for (int i = 0; i < job->ident_table->count; ++i) {
             const IdentEntry& e = job->ident_table->entries[i];
-            snprintf(text, sizeof text, "%5d occurrences of [%s] in %d files", e.occurrences,
+            snprintf(text, sizeof text, "%5u occurrences of [%s] in %u files", e.occurrences,
                      e.given_text, e.file_count);
             put_summary_line(job, text);
         }
@@ -59,7 +59,7 @@ void write_entry_totals(SearchJob* job) {
     if (job->text_table) {
         for (int i = 0; i < job->text_table->count; ++i) {
             const TextEntry& e = job->text_table->entries[i];
-            snprintf(text, sizeof text, "%5d occurrences of [%s] in %d files", e.occurrences,
+            snprintf(text, sizeof text, "%5u occurrences of [%s] in %u files", e.occurrences,
                      e.given_text, e.file_count);
             put_summary_line(job, text);
         }

@@ -88,12 +88,13 @@ struct SearchJob {
     uint32_t output_line = 1;
     uint32_t result_tag = 0;
     bool first_header = true;
-    uint16_t total_occurrences = 0;
-    uint16_t files = 0;
+    // Counts of a whole run: 32 bits, so that no run wraps them.
+    uint32_t total_occurrences = 0;
+    uint32_t files = 0;
     uint8_t blank_cells[OUTPUT_CELLS_SIZE] = {};
     char progress_text[PROGRESS_TEXT_WIDTH + 1] = {};
     // The two counters as the progress screen last showed them.
-    uint16_t shown_occurrences = 0;
+    uint32_t shown_occurrences = 0;
     uint32_t shown_lines = 0;
 
     // The line written as a hit once the scanner has moved past it.

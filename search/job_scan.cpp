@@ -82,7 +82,7 @@ int scan_words(SearchJob* job, ColumnList* columns) {
         int n = ident_match_token(t, r, token, length, include_mark, columns, nullptr);
         if (n > 0) {
             job->hit_pending = true;
-            job->total_occurrences = static_cast<uint16_t>(job->total_occurrences + n);
+            job->total_occurrences += static_cast<uint32_t>(n);
         }
         show_progress(job, "");
         if (eof) break;

@@ -60,7 +60,7 @@ int text_scan_file(SearchJob* j, bool, const char* name) {
         int n = text_match_line(t, r);
         if (n > 0) {
             j->hit_pending = true;
-            j->total_occurrences = static_cast<uint16_t>(j->total_occurrences + n);
+            j->total_occurrences += static_cast<uint32_t>(n);
         }
         show_progress(j, "");
         int rc = reader_read_line(r);

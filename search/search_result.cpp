@@ -18,6 +18,7 @@ const char* const kFormats[SEARCH_RESULT_COUNT] = {
     "Invalid delimiter (%c) in include file",
     "Can't search more than %d include files",
     "Can't read %s",
+    "Can't search for a text string of more than %d characters",
 };
 
 void copy_cut(char* out, size_t size, const char* text) {
@@ -51,6 +52,7 @@ void search_message(const SearchStatus& status, char* line1, size_t size1,
         snprintf(line1, size1, format, status.number);
         break;
     case SEARCH_LINE_TOO_LONG:
+    case SEARCH_TEXT_TOO_LONG:
         snprintf(line1, size1, format, status.number);
         copy_cut(line2, size2, status.text);
         break;

@@ -21,6 +21,8 @@ enum SearchResult {
     SEARCH_INVALID_DELIMITER,    // "Invalid delimiter (%c) in include file"  number = char
     SEARCH_TOO_MANY_INCLUDES,    // "Can't search more than %d include files"
     SEARCH_READ_ERROR,           // "Can't read %s"                    text (a DOS read failure)
+    SEARCH_TEXT_TOO_LONG,        // "Can't search for a text string of more than %d characters"
+                                 //   number = 80, text = the text
     SEARCH_RESULT_COUNT
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "platform/dos_files.h"
@@ -22,7 +23,11 @@ bool is_wild(char c) { return c == '*' || c == '?'; }
 
 int text_add(TextTable* t, const char* given, int length, SearchStatus* status) {
     if (length <= 0) return SEARCH_OK;
-    if (length > TEXT_MAX) length = TEXT_MAX;
+    // A longer text would be cut and then found where only its beginning is.
+    if (length > TEXT_MAX) {
+        std::string shown(given, (size_t)length);
+        return search_fail(status, SEARCH_TEXT_TOO_LONG, TEXT_MAX, shown.c_str());
+    }
     if (t->count >= SEARCH_MAX_ENTRIES)
         return search_fail(status, SEARCH_TOO_MANY_TEXTS, SEARCH_MAX_ENTRIES, "");
     TextEntry& e = t->entries[t->count++];
@@ -43,7 +48,7 @@ int text_list_from_arg(TextTable* t, const char* arg, SearchStatus* status) {
     const char* end = p + strlen(p);
     while (end > p && end[-1] == ' ') --end;
     while (p < end) {
-        char text[TEXT_SIZE];
+        char text[TEXT_SIZE + 1];   // one more than a text holds: a longer one is refused
         int n = 0;
         bool quoted = false;
         for (; p < end && (quoted || *p != ' '); ++p) {
@@ -51,7 +56,7 @@ int text_list_from_arg(TextTable* t, const char* arg, SearchStatus* status) {
                 quoted = !quoted;
                 continue;
             }
-            if (n < TEXT_MAX) text[n++] = *p;
+            if (n <= TEXT_MAX) text[n++] = *p;
         }
         text[n] = 0;
         int rc = text_add(t, text, n, status);
@@ -182,7 +187,7 @@ int text_match_line(TextTable* t, SourceReader* r) {
         TextEntry& e = t->entries[i];
         int n = e.wildcard ? count_wildcard(r, e.search_text) : count_plain(r, e.search_text);
         if (n == 0) continue;
-        e.occurrences = (uint16_t)(e.occurrences + n);
+        e.occurrences += static_cast<uint32_t>(n);
         if (!e.in_file) {
             e.in_file = 1;
             e.file_count++;

@@ -22,8 +22,8 @@ enum {
 struct TextEntry {
     char search_text[TEXT_SIZE] = {};  // as matched; capitals under the case option
     char given_text[TEXT_SIZE] = {};   // as the user wrote it
-    uint16_t occurrences = 0;
-    uint16_t file_count = 0;
+    uint32_t occurrences = 0;
+    uint32_t file_count = 0;
     uint16_t in_file = 0;
     bool wildcard = false;             // holds "*" or "?"
 };
@@ -34,8 +34,9 @@ struct TextTable {
     bool case_option = false;
 };
 
-// Adds one text (cut to TEXT_MAX characters). An empty text is skipped.
-// SEARCH_OK or SEARCH_TOO_MANY_TEXTS (number 10).
+// Adds one text. An empty text is skipped. SEARCH_OK,
+// SEARCH_TEXT_TOO_LONG (number 80, text: the text) for one longer than
+// TEXT_MAX characters, or SEARCH_TOO_MANY_TEXTS (number 10).
 int text_add(TextTable* t, const char* given, int length, SearchStatus* status);
 // A text list argument: texts separated by blanks; between two characters
 // of code 1 blanks belong to the text (the code-1 characters are dropped).

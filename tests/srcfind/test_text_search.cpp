@@ -76,6 +76,8 @@ TEST_F(SrcfindRun, TextSearchRefusals) {
         {{"a b c d e f g h i j k", "T.C"}, 1, "Can't search for more than 10 text strings in one pass"},
         {{"@NONE.LST", "T.C"}, 1, "Can't open @file [NONE.LST]"},
         {{"x", "NOPE.C"}, 0, "Can't open input file: [NOPE.C]"},
+        // 81 characters would be cut to 80 and then found where only those are.
+        {{std::string(81, 'x'), "T.C"}, 1, "Can't search for a text string of more than 80 characters"},
     };
     for (const Case& k : cases) {
         std::vector<std::string> args = {"*ZAV*", "*GTS*"};
@@ -105,4 +107,24 @@ TEST_F(SrcfindRun, TextSearchEscStopsBeforeTheLineIsSearched) {
                                      std::string(80, ' '), "1 files  -  3 lines scanned",
                                      "    2 occurrences of [x] in 1 files"};
     EXPECT_EQ(texts_of(records(SET_HITS), TEXT), want);
+}
+
+TEST_F(SrcfindRun, TotalsHoldCountsPast65536) {
+    // 70 000 occurrences in one file, and a list naming a file without
+    // hits 65 540 times: no counter of the totals wraps at 16 bits.
+    std::string line;
+    for (int i = 0; i < 100; ++i) line += "x ";
+    std::string big;
+    for (int i = 0; i < 700; ++i) big += line + "\n";
+    write("BIG.C", big);
+    write("ONE.C", "z\n");
+    std::string list;
+    for (int i = 0; i < 65540; ++i) list += "ONE.C\n";
+    write("FILES.LST", list);
+    ASSERT_EQ(run({"*ZAV*", "*GTS*", "x y", "BIG.C", "@FILES.LST"}).status, 0);
+    std::vector<std::string> texts = texts_of(records(SET_HITS), TEXT);
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[texts.size() - 3], "65541 files  -  66,240 lines scanned");
+    EXPECT_EQ(texts[texts.size() - 2], "70000 occurrences of [x] in 1 files");
+    EXPECT_EQ(texts[texts.size() - 1], "    0 occurrences of [y] in 0 files");
 }
