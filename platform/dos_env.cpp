@@ -72,3 +72,11 @@ std::string dos_program_path() {
     char real[PATH_MAX];
     return realpath(g_argv0.c_str(), real) ? dos_from_host(real) : "";
 }
+
+void env_value(const char* name, char* out, size_t size) {
+    if (size == 0) return;
+    std::string value = dos_getenv(name);
+    size_t n = value.size() < size - 1 ? value.size() : size - 1;
+    memcpy(out, value.data(), n);
+    out[n] = '\0';
+}

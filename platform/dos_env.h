@@ -1,5 +1,6 @@
 // The DOS environment and the running program's path.
 #pragma once
+#include <cstddef>
 #include <string>
 
 // Remembers argv[0] for dos_program_path (call first thing in main).
@@ -13,3 +14,6 @@ bool dos_env_isset(const char* name);
 std::string dos_path_list(const std::string& value);
 // The running program's host executable in DOS form, "" when unmapped.
 std::string dos_program_path();
+// Copies the value of an environment variable ("" when unset), cut to
+// size - 1 characters.
+void env_value(const char* name, char* out, size_t size);

@@ -7,7 +7,8 @@
 #include "platform/disk_buffer.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_files.h"
-#include "screen/path_util.h"
+#include "platform/dos_find.h"
+#include "platform/dos_path.h"
 #include "screen/text_util.h"
 #include "shell/common.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/dos_env.h"
-#include "platform/dos_search.h"
-#include "screen/path_util.h"
+#include "platform/dos_find.h"
+#include "platform/dos_path.h"
 #include "shell/common.h"
 
 namespace {

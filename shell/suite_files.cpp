@@ -8,7 +8,7 @@
 #include "db/db.h"
 #include "db/db_bytes.h"
 #include "runner/runner.h"
-#include "screen/path_util.h"
+#include "platform/dos_path.h"
 #include "screen/screen_file.h"
 #include "screen/window.h"
 #include "shell/common.h"

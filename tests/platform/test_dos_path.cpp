@@ -1,4 +1,4 @@
-#include "screen/path_util.h"
+#include "platform/dos_path.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 
 #include "platform/dos_drives.h"
 #include "platform/dos_env.h"
+#include "platform/dos_find.h"
 
 namespace fs = std::filesystem;
 

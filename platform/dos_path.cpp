@@ -1,19 +1,18 @@
-#include "screen/path_util.h"
+#include "platform/dos_path.h"
 
 #include <cstring>
 #include <string>
 
 #include "platform/dos_drives.h"
 #include "platform/dos_env.h"
-#include "platform/dos_error.h"
-#include "screen/text_util.h"
 
 namespace {
 
-int g_find_error = 0;
+bool ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool has_drive(const std::string& path) {
-    return path.size() >= 2 && path[1] == ':' && char_letter(path[0]);
+    return path.size() >= 2 && path[1] == ':' && ascii_letter(path[0]);
 }
 
 // Position of the last separator, or npos.
@@ -36,7 +35,7 @@ void copy_part(const std::string& text, size_t from, size_t to, size_t max, char
     if (!out) return;
     size_t n = 0;
     for (size_t i = from; i < to && n < max; ++i) {
-        out[n++] = text[i] == '/' ? '\\' : char(char_upper(text[i]));
+        out[n++] = text[i] == '/' ? '\\' : ascii_upper(text[i]);
     }
     out[n] = '\0';
 }
@@ -49,13 +48,6 @@ std::string directory_part(const std::string& path) {
     if (sep == std::string::npos) return has_drive(path) ? path.substr(0, 2) : std::string();
     bool root = sep == 0 || (sep == 2 && has_drive(path));
     return path.substr(0, root ? sep + 1 : sep);
-}
-
-int map_find_result(int rc) {
-    if (rc == 0) return 1;
-    g_find_error = dos_error();
-    if (g_find_error == DOS_NO_MORE_FILES || g_find_error == DOS_FILE_NOT_FOUND) return 0;
-    return -1;
 }
 
 }  // namespace
@@ -71,7 +63,7 @@ int program_directory(char* out, size_t size) {
 // changes back to where the drive was.
 int path_absolute(char* path, size_t size) {
     std::string p(path);
-    int drive = has_drive(p) ? char_upper(p[0]) - 'A' + 1 : drive_current();
+    int drive = has_drive(p) ? ascii_upper(p[0]) - 'A' + 1 : drive_current();
     if (!drive_mapped(drive)) return 0;
     std::string prefix = std::string(1, char('A' + drive - 1)) + ":\\";
     bool move = p.size() > (has_drive(p) ? 2u : 0u);
@@ -111,20 +103,4 @@ void path_split(const char* path, char* dir, char* name, char* ext) {
     if (dot == std::string::npos) dot = file.size();
     copy_part(file, 0, dot, PATH_NAME_MAX, name);
     copy_part(file, dot + 1 < file.size() ? dot + 1 : file.size(), file.size(), PATH_EXT_MAX, ext);
-}
-
-int find_first(const char* pattern, int attr, DosFindData* dta) {
-    return map_find_result(dos_find_first(pattern, attr, dta));
-}
-
-int find_next(DosFindData* dta) { return map_find_result(dos_find_next(dta)); }
-
-int find_error() { return g_find_error; }
-
-void env_value(const char* name, char* out, size_t size) {
-    if (size == 0) return;
-    std::string value = dos_getenv(name);
-    size_t n = value.size() < size - 1 ? value.size() : size - 1;
-    std::memcpy(out, value.data(), n);
-    out[n] = '\0';
 }

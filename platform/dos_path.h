@@ -3,8 +3,6 @@
 #pragma once
 #include <cstddef>
 
-#include "platform/dos_search.h"
-
 enum {
     PATH_DIR_MAX = 66,                 // drive and directories of path_split
     PATH_NAME_MAX = 8,
@@ -33,14 +31,3 @@ int path_directory(const char* path, char* out, size_t size);
 // separator. Any of the outputs may be null; each must hold its maximum + 1
 // bytes.
 void path_split(const char* path, char* dir, char* name, char* ext);
-
-// DOS directory search into the caller's transfer area: 1 found, 0 no more
-// files (also: nothing matched), -1 any other DOS error, whose code
-// find_error() then gives.
-int find_first(const char* pattern, int attr, DosFindData* dta);
-int find_next(DosFindData* dta);
-int find_error();
-
-// Copies the value of an environment variable ("" when unset), cut to
-// size - 1 characters.
-void env_value(const char* name, char* out, size_t size);
