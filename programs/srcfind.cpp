@@ -9,7 +9,7 @@
 #include "search/job_replace_search.h"
 #include "search/job_scan.h"
 #include "search/job_text.h"
-#include "shell/common.h"
+#include "shell/error_box.h"
 #include "shell/startup_guard.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/dos_find.h"
 #include "platform/dos_path.h"
 #include "screen/text_util.h"
-#include "shell/common.h"
+#include "shell/env_path.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "screen/text_util.h"
 #include "screen/value.h"
 #include "screen/window.h"
-#include "shell/common.h"
+#include "shell/error_box.h"
 #include "shell/suite_files.h"
 
 const OutputLayout kHitLayout = {SET_HITS, 2, 6, 10, 64, 74, 70, 144, 148, 398, -1};

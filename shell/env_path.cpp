@@ -1,11 +1,12 @@
 // Finding a file along a path variable, and the wildcard test.
+#include "shell/env_path.h"
+
 #include <cstring>
 #include <string>
 
 #include "platform/dos_env.h"
 #include "platform/dos_find.h"
 #include "platform/dos_path.h"
-#include "shell/common.h"
 
 namespace {
 

@@ -1,4 +1,6 @@
 // The two-line error box and the value-area save copy it uses.
+#include "shell/error_box.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +13,6 @@
 #include "screen/text_util.h"
 #include "screen/value.h"
 #include "screen/window.h"
-#include "shell/common.h"
 
 char error_line1[ERROR_LINE1_SIZE];
 char error_line2[ERROR_LINE2_SIZE];

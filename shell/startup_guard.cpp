@@ -10,7 +10,7 @@
 #include "screen/display.h"
 #include "screen/keyboard.h"
 #include "screen/toolkit.h"
-#include "shell/common.h"
+#include "shell/error_box.h"
 #include "shell/suite_files.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/dos_path.h"
 #include "screen/screen_file.h"
 #include "screen/window.h"
-#include "shell/common.h"
+#include "shell/env_path.h"
 
 char suite_dir[SUITE_DIR_SIZE];
 

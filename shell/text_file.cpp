@@ -1,10 +1,12 @@
 // Text files through DOS handles, the line reader that refuses over-long
 // lines, and opening a file with a message.
+#include "shell/text_file.h"
+
 #include <cstdio>
 #include <cstring>
 
 #include "platform/dos_files.h"
-#include "shell/common.h"
+#include "shell/error_box.h"
 
 namespace {
 

@@ -1,0 +1,37 @@
+// The two-line error box of the modules, and the save copy of the value
+// areas that keeps a nested screen from disturbing the caller's.
+#pragma once
+
+enum {
+    ERROR_LINE1_SIZE = 336,
+    ERROR_LINE2_SIZE = 256,
+    ERROR_BOX_WIDTH = 67,        // columns each line is cut to and centred in
+    SCREEN_ERROR_BOX = 4,        // shows value areas 14 and 15
+    AREA_ERROR_LINE1 = 14,
+    AREA_ERROR_LINE2 = 15,
+    EXIT_JOB_ERROR = 1,
+};
+
+// The two error lines: the message and its detail. Callers fill them, then
+// call error_box; both are empty again afterwards.
+extern char error_line1[ERROR_LINE1_SIZE];
+extern char error_line2[ERROR_LINE2_SIZE];
+
+// Sets error line 1 from a format (cut to its size) and line 2 from
+// `detail` (null: empty).
+void error_set(const char* detail, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+// Shows both lines, each cut to 67 characters and centred, in screen 4
+// (value areas 14 and 15) with the alert beep, waits for any key, closes
+// and unloads the screen, and empties both lines. The value areas are put
+// back as they were.
+void error_box();
+
+// error_box, then ends the program with exit code 1.
+[[noreturn]] void error_box_exit();
+
+// One saved copy of the 16 value-area base pointers (a second save
+// overwrites the first; element sizes are not saved).
+void save_value_areas();
+void restore_value_areas();

@@ -1,0 +1,33 @@
+// Text files read through DOS handles as the run time's text mode gives
+// them, the line reader that refuses over-long lines, and opening a file
+// with a message.
+#pragma once
+#include <cstdint>
+
+enum { TEXT_FILE_BLOCK = 4096 };
+
+// A text file read through a DOS handle, as the run time's text mode gives
+// it: CR LF becomes LF and a Ctrl-Z ends the file.
+struct TextFile {
+    int handle = -1;             // DOS handle; -1 when closed
+    uint8_t block[TEXT_FILE_BLOCK] = {};
+    int pos = 0;                 // next unread byte in `block`
+    int fill = 0;                // bytes held in `block`
+    bool at_end = false;
+};
+
+// Opens `name` for reading into `f`: 1, or 0 with the DOS error left.
+int text_file_open(TextFile* f, const char* name);
+void text_file_close(TextFile* f);
+
+// Reads one line into `buffer` (`size` bytes, size >= 3): at most size - 1
+// characters up to and including a '\n', zero bytes after them. Returns
+// `buffer` (the newline kept when the line had one), or null at the end of
+// the file. A line of more than size - 2 characters before its newline is
+// fatal: "Can't process line with more than %d characters." with `size`,
+// the start of the line as detail, the error box, exit code 1.
+char* read_line(char* buffer, int size, TextFile* file);
+
+// Opens `name` for reading into `f`; on failure shows "Can't open %s" with
+// the name in the error box and returns 0 (the program goes on).
+int open_with_message(TextFile* f, const char* name);
