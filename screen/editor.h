@@ -3,7 +3,7 @@
 // backward or cancelled). They are reached through editor_for_type.
 #pragma once
 
-#include "screen/menu_state.h"
+#include "screen/edit_state.h"
 
 int editor_text(EditState* st, int mode);     // types 5, 9, 10
 int editor_picture(EditState* st, int mode);  // types 6, 8

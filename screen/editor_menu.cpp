@@ -60,7 +60,7 @@ int editor_menu(EditState* st, int) {
 
     for (;;) {
         MenuState ms;
-        menu_state_clear(&ms);
+        edit_state_clear(&ms);
         ms.key_mask = st->key_mask;
         ms.msg_screen = st->msg_screen;
         ms.tab_mode = st->tab_mode;

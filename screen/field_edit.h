@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "screen/menu_state.h"
+#include "screen/edit_state.h"
 
 // Editing parameter bits (field bytes 14h and 15h).
 enum : uint8_t {

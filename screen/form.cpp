@@ -163,7 +163,7 @@ int form_edit(int number, int options, int confirm, void* context, int start_id,
         report_screen(ERR_BAD_START, number);
     } else {
         EditState st;
-        menu_state_clear(&st);
+        edit_state_clear(&st);
         st.key_mask = rec->key_mask;
         st.msg_screen = rec;
         st.context = context;

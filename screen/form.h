@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 
-#include "screen/menu_state.h"
+#include "screen/edit_state.h"
 
 // form_edit options.
 enum : int {

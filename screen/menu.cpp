@@ -175,7 +175,7 @@ int menu_loop(int number, int initial_id, int restart, MenuState* st, MenuCallba
 
 int menu_run(int number, int initial_id, int options) {
     MenuState st;
-    menu_state_clear(&st);
+    edit_state_clear(&st);
     int cursor = cursor_state();
     cursor_hide();
     if (options & MENU_OPEN) {

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "screen/menu_state.h"
+#include "screen/edit_state.h"
 
 // menu_run options.
 enum : int {
@@ -12,6 +12,10 @@ enum : int {
     MENU_CLOSE = 2,   // close the screen afterwards
     MENU_UNLOAD = 4,  // unload it afterwards
 };
+
+// A menu's state is the edit state record; a menu uses only some of its
+// fields (see screen/edit_state.h).
+using MenuState = EditState;
 
 // Called by menu_loop with (state, item id, running): running is 1 while
 // the menu goes on and 0 once it has a result.

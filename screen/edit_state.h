@@ -1,13 +1,14 @@
-// The menu and edit state: one caller-owned record shared by the menu
-// driver and by form editing. A menu fills only the key, result, message
-// screen, key mask, callback id and tab mode; a form fills the rest from
-// the field being edited. Clear it (menu_state_clear) before first use.
+// The edit state: one caller-owned record for editing a field, which the
+// menu driver uses too (as MenuState, screen/menu.h). A menu fills only
+// the key, result, message screen, key mask, callback id and tab mode; a
+// form fills the rest from the field being edited. Clear it
+// (edit_state_clear) before first use.
 #pragma once
 #include <cstdint>
 
 #include "screen/screen_record.h"
 
-struct MenuState {
+struct EditState {
     uint16_t key = 0;           // last key code read
     uint16_t cursor = 0;        // cursor position in the text
     uint16_t length = 0;        // text length
@@ -48,6 +49,4 @@ struct MenuState {
     uint8_t insert = 0;         // insert mode (types 4 and above)
 };
 
-using EditState = MenuState;
-
-inline void menu_state_clear(MenuState* st) { *st = MenuState{}; }
+inline void edit_state_clear(EditState* st) { *st = EditState{}; }
