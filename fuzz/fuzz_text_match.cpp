@@ -164,7 +164,7 @@ void check_texts(const std::string& arg, const std::string& line_text, uint8_t f
     }
     require(total == sum);
     for (size_t i = static_cast<size_t>(r.length); i < sizeof r.highlight; ++i)
-        require(r.highlight[i] == ATTR_PLAIN);
+        require(r.highlight[i] == ATTR_NORMAL);
 }
 
 FILE* g_null = nullptr;

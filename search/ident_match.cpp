@@ -6,7 +6,7 @@
 namespace {
 
 void mark(SourceReader* r, int from, int to) {
-    for (int i = from; i <= to && i < (int)sizeof r->highlight; ++i) r->highlight[i] = ATTR_MATCH;
+    for (int i = from; i <= to && i < (int)sizeof r->highlight; ++i) r->highlight[i] = ATTR_MATCHED;
 }
 
 // First occurrence of `what` in the search line at or after `from`, or -1.
@@ -45,7 +45,7 @@ int match_head_and_member(const IdentEntry& e, SourceReader* r, const MatchConte
 void record_column(ColumnList* list, int column) {
     for (int i = 0; i < list->count; ++i)
         if (list->columns[i] == column) return;
-    if (list->count >= SEARCH_MAX_ENTRIES) return;
+    if (list->count >= OUTPUT_COLUMN_COUNT) return;
     list->columns[list->count++] = (uint16_t)column;
 }
 

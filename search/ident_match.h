@@ -18,7 +18,7 @@
 // replacement pass; a column already listed is not added again, and columns
 // beyond the tenth are dropped.
 struct ColumnList {
-    uint16_t columns[SEARCH_MAX_ENTRIES] = {};
+    uint16_t columns[OUTPUT_COLUMN_COUNT] = {};
     int count = 0;
 };
 void record_column(ColumnList* list, int column);
@@ -41,7 +41,7 @@ struct MatchContext {
 // Counts the occurrences that `token` stands for on the current line for
 // entry `index`: `mode` -1 matches the search form (`pattern`), mode ==
 // index the alternate form, which also tries the qualifier head and member.
-// Marks the counted characters ATTR_MATCH in the highlight map.
+// Marks the counted characters ATTR_MATCHED in the highlight map.
 int match_entry(IdentTable* t, SourceReader* r, int index, int mode, const char* pattern,
                 const char* token, const MatchContext& ctx);
 

@@ -16,9 +16,6 @@
 #include "shell/error_box.h"
 #include "shell/suite_files.h"
 
-const OutputLayout kHitLayout = {SET_HITS, 2, 6, 10, 64, 74, 70, 144, 148, 398, -1};
-const OutputLayout kReplaceLayout = {SET_REPLACE_HITS, -1, 2, 6, 70, 76, 70, 146, 150, 400, 914};
-
 namespace {
 
 enum { BLANK_LINE_WIDTH = 80, CELL_LINE_MAX = 256 };
@@ -205,13 +202,13 @@ void emit_held_hit(SearchJob* job) {
     put_field(r + l.file_name, l.file_name_size, job->file.name);
     put_field(r + l.directory, l.directory_size, job->file.directory);
     if (l.columns >= 0) {
-        for (int i = 0; i < SEARCH_MAX_ENTRIES; ++i)
+        for (int i = 0; i < OUTPUT_COLUMN_COUNT; ++i)
             put_le16(r + l.columns + 2 * i, i < job->columns.count ? job->columns.columns[i] : 0);
     }
     emit_output_line(job, ATTR_NORMAL, EMIT_WRITE, job->held, job->reader.highlight);
     // The list belongs to this hit only: later output lines carry none.
     if (l.columns >= 0) {
-        memset(r + l.columns, 0, 2 * SEARCH_MAX_ENTRIES);
+        memset(r + l.columns, 0, 2 * OUTPUT_COLUMN_COUNT);
         column_list_clear(&job->columns);
     }
     job->hit_pending = false;

@@ -3,34 +3,7 @@
 // progress screen, the summaries, the record of the search in the
 // configuration record, and the ways a job ends.
 //
-// Set 3 record (hit set), little-endian:
-//   OFFSET  SIZE  MEANING
-//   0       2     status word (database)
-//   2       4     result tag (configuration offset 882)
-//   6       4     output line number, from 1
-//   10      64    file name as opened, capitals, zero-padded
-//   74      70    its directory, absolute, ending in '\', zero-padded
-//   144     4     line number of the hit; 0 on every other output line
-//   148     250   text of the output line, without its line end
-//   398     512   the output line as 256 cells (character, attribute)
-//
-// Set 8 record (search-and-replace hits):
-//   OFFSET  SIZE  MEANING
-//   0       2     status word
-//   2       4     output line number
-//   6       70    file name as opened, capitals, zero-padded
-//   76      70    its directory
-//   146     4     line number of the hit; 0 otherwise
-//   150     250   text of the output line
-//   400     512   cells
-//   912     2     exclusion flag, 0 as written
-//   914     20    up to 10 16-bit columns (1-based) of the occurrences
-//
-// Cells: 254 blanks with attribute 31 as the background, the line's
-// characters written over the first cells (attribute per column for a
-// hit, else the line's attribute), the character at a line end set to 0;
-// bytes 508..511 are 0. File name and directory are written only for hits;
-// other lines carry what the buffer holds.
+// The layouts of the two sets are in shell/suite_records.h.
 #pragma once
 #include <cstdint>
 
@@ -39,14 +12,9 @@
 #include "search/ident_table.h"
 #include "search/source_reader.h"
 #include "search/text_match.h"
+#include "shell/suite_records.h"
 
 enum {
-    ATTR_NORMAL = 31,          // normal text
-    ATTR_MATCHED = 30,         // a matched character
-    ATTR_HEADER = 27,          // file header, notice and summary lines
-    OUTPUT_CELLS_SIZE = 512,
-    OUTPUT_BLANK_CELLS = 254,
-    OUTPUT_TEXT_SIZE = 250,
     PROGRESS_TEXT_WIDTH = 67,
     SCREEN_PROGRESS_SEARCH = 16,
     SCREEN_PROGRESS_REPLACE = 54,
@@ -58,21 +26,6 @@ enum {
     EMIT_NO_LINE_NUMBER = 4,   // store 0 as its line number
     EXIT_SAR_FOUND = 2,
 };
-
-// Record offsets of the two layouts.
-struct OutputLayout {
-    int set;
-    int result_tag;            // -1: none
-    int output_line;
-    int file_name, file_name_size;
-    int directory, directory_size;
-    int line_number;
-    int text;
-    int cells;
-    int columns;               // -1: none
-};
-extern const OutputLayout kHitLayout;      // set 3
-extern const OutputLayout kReplaceLayout;  // set 8
 
 struct SearchJob {
     const OutputLayout* layout = nullptr;

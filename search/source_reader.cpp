@@ -346,7 +346,7 @@ bool reader_rest_is_cold(SourceReader* r, bool follow_includes) {
     return true;
 }
 
-void highlight_clear(SourceReader* r) { memset(r->highlight, ATTR_PLAIN, sizeof r->highlight); }
+void highlight_clear(SourceReader* r) { memset(r->highlight, ATTR_NORMAL, sizeof r->highlight); }
 
 int next_code_char_slow(SourceReader* r, bool* eof) {
     if (r->finished) {

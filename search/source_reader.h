@@ -19,13 +19,12 @@
 
 #include "search/line_reader.h"
 #include "search/search_result.h"
+#include "shell/suite_records.h"
 
 enum {
     SOURCE_LINE_SIZE = 255,   // line buffer of a source line, with its line end
     TOKEN_MAX = 80,           // characters kept of one word
     TOKEN_SIZE = TOKEN_MAX + 1,
-    ATTR_PLAIN = 31,          // highlight map: unmarked column
-    ATTR_MATCH = 30,          // highlight map: matched character
     READER_WATCH_MAX = 32,
 };
 
@@ -46,7 +45,7 @@ struct SourceReader {
     bool normalise_pending = false;  // blank normalisation of the line still to do
     uint32_t line_number = 0; // of the current line within the file, from 1
     uint32_t total_lines = 0; // lines read in all files
-    uint8_t highlight[256] = {};  // attribute per column of the current line
+    uint8_t highlight[256] = {};  // attribute per column (ATTR_NORMAL, ATTR_MATCHED)
 
     // Switches that shape a line (set by the job from its options).
     bool case_option = false; // keep an upper-case copy; matching on capitals
@@ -113,7 +112,7 @@ void reader_watch_clear(SourceReader* r);
 // never brings a form together. False whenever watching is off or the file
 // holds a zero byte.
 bool reader_rest_is_cold(SourceReader* r, bool follow_includes);
-// Sets every column of the highlight map to ATTR_PLAIN.
+// Sets every column of the highlight map to ATTR_NORMAL.
 void highlight_clear(SourceReader* r);
 // The line that matching searches: the capitals copy under the case option.
 inline const char* reader_search_line(const SourceReader* r) {

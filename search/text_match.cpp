@@ -14,7 +14,7 @@ namespace {
 enum { MATCH_LIST_MAX = 10 };  // matches collected for one text on one line
 
 void mark(SourceReader* r, int from, int to) {
-    for (int i = from; i <= to && i < (int)sizeof r->highlight; ++i) r->highlight[i] = ATTR_MATCH;
+    for (int i = from; i <= to && i < (int)sizeof r->highlight; ++i) r->highlight[i] = ATTR_MATCHED;
 }
 
 bool is_wild(char c) { return c == '*' || c == '?'; }

@@ -16,38 +16,13 @@
 #include "platform/dos_drives.h"
 #include "screen/date.h"
 #include "screen/value_types.h"
+#include "shell/suite_records.h"
 
 namespace {
 
 enum {
-    ATTR_MATCHED = 30,
-    TEXT_WIDTH = 250,
-    CELL_COUNT = 254,      // cells a line can reach; the rest carry nothing
-    SET_CONFIG = 0,
-    SET_HITS = 3,
+    CELL_COUNT = OUTPUT_BLANK_CELLS,   // cells a line can reach; the rest carry nothing
 };
-
-// Where the fields of an output line lie in a record of set 3 or set 8.
-//
-//   FIELD        SET 3       SET 8
-//   result tag   2, 4        -
-//   output line  6, 4        2, 4
-//   file name    10, 64      6, 70
-//   directory    74, 70      76, 70
-//   line number  144, 4      146, 4
-//   text         148, 250    150, 250
-//   cells        398, 512    400, 512
-struct LineLayout {
-    int tag;           // -1 when the set has none
-    int name, name_width;
-    int dir, dir_width;
-    int line;
-    int text;
-    int cells;
-};
-
-const LineLayout kHitsLayout = {2, 10, 64, 74, 70, 144, 148, 398};
-const LineLayout kReplaceLayout = {-1, 6, 70, 76, 70, 146, 150, 400};
 
 const char kMatchOn[] = "\033[01;31m";
 const char kMatchOff[] = "\033[m";
@@ -60,10 +35,10 @@ std::string field_text(const uint8_t* r, int offset, int width) {
 // The characters of an output line: the text field, continued from the
 // cells when the text filled its field (lines are longer than 250 at most
 // by the few characters the cells still hold).
-std::string line_chars(const uint8_t* r, const LineLayout& L) {
-    std::string s = field_text(r, L.text, TEXT_WIDTH);
-    if (s.size() == TEXT_WIDTH) {
-        for (int i = TEXT_WIDTH; i < CELL_COUNT; ++i) {
+std::string line_chars(const uint8_t* r, const OutputLayout& L) {
+    std::string s = field_text(r, L.text, OUTPUT_TEXT_SIZE);
+    if (s.size() == OUTPUT_TEXT_SIZE) {
+        for (int i = OUTPUT_TEXT_SIZE; i < CELL_COUNT; ++i) {
             uint8_t ch = r[L.cells + 2 * i];
             if (ch == 0 || ch == '\n' || ch == '\r') break;
             s += static_cast<char>(ch);
@@ -119,9 +94,9 @@ struct FileNamer {
         return d;
     }
 
-    const std::string& name(const uint8_t* r, const LineLayout& L) {
-        std::string file = field_text(r, L.name, L.name_width);
-        std::string dir = field_text(r, L.dir, L.dir_width);
+    const std::string& name(const uint8_t* r, const OutputLayout& L) {
+        std::string file = field_text(r, L.file_name, L.file_name_size);
+        std::string dir = field_text(r, L.directory, L.directory_size);
         std::string key = dir + '\n' + file;
         if (key == dos_key) return shown;
         dos_key = key;
@@ -140,7 +115,7 @@ struct FileNamer {
     }
 };
 
-void print_line_text(const uint8_t* r, const LineLayout& L, const std::string& text, bool colour,
+void print_line_text(const uint8_t* r, const OutputLayout& L, const std::string& text, bool colour,
                      FILE* out) {
     bool on = false;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -186,10 +161,21 @@ const FieldName kFieldNames[] = {
     {0, 3196, "replace_device", 1}, {0, 3276, "replace_lines", 1}, {0, 3278, "replace_margin", 1},
     {0, 3282, "replace_date", 1}, {0, 3284, "replace_time", 1}, {0, 3286, "replace_area", 1},
     {0, 3288, "replace_place", 1}, {0, 3292, "replace_backup_ext", 1},
-    {3, 2, "tag", 1}, {3, 6, "output_line", 1}, {3, 10, "file_name", 1}, {3, 74, "directory", 1},
-    {3, 144, "line", 1}, {3, 148, "text", 1}, {3, 398, "cells", 0},
-    {8, 2, "output_line", 1}, {8, 6, "file_name", 1}, {8, 76, "directory", 1}, {8, 146, "line", 1},
-    {8, 150, "text", 1}, {8, 400, "cells", 0}, {8, 912, "excluded", 1}, {8, 914, "columns", 10},
+    {SET_HITS, kHitLayout.result_tag, "tag", 1},
+    {SET_HITS, kHitLayout.output_line, "output_line", 1},
+    {SET_HITS, kHitLayout.file_name, "file_name", 1},
+    {SET_HITS, kHitLayout.directory, "directory", 1},
+    {SET_HITS, kHitLayout.line_number, "line", 1},
+    {SET_HITS, kHitLayout.text, "text", 1},
+    {SET_HITS, kHitLayout.cells, "cells", 0},
+    {SET_REPLACE_HITS, kReplaceLayout.output_line, "output_line", 1},
+    {SET_REPLACE_HITS, kReplaceLayout.file_name, "file_name", 1},
+    {SET_REPLACE_HITS, kReplaceLayout.directory, "directory", 1},
+    {SET_REPLACE_HITS, kReplaceLayout.line_number, "line", 1},
+    {SET_REPLACE_HITS, kReplaceLayout.text, "text", 1},
+    {SET_REPLACE_HITS, kReplaceLayout.cells, "cells", 0},
+    {SET_REPLACE_HITS, kReplaceLayout.excluded, "excluded", 1},
+    {SET_REPLACE_HITS, kReplaceLayout.columns, "columns", OUTPUT_COLUMN_COUNT},
 };
 
 const FieldName* field_name(int set, int offset) {
@@ -268,13 +254,13 @@ std::vector<std::pair<std::string, std::string>> record_fields(int set) {
 }  // namespace
 
 long zav_print_hits(const HitSelection& sel, bool colour, FILE* out) {
-    const LineLayout& L = sel.set_number == SET_HITS ? kHitsLayout : kReplaceLayout;
+    const OutputLayout& L = sel.set_number == SET_HITS ? kHitLayout : kReplaceLayout;
     uint8_t* r = set_open(sel.set_number);
     if (!r) return 0;
     int found = 0;
-    if (sel.by_tag && L.tag >= 0) {
+    if (sel.by_tag && L.result_tag >= 0) {
         std::memset(r, 0, set_record_length(sel.set_number));
-        put_le32(r + L.tag, static_cast<uint32_t>(sel.result_tag));
+        put_le32(r + L.result_tag, static_cast<uint32_t>(sel.result_tag));
         rec_set_position(sel.set_number, 0);
         found = rec_find(sel.set_number);
     } else {
@@ -284,9 +270,9 @@ long zav_print_hits(const HitSelection& sel, bool colour, FILE* out) {
     std::vector<std::string> pending;   // headers, or the summary after the last hit
     long hits = 0;
     for (; found; found = rec_next(sel.set_number)) {
-        if (sel.by_tag && L.tag >= 0 && static_cast<int32_t>(le32(r + L.tag)) != sel.result_tag) break;
+        if (sel.by_tag && L.result_tag >= 0 && static_cast<int32_t>(le32(r + L.result_tag)) != sel.result_tag) break;
         std::string text = line_chars(r, L);
-        uint32_t line = le32(r + L.line);
+        uint32_t line = le32(r + L.line_number);
         if (line == 0) {
             if (!blank(text)) pending.push_back(text);
             continue;

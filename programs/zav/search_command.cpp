@@ -27,7 +27,7 @@ int fail(const std::string& message) {
 int32_t next_result_tag() {
     int32_t tag = 0;
     uint8_t* hits = set_open(SET_HITS);
-    if (hits && rec_last(SET_HITS)) tag = static_cast<int32_t>(le32(hits + 2));
+    if (hits && rec_last(SET_HITS)) tag = static_cast<int32_t>(le32(hits + kHitLayout.result_tag));
     if (hits) set_close(SET_HITS);
     uint8_t* config = set_open(SET_CONFIG);
     if (!config) return tag + 1;

@@ -158,9 +158,9 @@ protected:
             if (line_hits == 0) return;
             out += "L" + std::to_string(line) + ":" + std::to_string(line_hits) + "[";
             for (int i = 0; i < 256; ++i) {
-                if (reader_.highlight[i] != ATTR_MATCH) continue;
+                if (reader_.highlight[i] != ATTR_MATCHED) continue;
                 int j = i;
-                while (j + 1 < 256 && reader_.highlight[j + 1] == ATTR_MATCH) ++j;
+                while (j + 1 < 256 && reader_.highlight[j + 1] == ATTR_MATCHED) ++j;
                 if (out.back() != '[') out += ',';
                 out += std::to_string(i) + "-" + std::to_string(j);
                 i = j;

@@ -22,9 +22,9 @@ SourceReader reader_with(const char* line, bool case_option = false) {
 std::string marks(const SourceReader& r) {
     std::string out;
     for (int i = 0; i < 256; ++i) {
-        if (r.highlight[i] != ATTR_MATCH) continue;
+        if (r.highlight[i] != ATTR_MATCHED) continue;
         int j = i;
-        while (j + 1 < 256 && r.highlight[j + 1] == ATTR_MATCH) ++j;
+        while (j + 1 < 256 && r.highlight[j + 1] == ATTR_MATCHED) ++j;
         if (!out.empty()) out += ',';
         out += std::to_string(i) + "-" + std::to_string(j);
         i = j;
