@@ -2,43 +2,31 @@
 // the suite marker, a job marker and the job's arguments; the job marker
 // picks the text search, the search phase of search and replace, the
 // replace phase, or else the identifier search.
-#include <cstdlib>
-
 #include "platform/dos_env.h"
-#include "search/job_identifier.h"
-#include "search/job_replace_search.h"
-#include "search/job_scan.h"
-#include "search/job_text.h"
+#include "search/job_table.h"
 #include "shell/error_box.h"
-#include "shell/startup_guard.h"
+#include "shell/job_dispatch.h"
 
 namespace {
 
 // The rewrite of the sources is not part of this program yet: the replace
 // phase says so and ends as a failed job.
-[[noreturn]] void replace_phase(const char* suite_marker) {
-    startup_guard(0, suite_marker);
+int replace_phase(int, char**) {
     error_set("", "The replace phase is not available in this version.");
     error_box_exit();
 }
+
+// Tested in this order; the first match wins.
+const ModuleJob kJobs[] = {
+    {"*GTS*", 0, text_search},
+    {"*SAR*", 0, sar_search},
+    {"*REPL*", 0, replace_phase},
+    {nullptr, 0, identifier_search},   // any other marker ("*GIP*")
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     dos_env_init(argv[0]);
-    const char* suite_marker = argc > 1 ? argv[1] : nullptr;
-    const char* job_marker = argc > 2 ? argv[2] : nullptr;
-
-    if (marker_match(job_marker, "*GTS*")) {
-        text_search(argc, argv);
-        return 0;
-    }
-    if (marker_match(job_marker, "*SAR*")) {
-        replace_switch++;
-        return sar_search(argc, argv);
-    }
-    if (marker_match(job_marker, "*REPL*")) replace_phase(suite_marker);
-
-    startup_guard(0, suite_marker);
-    return identifier_search(argc, argv);
+    return dispatch_job(kJobs, argc, argv);
 }

@@ -3,9 +3,8 @@
 #include <cstring>
 
 #include "screen/keyboard.h"
-#include "search/option_parser.h"
-
-int replace_switch = 0;
+#include "search/job_progress.h"
+#include "search/output_writer.h"
 
 namespace {
 
@@ -103,33 +102,33 @@ int job_open_source(SearchJob* job, bool include, const char* name) {
     return job->file.empty ? 0 : 1;
 }
 
-void job_scan_argument(SearchJob* job, const char* argument, ScanFileFn scan) {
+int job_scan_argument(SearchJob* job, const char* argument, ScanFileFn scan) {
     FileArgIter it;
     SearchStatus status;
     if (file_arg_begin(&it, argument, &status) != SEARCH_OK) job_fail(job, status);
     char name[FILE_ARG_SIZE];
-    for (;;) {
+    int stopped = 0;
+    while (!stopped) {
         int rc = file_arg_next(&it, name, sizeof name, &status);
         if (rc < 0) {
             file_arg_end(&it);
             job_fail(job, status);
         }
         if (rc == 0) break;
-        if (scan(job, false, name) != 0) {
-            file_arg_end(&it);
-            job_interrupted(job);
-        }
+        stopped = scan(job, false, name) != 0;
     }
     file_arg_end(&it);
+    return stopped;
 }
 
-void job_scan_includes(SearchJob* job, ScanFileFn scan) {
+int job_scan_includes(SearchJob* job, ScanFileFn scan) {
     // The queue grows while it is scanned; its names stay where they are.
     for (int i = 0; i < job->includes.count; ++i) {
         char name[INCLUDE_NAME_SIZE];
         memcpy(name, job->includes.names[i], sizeof name);
-        if (scan(job, true, name) != 0) job_interrupted(job);
+        if (scan(job, true, name) != 0) return 1;
     }
+    return 0;
 }
 
 int ident_scan_file(SearchJob* job, bool include, const char* name) {
@@ -149,7 +148,7 @@ int ident_scan_file(SearchJob* job, bool include, const char* name) {
     ident_begin_file(t);
     job->hit_pending = false;
     job->header_needed = true;
-    ColumnList* columns = replace_switch ? &job->columns : nullptr;
+    ColumnList* columns = job->kind->replace ? &job->columns : nullptr;
     column_list_clear(&job->columns);
 
     // A file without a watched form is only counted; the others, and any
@@ -165,23 +164,37 @@ int ident_scan_file(SearchJob* job, bool include, const char* name) {
     return 0;
 }
 
-void job_read_arguments(SearchJob* job, int argc, char** argv, const JobArguments& how) {
-    OptionParser parser;
-    option_parser_reset(&parser);
+int text_scan_file(SearchJob* job, bool, const char* name) {
+    TextTable* t = job->text_table;
+    SourceReader* r = &job->reader;
+    int opened = job_open_source(job, false, name);
+    if (opened < 0) return 1;
+    if (opened == 0) return 0;
+
+    highlight_clear(r);
+    show_progress(job, job->file.name);
+    r->line_number = 0;
+    text_begin_file(t);
+    job->hit_pending = false;
+    job->header_needed = true;
     for (;;) {
-        int c = next_option(&parser, argc, argv, how.letters);
-        if (c == OPTION_ERROR) job_exit_error();
-        if (c != OPTION_END) {
-            how.option(job, c);
-            continue;
+        prepare_line(r);
+        r->line_number++;
+        r->total_lines++;
+        if (raw_key_poll() == RAW_KEY_ESC) return 1;
+        if (job->hit_pending) emit_held_hit(job);
+        hold_current_line(job);
+        int n = text_match_line(t, r);
+        if (n > 0) {
+            job->hit_pending = true;
+            job->total_occurrences += static_cast<uint32_t>(n);
         }
-        const char* arg = parser.result_arg;
-        if (!arg) break;
-        bool marker = false;
-        for (const char* m : how.markers)
-            if (m && strncmp(arg, m, strlen(m)) == 0) marker = true;
-        if (marker) continue;
-        if (how.list_needed(job)) how.read_list(job, arg);
-        else job_scan_argument(job, arg, how.scan);
+        show_progress(job, "");
+        int rc = reader_read_line(r);
+        if (rc == LINE_END) break;
+        if (rc == LINE_ERROR) job_fail(job, r->status);
     }
+    if (job->hit_pending) emit_held_hit(job);
+    source_close(&job->file);
+    return 0;
 }

@@ -3,10 +3,10 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "db/database.h"
+#include "platform/console.h"
 #include "screen/form.h"
 #include "screen/keyboard.h"
 #include "screen/sound.h"
@@ -72,8 +72,12 @@ void error_box() {
 
 void error_box_exit() {
     error_box();
+    job_exit_error();
+}
+
+void job_exit_error() {
     // Whatever the job wrote before the error stays: the database is
     // closed so that its files are complete.
     db_close();
-    std::exit(EXIT_JOB_ERROR);
+    platform_exit(EXIT_JOB_ERROR);
 }

@@ -28,8 +28,13 @@ void error_set(const char* detail, const char* format, ...)
 // back as they were.
 void error_box();
 
-// error_box, then ends the program with exit code 1.
+// error_box, then job_exit_error.
 [[noreturn]] void error_box_exit();
+
+// The one way out of a job that failed (its message has been shown):
+// closes the database, so that what the job wrote stays complete, and ends
+// the program with exit code 1.
+[[noreturn]] void job_exit_error();
 
 // One saved copy of the 16 value-area base pointers (a second save
 // overwrites the first; element sizes are not saved).
