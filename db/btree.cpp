@@ -19,20 +19,33 @@ uint16_t index_next_page(const IndexControl* ix)
     return get16(ix->header + IXH_NEXT_PAGE);
 }
 
-const uint8_t* index_descriptor(IndexControl* ix, int k)
+// Offset of key k's descriptor in the persistent header, or -1.
+static int descriptor_offset(const IndexControl* ix, int k)
 {
     if (k < 0 || k >= index_key_count(ix))
-        return nullptr;
-    const uint8_t* d = ix->header + IXH_DESCRIPTORS;
+        return -1;
+    int at = IXH_DESCRIPTORS;
     for (int i = 0; i < k; ++i)
-        d += desc_size(d);
-    return d;
+        at += desc_size(ix->header + at);
+    return at;
+}
+
+uint8_t* index_descriptor(IndexControl* ix, int k)
+{
+    int at = descriptor_offset(ix, k);
+    return at < 0 ? nullptr : ix->header + at;
+}
+
+const uint8_t* index_descriptor(const IndexControl* ix, int k)
+{
+    int at = descriptor_offset(ix, k);
+    return at < 0 ? nullptr : ix->header + at;
 }
 
 void btree_corrupt(IndexControl* ix)
 {
     db_mark_corrupt();
-    report_index_error(8, ix);
+    report_index_error(DBE_FILE_READ, ix);
 }
 
 void btree_use(IndexControl* ix, int k)
@@ -116,7 +129,9 @@ static uint16_t allocate_page()
     } else {
         page = index_next_page(w.ix);
         if (page >= INDEX_MAX_PAGES + 1) {
-            report_index_error(9, w.ix);
+            // btree_insert has counted the pages: only a damaged free list
+            // gets here.
+            btree_corrupt(w.ix);
             return 0;
         }
         put16(h + IXH_NEXT_PAGE, page + 1);
@@ -209,8 +224,7 @@ static int split(int* slot, int* done)
 {
     BtreeWork& w = g_work;
     IndexControl* ix = w.ix;
-    uint8_t* h = ix->header;
-    uint8_t* desc = h + (w.desc - h);
+    uint8_t* desc = w.desc;
     int E = w.entry_size;
     int n = get16(w.a + PG_COUNT);
     int level = get16(w.a + PG_LEVEL);
@@ -283,19 +297,65 @@ static int split(int* slot, int* done)
     return 1;
 }
 
+// Pages an insertion into the leaf in buffer A takes: one for each full
+// page from the leaf up the path (each splits and hands a separator to its
+// parent), and one more for a new root when the root splits as well.
+// -1 after an error was reported.
+static int pages_needed()
+{
+    BtreeWork& w = g_work;
+    int height = desc_height(w.desc);
+    if (get16(w.a + PG_COUNT) < w.max_entries)
+        return 0;
+    uint8_t page[INDEX_PAGE_SIZE];
+    for (int level = 1; level < height; ++level) {
+        if (!btree_read(w.path[level], level, page))
+            return -1;
+        if (get16(page + PG_COUNT) < w.max_entries)
+            return level;
+    }
+    return height + 1;
+}
+
+// Whether `need` pages can still be allocated: those never allocated below
+// the page limit, then the free-page list, walked only as far as needed.
+// 1 yes, 0 no, -1 after an error was reported.
+static int pages_available(int need)
+{
+    IndexControl* ix = g_work.ix;
+    int have = INDEX_MAX_PAGES + 1 - index_next_page(ix);
+    uint16_t page = get16(ix->header + IXH_FREE_HEAD);
+    uint8_t buf[INDEX_PAGE_SIZE];
+    for (; have < need; ++have) {
+        if (page == 0)
+            return 0;
+        if (!page_in_file(page)) {
+            btree_corrupt(ix);
+            return -1;
+        }
+        if (!page_cache_read(ix, page, buf))
+            return -1;
+        page = get16(buf + PG_NEXT);
+    }
+    return 1;
+}
+
 int btree_insert()
 {
     BtreeWork& w = g_work;
     IndexControl* ix = w.ix;
-    // An insertion into a full leaf may split every level and need height + 1
-    // new pages, and the path holds INDEX_MAX_LEVELS levels: refuse up front
-    // rather than leave a half-split tree behind.
-    int height = desc_height(w.desc);
-    if (get16(w.a + PG_COUNT) >= w.max_entries &&
-        (height >= INDEX_MAX_LEVELS ||
-         (get16(ix->header + IXH_FREE_HEAD) == 0 && index_next_page(ix) + height + 1 > INDEX_MAX_PAGES + 1))) {
-        report_index_error(9, ix);
-        return 0;
+    // Every page the splits take is found before anything changes, so that
+    // a full file leaves the tree as it was. A new root must also fit the
+    // path.
+    int need = pages_needed();
+    if (need < 0)
+        return BTREE_INSERT_FAILED;
+    if (need > 0) {
+        int room = need > INDEX_MAX_LEVELS ? 0 : pages_available(need);
+        if (room < 0)
+            return BTREE_INSERT_FAILED;
+        if (room == 0)
+            return BTREE_INSERT_NO_ROOM;
     }
     int slot = w.slot;
     page_insert(w.search, slot, 0);
@@ -304,8 +364,8 @@ int btree_insert()
     int done = get16(w.a + PG_COUNT) <= w.max_entries;
     while (!done)
         if (!split(&slot, &done))
-            return 0;
-    return btree_write(w.a_page, w.a);
+            return BTREE_INSERT_FAILED;
+    return btree_write(w.a_page, w.a) ? BTREE_INSERT_DONE : BTREE_INSERT_FAILED;
 }
 
 // ---- Delete -----------------------------------------------------------------

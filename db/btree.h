@@ -16,7 +16,7 @@ constexpr int ENTRY_MAX_SIZE = ENTRY_OVERHEAD + INDEX_MAX_KEY_LENGTH;
 // an insertion it holds one entry more than fits before the split.
 struct BtreeWork {
     IndexControl* ix = nullptr;        // block in use
-    const uint8_t* desc = nullptr;     // descriptor in use (in ix->header)
+    uint8_t* desc = nullptr;           // descriptor in use (in ix->header)
     int key = 0;                       // key number within the file
     int key_length = 0;
     int entry_size = 0;                // E
@@ -40,11 +40,13 @@ inline uint16_t desc_last(const uint8_t* d) { return get16(d + KD_LAST_LEAF); }
 inline int desc_size(const uint8_t* d) { return d[KD_FIXED_SIZE] + 4 * d[KD_SEGMENTS]; }
 
 // Descriptor of key k of the file (k below the number of keys), or nullptr.
-const uint8_t* index_descriptor(IndexControl* ix, int k);
+uint8_t* index_descriptor(IndexControl* ix, int k);
+const uint8_t* index_descriptor(const IndexControl* ix, int k);
 int index_key_count(const IndexControl* ix);
 uint16_t index_next_page(const IndexControl* ix);
 
-// Reports a damaged index file: marks the database corrupt and reports 8.
+// Reports a damaged index file: marks the database corrupt and reports
+// DBE_FILE_READ.
 void btree_corrupt(IndexControl* ix);
 
 // Makes key k of ix the key the tree routines work on.
@@ -71,7 +73,13 @@ int btree_page_search(const uint8_t* page, const uint8_t* entry, int* slot);
 int btree_search();
 
 // Inserts the search entry at the result slot of the leaf in buffer A,
-// splitting as needed. Returns 1, or 0 after an error was reported.
+// splitting as needed. Before anything changes it checks that the splits
+// the insertion causes find their pages (the file's page limit, the free
+// list, the levels of the path). Returns BTREE_INSERT_DONE,
+// BTREE_INSERT_NO_ROOM when they do not (nothing changed, nothing
+// reported: the caller undoes its other changes, then reports
+// DBE_INDEX_FULL), or BTREE_INSERT_FAILED after an error was reported.
+enum { BTREE_INSERT_FAILED = 0, BTREE_INSERT_DONE = 1, BTREE_INSERT_NO_ROOM = 2 };
 int btree_insert();
 
 // Deletes the entry at the result slot of the leaf in buffer A after a

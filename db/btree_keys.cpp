@@ -1,121 +1,126 @@
 // Key maintenance for record changes: inserting, deleting and updating the
 // keys of one record in every file of a set's index chain, with the undo
-// that keeps the trees unchanged when a unique key would be duplicated.
+// that takes the trees back when a unique key would be duplicated, when a
+// file has no room for a split, or after an error.
 #include <cstring>
 
 #include "db/btree.h"
 
+namespace {
+
+// How the change of one key went.
+enum Outcome { KEY_DONE, KEY_DUPLICATE, KEY_NO_ROOM, KEY_FAILED };
+
+Outcome inserted(int btree_result) {
+    if (btree_result == BTREE_INSERT_DONE) return KEY_DONE;
+    return btree_result == BTREE_INSERT_NO_ROOM ? KEY_NO_ROOM : KEY_FAILED;
+}
+
 // Refreshes every file of the chain. 1, or 0 after an error.
-static int refresh_chain(IndexControl* chain, int reposition)
-{
+int refresh_chain(IndexControl* chain, int reposition) {
     for (IndexControl* ix = chain; ix; ix = ix->next)
-        if (!index_refresh(ix, reposition))
-            return 0;
+        if (!index_refresh(ix, reposition)) return 0;
     return 1;
 }
 
 // Whether (ix, k) comes before (stop, stop_key) in chain order.
-static int before(IndexControl* chain, IndexControl* ix, int k, IndexControl* stop, int stop_key)
-{
-    if (ix == stop)
-        return k < stop_key;
+int before(IndexControl* chain, IndexControl* ix, int k, IndexControl* stop, int stop_key) {
+    if (ix == stop) return k < stop_key;
     for (IndexControl* p = chain; p != stop; p = p->next)
-        if (p == ix)
-            return 1;
+        if (p == ix) return 1;
     return 0;
 }
 
 // Searches the search entry and inserts it unless it is there. 1, or 0
-// after an error.
-static int insert_entry()
-{
+// when it could not be put back (an error, or no room).
+int insert_entry() {
     int match = btree_search();
-    if (match < 0)
-        return 0;
-    return match ? 1 : btree_insert();
+    if (match < 0) return 0;
+    return match ? 1 : btree_insert() == BTREE_INSERT_DONE;
 }
 
 // Searches the search entry and deletes it when found. 1 = deleted, 0 = not
 // found, -1 = error.
-static int delete_entry(int set_between)
-{
+int delete_entry(int set_between) {
     int match = btree_search();
-    if (match <= 0)
-        return match;
+    if (match <= 0) return match;
     return btree_delete(set_between);
 }
 
 // Flushes and clears the current entry of every file from `chain` up to and
 // including `last`.
-static void settle_after_undo(IndexControl* chain, IndexControl* last)
-{
+void settle_after_undo(IndexControl* chain, IndexControl* last) {
     for (IndexControl* ix = chain; ix; ix = ix->next) {
         index_flush(ix);
         index_clear_current(ix);
-        if (ix == last)
-            break;
+        if (ix == last) break;
     }
+}
+
+// How a call that changed keys gave up: the result it returns after its
+// undo, and the report that follows the undo for a file without room (the
+// report may end the program, so the trees are whole before it is made).
+int gave_up(Outcome why, IndexControl* ix) {
+    if (why == KEY_NO_ROOM) report_index_error(DBE_INDEX_FULL, ix);
+    return why == KEY_DUPLICATE ? INDEX_KEYS_DUPLICATE : INDEX_KEYS_FAILED;
 }
 
 // ---- Insert keys ------------------------------------------------------------
 
 // Removes the keys of `record` inserted before (stop, stop_key).
-static void undo_insert(IndexControl* chain, IndexControl* stop, int stop_key, const uint8_t* record,
-                        uint32_t position)
-{
+void undo_insert(IndexControl* chain, IndexControl* stop, int stop_key, const uint8_t* record,
+                 uint32_t position) {
     for (IndexControl* ix = chain; ix; ix = ix->next) {
         for (int k = 0; k < index_key_count(ix) && before(chain, ix, k, stop, stop_key); ++k) {
             btree_use(ix, k);
-            if (btree_build(g_work.search, record, position, 1) && delete_entry(0) < 0)
-                return;
+            if (btree_build(g_work.search, record, position, 1) && delete_entry(0) < 0) return;
         }
-        if (ix == stop)
-            break;
+        if (ix == stop) break;
     }
     settle_after_undo(chain, stop);
 }
 
-int index_insert_keys(IndexControl* chain, const uint8_t* record, uint32_t position)
-{
-    if (!refresh_chain(chain, 0))
-        return 0;
+// Inserts key k of ix for the record (done also when the key's filter
+// leaves the record out).
+Outcome insert_key(IndexControl* ix, int k, const uint8_t* record, uint32_t position) {
+    btree_use(ix, k);
+    if (!btree_build(g_work.search, record, position, 1)) return KEY_DONE;
+    int match = btree_search();
+    if (match < 0) return KEY_FAILED;
+    return match ? KEY_DUPLICATE : inserted(btree_insert());
+}
+
+}  // namespace
+
+int index_insert_keys(IndexControl* chain, const uint8_t* record, uint32_t position) {
+    if (!refresh_chain(chain, 0)) return INDEX_KEYS_FAILED;
     for (IndexControl* ix = chain; ix; ix = ix->next) {
-        for (int k = 0; k < index_key_count(ix); ++k) {
-            btree_use(ix, k);
-            if (!btree_build(g_work.search, record, position, 1))
-                continue;
-            int match = btree_search();
-            if (match < 0)
-                return 0;
-            if (match) {
-                undo_insert(chain, ix, k, record, position);
-                return 0;
-            }
-            if (!btree_insert())
-                return 0;
+        int keys = index_key_count(ix);
+        for (int k = 0; k < keys; ++k) {
+            Outcome r = insert_key(ix, k, record, position);
+            if (r == KEY_DONE) continue;
+            undo_insert(chain, ix, k, record, position);
+            return gave_up(r, ix);
         }
-        if (!index_flush(ix))
-            return 0;
+        if (!index_flush(ix)) {
+            undo_insert(chain, ix, keys, record, position);
+            return INDEX_KEYS_FAILED;
+        }
     }
-    return 1;
+    return INDEX_KEYS_DONE;
 }
 
 // ---- Delete keys ------------------------------------------------------------
 
-int index_delete_keys(IndexControl* chain, const uint8_t* record, uint32_t position)
-{
-    if (!refresh_chain(chain, 1))
-        return 0;
-    if (chain->current_page == 0 || chain->between)
-        return 0;
+int index_delete_keys(IndexControl* chain, const uint8_t* record, uint32_t position) {
+    if (!refresh_chain(chain, 1)) return 0;
+    if (chain->current_page == 0 || chain->between) return 0;
     for (IndexControl* ix = chain; ix; ix = ix->next) {
         for (int k = 0; k < index_key_count(ix); ++k) {
             btree_use(ix, k);
-            if (!btree_build(g_work.search, record, position, 1))
-                continue;
+            if (!btree_build(g_work.search, record, position, 1)) continue;
             int r = delete_entry(ix == chain && k == ix->current_key);
-            if (r < 0)
-                return 0;
+            if (r < 0) return 0;
             if (r == 0) {
                 if (ix->sharing_mode > 0 && k == 0) {
                     // Another program has changed the record meanwhile.
@@ -124,107 +129,102 @@ int index_delete_keys(IndexControl* chain, const uint8_t* record, uint32_t posit
                     return 0;
                 }
                 index_flush(ix);
-                report_index_error(175, ix);
+                report_index_error(DBE_ENTRY_MISSING, ix);
             }
         }
-        if (!index_flush(ix))
-            return 0;
+        if (!index_flush(ix)) return 0;
     }
-    if (chain->current_page)
-        chain->between = 1;
+    if (chain->current_page) chain->between = 1;
     return 1;
 }
 
 // ---- Update keys ------------------------------------------------------------
 
+namespace {
+
 // Builds the old key of (ix, k) into `old_entry` and the new one into the
 // second entry; returns bit 0 = old exists, bit 1 = new exists, bit 2 = both
 // exist with equal key bytes (nothing to change).
 enum { HAS_OLD = 1, HAS_NEW = 2, UNCHANGED = 4 };
-static int build_pair(IndexControl* ix, int k, const uint8_t* old_record, const uint8_t* new_record,
-                      uint32_t position, uint8_t* old_entry)
-{
+int build_pair(IndexControl* ix, int k, const uint8_t* old_record, const uint8_t* new_record,
+               uint32_t position, uint8_t* old_entry) {
     btree_use(ix, k);
     int has = 0;
-    if (btree_build(old_entry, old_record, position, 1))
-        has |= HAS_OLD;
-    if (btree_build(g_work.second, new_record, position, 1))
-        has |= HAS_NEW;
-    if ((has & HAS_OLD) && (has & HAS_NEW) && btree_key_equal(old_entry, g_work.second))
-        has |= UNCHANGED;
+    if (btree_build(old_entry, old_record, position, 1)) has |= HAS_OLD;
+    if (btree_build(g_work.second, new_record, position, 1)) has |= HAS_NEW;
+    if ((has & HAS_OLD) && (has & HAS_NEW) && btree_key_equal(old_entry, g_work.second)) has |= UNCHANGED;
     return has;
 }
 
 // Takes every key changed before (stop, stop_key) back to the old record.
-static void undo_update(IndexControl* chain, IndexControl* stop, int stop_key, const uint8_t* old_record,
-                        const uint8_t* new_record, uint32_t position)
-{
+void undo_update(IndexControl* chain, IndexControl* stop, int stop_key, const uint8_t* old_record,
+                 const uint8_t* new_record, uint32_t position) {
     BtreeWork& w = g_work;
     uint8_t old_entry[ENTRY_MAX_SIZE];
     for (IndexControl* ix = chain; ix; ix = ix->next) {
         for (int k = 0; k < index_key_count(ix) && before(chain, ix, k, stop, stop_key); ++k) {
             int has = build_pair(ix, k, old_record, new_record, position, old_entry);
-            if (has & UNCHANGED)
-                continue;
+            if (has & UNCHANGED) continue;
             if (has & HAS_NEW) {
                 std::memcpy(w.search, w.second, w.entry_size);
-                if (delete_entry(0) < 0)
-                    return;
+                if (delete_entry(0) < 0) return;
             }
             if (has & HAS_OLD) {
                 std::memcpy(w.search, old_entry, w.entry_size);
-                if (!insert_entry())
-                    return;
+                if (!insert_entry()) return;
             }
         }
-        if (ix == stop)
-            break;
+        if (ix == stop) break;
     }
     settle_after_undo(chain, stop);
 }
 
-int index_update_keys(IndexControl* chain, const uint8_t* new_record, uint32_t position,
-                      const uint8_t* old_record)
-{
-    if (!refresh_chain(chain, 1))
-        return 0;
-    if (chain->current_page == 0 || chain->between)
-        return -1;
+// Moves key k of ix from the old to the new record; when that fails, key k
+// itself is put back as it was.
+Outcome update_key(IndexControl* chain, IndexControl* ix, int k, const uint8_t* old_record,
+               const uint8_t* new_record, uint32_t position) {
     BtreeWork& w = g_work;
     uint8_t old_entry[ENTRY_MAX_SIZE];
-    for (IndexControl* ix = chain; ix; ix = ix->next) {
-        for (int k = 0; k < index_key_count(ix); ++k) {
-            int has = build_pair(ix, k, old_record, new_record, position, old_entry);
-            if (has & UNCHANGED)
-                continue;
-            if (has & HAS_OLD) {
-                std::memcpy(w.search, old_entry, w.entry_size);
-                int current = ix == chain && k == ix->current_key;
-                int r = delete_entry(current && !(has & HAS_NEW));
-                if (r < 0)
-                    return 0;
-                if (r == 0)
-                    report_index_error(175, ix);
-            }
-            if (!(has & HAS_NEW))
-                continue;
-            std::memcpy(w.search, w.second, w.entry_size);
-            int match = btree_search();
-            if (match < 0)
-                return 0;
-            if (match) {
-                if (has & HAS_OLD) {
-                    std::memcpy(w.search, old_entry, w.entry_size);
-                    insert_entry();
-                }
-                undo_update(chain, ix, k, old_record, new_record, position);
-                return 0;
-            }
-            if (!btree_insert())
-                return 0;
-        }
-        if (!index_flush(ix))
-            return 0;
+    int has = build_pair(ix, k, old_record, new_record, position, old_entry);
+    if (has & UNCHANGED) return KEY_DONE;
+    if (has & HAS_OLD) {
+        std::memcpy(w.search, old_entry, w.entry_size);
+        int current = ix == chain && k == ix->current_key;
+        int r = delete_entry(current && !(has & HAS_NEW));
+        if (r < 0) return KEY_FAILED;
+        if (r == 0) report_index_error(DBE_ENTRY_MISSING, ix);
     }
-    return 1;
+    if (!(has & HAS_NEW)) return KEY_DONE;
+    std::memcpy(w.search, w.second, w.entry_size);
+    int match = btree_search();
+    Outcome r = match < 0 ? KEY_FAILED : match ? KEY_DUPLICATE : inserted(btree_insert());
+    if (r != KEY_DONE && (has & HAS_OLD)) {
+        // The old entry's leaf has just lost it, so it takes it back
+        // without a split.
+        std::memcpy(w.search, old_entry, w.entry_size);
+        insert_entry();
+    }
+    return r;
+}
+
+}  // namespace
+
+int index_update_keys(IndexControl* chain, const uint8_t* new_record, uint32_t position,
+                      const uint8_t* old_record) {
+    if (!refresh_chain(chain, 1)) return INDEX_KEYS_FAILED;
+    if (chain->current_page == 0 || chain->between) return INDEX_KEYS_NO_CURRENT;
+    for (IndexControl* ix = chain; ix; ix = ix->next) {
+        int keys = index_key_count(ix);
+        for (int k = 0; k < keys; ++k) {
+            Outcome r = update_key(chain, ix, k, old_record, new_record, position);
+            if (r == KEY_DONE) continue;
+            undo_update(chain, ix, k, old_record, new_record, position);
+            return gave_up(r, ix);
+        }
+        if (!index_flush(ix)) {
+            undo_update(chain, ix, keys, old_record, new_record, position);
+            return INDEX_KEYS_FAILED;
+        }
+    }
+    return INDEX_KEYS_DONE;
 }

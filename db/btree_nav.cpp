@@ -137,7 +137,7 @@ int index_refresh(IndexControl* ix, int reposition)
         return 1;
     uint8_t counter[4] = {};
     if (!index_file_read(ix, 4, counter, 4)) {
-        report_index_error(3, ix);
+        report_index_error(DBE_HEADER_READ, ix);
         return 0;
     }
     if (get32(counter) == get32(ix->header + IXH_COUNTER))
@@ -146,7 +146,7 @@ int index_refresh(IndexControl* ix, int reposition)
     uint16_t length = get16(ix->header + IXH_LENGTH);
     uint8_t got[INDEX_MAX_HEADER_LENGTH];
     if (!index_file_read(ix, 4, got, length)) {
-        report_index_error(3, ix);
+        report_index_error(DBE_HEADER_READ, ix);
         return 0;
     }
     if (!index_take_header(ix, got)) {

@@ -102,9 +102,15 @@ int rec_add(int set_number) {
             return 0;
         }
     }
-    if (sc->key_count && !index_insert_keys(sc->index, sc->buffer, position)) {
-        db_header_unlock(sc);
-        return 0;  // a unique key would be duplicated
+    if (sc->key_count) {
+        int keys = index_insert_keys(sc->index, sc->buffer, position);
+        if (keys != INDEX_KEYS_DONE) {
+            // A duplicate is no error and is not reported; a failure the
+            // index layer has reported. Either way the keys of this add
+            // are gone again and the data file is untouched.
+            db_header_unlock(sc);
+            return 0;
+        }
     }
     sc->position = position;
     if (!seek_to(sc, position)) {
@@ -209,8 +215,8 @@ int rec_update(int set_number) {
             code = DBE_SEEK;
         } else {
             int keys = index_update_keys(sc->index, sc->buffer, position, stored);
-            if (keys < 0) code = DBE_NO_CURRENT;
-            if (keys == 0) result = 0;
+            if (keys == INDEX_KEYS_NO_CURRENT) code = DBE_NO_CURRENT;
+            if (keys == INDEX_KEYS_DUPLICATE || keys == INDEX_KEYS_FAILED) result = 0;
         }
     }
     std::free(stored);

@@ -30,9 +30,11 @@ enum {
 };
 
 // Adds the record buffer as a new record (reusing the newest free slot).
-// Returns 1; 0 when a unique key would be duplicated (nothing written,
-// nothing reported, the position unchanged) or after a reported error
-// (141, 154, 152, 156, 153, 155).
+// Returns 1; 0 when a unique key would be duplicated (nothing reported), or
+// after a reported error (141, 154, 152, 156, 153, 155, and the index
+// layer's codes, DBE_INDEX_FULL among them). When 0 comes from the keys,
+// every key of this add has been taken out again and neither the data file
+// nor the set's position has changed.
 int rec_add(int set_number);
 
 // Deletes the current record; its slot heads the free chain. Reports 159
@@ -43,7 +45,9 @@ void rec_delete(int set_number);
 // Rewrites the current record from the buffer. Returns 1 when written or
 // when the stored record equals the buffer (set with keys: nothing is
 // written); 0 when a changed key would duplicate an entry (nothing
-// reported) or after a reported error (159, 151, 152, 157, 153, 145).
+// reported) or after a reported error (159, 151, 152, 157, 153, 145, the
+// index layer's codes); when 0 comes from the keys, they are as before and
+// the stored record is unchanged.
 int rec_update(int set_number);
 
 // Zeroes the record buffer; reports 141 when the set is not loaded.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "db/db_bytes.h"
+#include "db/database.h"
 #include "db/db_state.h"
 #include "db/file_names.h"
 #include "platform/console.h"
@@ -70,6 +71,7 @@ int index_owner_set(const IndexControl* ix) {
 }  // namespace
 
 const char* db_error_text(int code) {
+    if (code == DBE_INDEX_FULL) return "Index file full";
     if (code < 0 || code > 20) return nullptr;
     return kMessages[code];
 }
@@ -97,8 +99,14 @@ const char* db_format_error(int code, const char* file_name) {
 }
 
 void fatal_error(int code, const char* file_name) {
+    static bool ending = false;
     std::printf("%s\n", db_format_error(code, file_name));
     std::fflush(stdout);
+    // An error while closing ends the program at once.
+    if (code == DBE_INDEX_FULL && !ending) {
+        ending = true;
+        db_close();
+    }
     platform_exit(code);
 }
 

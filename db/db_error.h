@@ -3,8 +3,9 @@
 // (screen/error_hook.h).
 //
 // Codes 1..20 name file-level conditions and have a text; codes 140 and
-// above name program-level conditions and are shown by number. Codes 151 to
-// 157 and 167 also set the dictionary's corrupt flag.
+// above name program-level conditions and are shown by number, except
+// DBE_INDEX_FULL, which users meet in ordinary use and which has a text.
+// Codes 151 to 157 and 167 also set the dictionary's corrupt flag.
 #pragma once
 #include <cstdint>
 
@@ -51,23 +52,30 @@ enum DbErrorCode {
     DBE_JOURNAL_EXISTS = 165,
     DBE_UNDO_FAILED = 167,
     DBE_LOCK_REFUSED = 169,
+    // An index file has reached its page limit: the change that needed a
+    // split was refused with every tree as before it. Not a damage.
+    DBE_INDEX_FULL = 170,
     DBE_ENTRY_MISSING = 175,
 };
 
-// The text of codes 0..20 ("" for 0), or null for any other code.
+// The text of codes 0..20 ("" for 0) and of DBE_INDEX_FULL, or null for
+// any other code.
 const char* db_error_text(int code);
 
 // 1 when code is one of the codes that mark the database corrupt.
 int db_error_marks_corrupt(int code);
 
 // The one-line message for a code and a file name, in a static buffer that
-// the next call overwrites: the text (or "ERROR " and the number for codes
-// above 20, and for negative ones), ": ", then as much of the name as keeps
-// the message within 58 characters.
+// the next call overwrites: the text (or "ERROR " and the number for a code
+// without one), ": ", then as much of the name as keeps the message within
+// 58 characters.
 const char* db_format_error(int code, const char* file_name);
 
 // The installed error hook: writes the message as one line on standard
-// output and ends the program with the code as exit status.
+// output and ends the program with the code as exit status. After
+// DBE_INDEX_FULL, which leaves every file as it was before the refused
+// change, it first closes the database as at a normal end, so that the next
+// program finds the files whole.
 [[noreturn]] void fatal_error(int code, const char* file_name);
 
 // Sets the dictionary's corrupt flag (word at offset 10 := 1) when a

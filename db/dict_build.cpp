@@ -12,7 +12,7 @@
 
 namespace {
 
-struct FieldSpec {
+struct FieldDefinition {
     std::string name;
     uint16_t offset = 0;
     uint16_t length = 0;
@@ -20,24 +20,24 @@ struct FieldSpec {
     uint8_t aux = 0;
 };
 
-struct KeySpec {
-    std::vector<IndexSegmentSpec> segments;
+struct KeyDefinition {
+    std::vector<IndexSegmentDefinition> segments;
     uint8_t duplicates = 0;
     uint8_t filtered = 0;
 };
 
-struct SetSpec {
+struct SetDefinition {
     int number = -1;
     uint32_t record_length = 0;
     uint8_t flags = 0;
-    std::vector<FieldSpec> fields;
-    std::vector<KeySpec> keys;
+    std::vector<FieldDefinition> fields;
+    std::vector<KeyDefinition> keys;
 };
 
 struct Builder {
     std::string name;
     long version = -1;
-    std::vector<SetSpec> sets;
+    std::vector<SetDefinition> sets;
     int line = 0;
     std::string error;
 
@@ -76,7 +76,7 @@ int parse_type(const std::string& s, uint8_t* out) {
 }
 
 // The segment type a field gets without an explicit one; 0xFF = none.
-uint8_t default_segment_type(const FieldSpec& f) {
+uint8_t default_segment_type(const FieldDefinition& f) {
     switch (f.type) {
     case 0: case 11: return 5;
     case 1: case 8: case 9: return 2;
@@ -124,9 +124,9 @@ int statement_set(Builder& b, const std::vector<std::string>& w) {
     if (!parse_number(w[3], DB_MIN_RECORD_LENGTH, 0xFFFF, &length))
         return b.fail("record length 6..65535");
     if (w.size() == 5 && w[4] != "private") return b.fail("unknown set option " + w[4]);
-    for (const SetSpec& s : b.sets)
+    for (const SetDefinition& s : b.sets)
         if (s.number == number) return b.fail("set " + w[1] + " defined twice");
-    SetSpec s;
+    SetDefinition s;
     s.number = static_cast<int>(number);
     s.record_length = static_cast<uint32_t>(length);
     s.flags = w.size() == 5 ? SET_FLAG_PRIVATE : 0;
@@ -136,14 +136,14 @@ int statement_set(Builder& b, const std::vector<std::string>& w) {
 
 int statement_field(Builder& b, const std::vector<std::string>& w) {
     if (b.sets.empty()) return b.fail("field outside a set");
-    SetSpec& s = b.sets.back();
+    SetDefinition& s = b.sets.back();
     if (w.size() < 6 || w.size() > 7) return b.fail("expected: field N NAME OFFSET LENGTH TYPE [AUX]");
     long number = 0, offset = 0, length = 0, aux = 0;
     if (!parse_number(w[1], 0, 255, &number) || number != static_cast<long>(s.fields.size()))
         return b.fail("field number must be " + std::to_string(s.fields.size()));
-    for (const FieldSpec& f : s.fields)
+    for (const FieldDefinition& f : s.fields)
         if (f.name == w[2]) return b.fail("field " + w[2] + " defined twice");
-    FieldSpec f;
+    FieldDefinition f;
     f.name = w[2];
     if (!parse_number(w[3], 2, 0xFFFF, &offset)) return b.fail("field offset 2..65535 (0 is the status word)");
     if (!parse_number(w[4], 1, 0xFFFF, &length)) return b.fail("field length 1..65535");
@@ -160,12 +160,12 @@ int statement_field(Builder& b, const std::vector<std::string>& w) {
 
 int statement_key(Builder& b, const std::vector<std::string>& w) {
     if (b.sets.empty()) return b.fail("key outside a set");
-    SetSpec& s = b.sets.back();
+    SetDefinition& s = b.sets.back();
     long number = 0;
     if (w.size() < 4) return b.fail("expected: key K unique|duplicates [filtered] SEGMENT...");
     if (!parse_number(w[1], 0, 254, &number) || number != static_cast<long>(s.keys.size()))
         return b.fail("key number must be " + std::to_string(s.keys.size()));
-    KeySpec k;
+    KeyDefinition k;
     if (w[2] == "duplicates") k.duplicates = 1;
     else if (w[2] != "unique") return b.fail("key must be unique or duplicates");
     size_t i = 3;
@@ -180,11 +180,11 @@ int statement_key(Builder& b, const std::vector<std::string>& w) {
             type = field.substr(colon + 1);
             field.resize(colon);
         }
-        const FieldSpec* f = nullptr;
-        for (const FieldSpec& c : s.fields)
+        const FieldDefinition* f = nullptr;
+        for (const FieldDefinition& c : s.fields)
             if (c.name == field) f = &c;
         if (!f) return b.fail("unknown field " + field);
-        IndexSegmentSpec seg;
+        IndexSegmentDefinition seg;
         seg.field_offset = f->offset;
         seg.type = default_segment_type(*f);
         if (!type.empty() && !parse_segment_type(type, &seg.type))
@@ -210,7 +210,7 @@ int statement(Builder& b, const std::vector<std::string>& w) {
 }
 
 // The definition bytes of one set.
-int definition(Builder& b, const SetSpec& s, std::vector<uint8_t>* out) {
+int definition(Builder& b, const SetDefinition& s, std::vector<uint8_t>* out) {
     size_t fields_end = DEF_FIELDS + DEF_FIELD_SIZE * s.fields.size();
     out->assign(fields_end, 0);
     uint8_t* d = out->data();
@@ -227,7 +227,7 @@ int definition(Builder& b, const SetSpec& s, std::vector<uint8_t>* out) {
     }
     if (!s.keys.empty()) {
         put_le16(out->data() + DEF_INDEX_OFFSET, static_cast<uint16_t>(fields_end));
-        std::vector<IndexKeySpec> keys(s.keys.size());
+        std::vector<IndexKeyDefinition> keys(s.keys.size());
         for (size_t k = 0; k < s.keys.size(); ++k) {
             keys[k].segments = s.keys[k].segments.data();
             keys[k].segment_count = static_cast<uint8_t>(s.keys[k].segments.size());
@@ -250,8 +250,8 @@ int assemble(Builder& b, std::vector<uint8_t>* out) {
     std::vector<uint8_t> file(DB_DICT_DEFS_OFFSET, 0);
     std::memcpy(file.data(), DB_DICT_MAGIC, 6);
     put_le16(file.data() + DB_DICT_VERSION_OFFSET, static_cast<uint16_t>(b.version));
-    std::vector<const SetSpec*> by_number(DB_MAX_SETS, nullptr);
-    for (const SetSpec& s : b.sets) by_number[s.number] = &s;
+    std::vector<const SetDefinition*> by_number(DB_MAX_SETS, nullptr);
+    for (const SetDefinition& s : b.sets) by_number[s.number] = &s;
     for (int s = 0; s < DB_MAX_SETS; ++s) {
         put_le32(file.data() + DB_DICT_TABLE_OFFSET + 4 * s, static_cast<uint32_t>(file.size()));
         if (!by_number[s]) continue;

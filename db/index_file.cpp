@@ -6,7 +6,7 @@
 #include "db/btree.h"
 #include "db/key_encoding.h"
 #include "db/page_cache.h"
-#include "platform/dos_files.h"
+#include "db/db_files.h"
 
 static uint16_t header_length(const IndexControl* ix)
 {
@@ -137,7 +137,7 @@ int index_load_image(IndexControl* ix, const uint8_t* image, uint32_t size)
     return 1;
 }
 
-uint32_t index_image_build(const IndexKeySpec* keys, int count, uint8_t* out, uint32_t cap)
+uint32_t index_image_build(const IndexKeyDefinition* keys, int count, uint8_t* out, uint32_t cap)
 {
     if (count < 1 || count > INDEX_MAX_KEYS)
         return 0;
@@ -152,11 +152,11 @@ uint32_t index_image_build(const IndexKeySpec* keys, int count, uint8_t* out, ui
     h[IXH_KEYS] = uint8_t(count);
     uint8_t* d = h + IXH_DESCRIPTORS;
     for (int k = 0; k < count; ++k) {
-        const IndexKeySpec& key = keys[k];
+        const IndexKeyDefinition& key = keys[k];
         int fixed = key.filtered ? KD_FILTER_SIZE : KD_PLAIN_SIZE;
         int sum = 0;
         for (int i = 0; i < key.segment_count; ++i) {
-            const IndexSegmentSpec& s = key.segments[i];
+            const IndexSegmentDefinition& s = key.segments[i];
             int size = key_segment_size(s.type, s.length);
             if (size == 0)
                 return 0;
@@ -200,7 +200,7 @@ static int write_header(IndexControl* ix)
 // Gives up on a file being created or opened: closes its handle.
 static int fail_file(IndexControl* ix, int code)
 {
-    if (code == 8)
+    if (code == DBE_FILE_READ)
         btree_corrupt(ix);
     else
         report_index_error(code, ix);
@@ -225,14 +225,14 @@ int index_create(IndexControl* ix, const char* path, int8_t sharing_mode, uint8_
     ix->sharing_mode = sharing_mode;
     page_cache_drop(ix);
     if (!index_check_descriptors(ix))
-        return fail_file(ix, 6);
-    ix->handle = dos_create(path, sharing_mode > 0 ? DOS_ATTR_SHAREABLE : 0);
+        return fail_file(ix, DBE_FILE_CREATE);
+    ix->handle = db_file_create(path, sharing_mode);
     if (ix->handle < 0)
-        return fail_file(ix, 6);
+        return fail_file(ix, DBE_FILE_CREATE);
     uint8_t page0[INDEX_PAGE_SIZE] = {'L', 'N', 'I', '4'};
     ix->file_offset = 0;
     if (!index_file_write(ix, 0, page0, INDEX_PAGE_SIZE))
-        return fail_file(ix, 7);
+        return fail_file(ix, DBE_HEADER_WRITE);
     uint8_t* h = ix->header;
     put32(h + IXH_COUNTER, 0);
     h[IXH_SET] = set_number;
@@ -240,7 +240,7 @@ int index_create(IndexControl* ix, const char* path, int8_t sharing_mode, uint8_
     put16(h + IXH_NEXT_PAGE, 1);
     uint8_t root[INDEX_PAGE_SIZE] = {};
     for (int k = 0; k < index_key_count(ix); ++k) {
-        uint8_t* d = const_cast<uint8_t*>(index_descriptor(ix, k));
+        uint8_t* d = index_descriptor(ix, k);
         uint16_t page = index_next_page(ix);
         put16(h + IXH_NEXT_PAGE, page + 1);
         put16(d + KD_HEIGHT, 1);
@@ -248,15 +248,15 @@ int index_create(IndexControl* ix, const char* path, int8_t sharing_mode, uint8_
         put16(d + KD_FIRST_LEAF, page);
         put16(d + KD_LAST_LEAF, page);
         if (!page_cache_write(ix, page, root))
-            return fail_file(ix, 9);
+            return fail_file(ix, DBE_FILE_WRITE);
     }
     put16(h + IXH_LENGTH, descriptors_end(ix));
     if (!write_header(ix))
-        return fail_file(ix, 7);
+        return fail_file(ix, DBE_HEADER_WRITE);
     // Exclusive files get their empty roots on eviction or close; a file
     // other programs may open needs them on disk now.
     if (sharing_mode != 0 && !page_cache_write_back(ix))
-        return fail_file(ix, 9);
+        return fail_file(ix, DBE_FILE_WRITE);
     reset_runtime(ix);
     return 1;
 }
@@ -266,23 +266,23 @@ int index_open(IndexControl* ix, const char* path, int8_t sharing_mode, uint8_t 
     set_path(ix, path);
     ix->sharing_mode = sharing_mode;
     page_cache_drop(ix);
-    ix->handle = dos_open(path, sharing_mode > 0 ? 0x42 : DOS_READ_WRITE);
+    ix->handle = db_file_open(path, sharing_mode);
     if (ix->handle < 0)
-        return fail_file(ix, 2);
+        return fail_file(ix, DBE_FILE_OPEN);
     uint8_t magic[4] = {};
     ix->file_offset = 0;
     if (!index_file_read(ix, 0, magic, 4))
-        return fail_file(ix, 3);
+        return fail_file(ix, DBE_HEADER_READ);
     if (std::memcmp(magic, "LNI4", 4) != 0)
-        return fail_file(ix, 4);
+        return fail_file(ix, DBE_FILE_ID);
     if (!index_check_descriptors(ix))
-        return fail_file(ix, 8);
+        return fail_file(ix, DBE_FILE_READ);
     uint16_t length = header_length(ix);
     uint8_t got[INDEX_MAX_HEADER_LENGTH];
     if (!index_file_read(ix, 4, got, length))
-        return fail_file(ix, 3);
+        return fail_file(ix, DBE_HEADER_READ);
     if (!index_take_header(ix, got))
-        return fail_file(ix, 8);
+        return fail_file(ix, DBE_FILE_READ);
     ix->header[IXH_SET] = set_number;
     reset_runtime(ix);
     return 1;
@@ -297,12 +297,12 @@ int index_flush(IndexControl* ix)
     if (ix->sharing_mode > 0 || (ix->dirty & INDEX_DIRTY_HEADER)) {
         put32(ix->header + IXH_COUNTER, get32(ix->header + IXH_COUNTER) + 1);
         if (!write_header(ix)) {
-            report_index_error(7, ix);
+            report_index_error(DBE_HEADER_WRITE, ix);
             return 0;
         }
     }
     if (ix->sharing_mode < 0 && dos_commit(ix->handle) != 0) {
-        report_index_error(9, ix);
+        report_index_error(DBE_FILE_WRITE, ix);
         return 0;
     }
     ix->dirty = 0;
@@ -318,7 +318,7 @@ static int close_file(IndexControl* ix)
             index_flush(ix);
         } else {
             if (page_cache_write_back(ix) && (ix->dirty & INDEX_DIRTY_HEADER) && !write_header(ix))
-                report_index_error(7, ix);
+                report_index_error(DBE_HEADER_WRITE, ix);
             ix->dirty = 0;
         }
         page_cache_drop(ix);

@@ -161,13 +161,13 @@ uint32_t index_image_size(const uint8_t* image, uint32_t available);
 int index_load_image(IndexControl* ix, const uint8_t* image, uint32_t size);
 
 // One key as the dictionary builder describes it.
-struct IndexSegmentSpec {
+struct IndexSegmentDefinition {
     uint16_t field_offset = 0;
     uint8_t type = 0;                    // 0..6 or 0x10..0x1F
     uint8_t length = 0;                  // types 0 and 1 only
 };
-struct IndexKeySpec {
-    const IndexSegmentSpec* segments = nullptr;
+struct IndexKeyDefinition {
+    const IndexSegmentDefinition* segments = nullptr;
     uint8_t segment_count = 0;
     uint8_t duplicates = 0;
     uint8_t filtered = 0;                // 1 = fixed size 20
@@ -178,7 +178,7 @@ struct IndexKeySpec {
 // descriptors (key length computed from the segments; height, pages and
 // counters zero). Returns the image size, or 0 when it does not fit `cap`,
 // a segment type is unknown, a key exceeds 80 bytes or L exceeds 1020.
-uint32_t index_image_build(const IndexKeySpec* keys, int count, uint8_t* out, uint32_t cap);
+uint32_t index_image_build(const IndexKeyDefinition* keys, int count, uint8_t* out, uint32_t cap);
 
 // Checks every descriptor of a persistent header: sizes 12 or 20, known
 // segment types, segments adding up to the key length, key length 1..80,
@@ -228,18 +228,33 @@ IndexControl* index_select_key(IndexControl* chain, int k);
 // First key number + current key of the chain's first file.
 int index_current_key_number(const IndexControl* ix);
 
-// Inserts every key of `record` at `position` into every file of the chain.
-// Returns 1, or 0 when a unique key would be duplicated (the keys inserted
-// by this call are removed again).
+// Results of index_insert_keys and index_update_keys.
+enum IndexKeysResult {
+    INDEX_KEYS_DONE = 1,
+    // A unique key would be duplicated: every change of the call has been
+    // undone; nothing is reported.
+    INDEX_KEYS_DUPLICATE = 0,
+    // index_update_keys only: there is no current entry; nothing changed.
+    INDEX_KEYS_NO_CURRENT = -1,
+    // An error has been reported, and the changes of the call have been
+    // undone as far as the files allowed. A file without room for the
+    // splits is reported as DBE_INDEX_FULL after a complete undo, so its
+    // trees are exactly as before the call.
+    INDEX_KEYS_FAILED = -2,
+};
+
+// Inserts every key of `record` at `position` into every file of the
+// chain: INDEX_KEYS_DONE, INDEX_KEYS_DUPLICATE or INDEX_KEYS_FAILED.
 int index_insert_keys(IndexControl* ix, const uint8_t* record, uint32_t position);
 
 // Deletes the keys of the current record. Returns 1, or 0 when there is no
-// current entry (or, shared, the first key of a file is already gone).
+// current entry (or, shared, the first key of a file is already gone) or
+// after a reported error.
 int index_delete_keys(IndexControl* ix, const uint8_t* record, uint32_t position);
 
-// Moves the keys from `old_record` to `new_record` at `position`. Returns
-// 1, 0 when a changed key would duplicate an entry (all undone), -1 when
-// there is no current entry.
+// Moves the keys from `old_record` to `new_record` at `position`:
+// INDEX_KEYS_DONE, INDEX_KEYS_DUPLICATE, INDEX_KEYS_NO_CURRENT or
+// INDEX_KEYS_FAILED.
 int index_update_keys(IndexControl* ix, const uint8_t* new_record, uint32_t position,
                       const uint8_t* old_record);
 
@@ -264,5 +279,5 @@ int index_previous(IndexControl* ix, uint32_t* set_position);
 int index_current(IndexControl* ix, uint32_t* set_position);
 
 // Errors are reported through report_index_error (db/db_error.h), which
-// names the index file; a damaged file is reported as 8 after marking the
-// dictionary corrupt (db_mark_corrupt).
+// names the index file; a damaged file is reported as DBE_FILE_READ after
+// marking the dictionary corrupt (db_mark_corrupt).

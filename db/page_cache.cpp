@@ -48,7 +48,7 @@ int write_slot(CacheSlot* s)
     int32_t offset = page_offset(s->page);
     ++g_stats.writes;
     if (offset <= 0 || !index_file_write(ix, offset, s->data, INDEX_PAGE_SIZE)) {
-        report_index_error(9, ix);
+        report_index_error(DBE_FILE_WRITE, ix);
         return 0;
     }
     s->dirty = 0;
@@ -119,7 +119,7 @@ int page_cache_read(IndexControl* ix, uint16_t page, uint8_t* out)
         ++g_stats.reads;
         if (offset <= 0 || !index_file_read(ix, offset, s->data, INDEX_PAGE_SIZE)) {
             move_to_back(0);
-            report_index_error(8, ix);
+            report_index_error(DBE_FILE_READ, ix);
             return 0;
         }
         s->ix = ix;

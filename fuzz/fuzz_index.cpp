@@ -16,9 +16,9 @@
 
 namespace {
 
-const IndexSegmentSpec kText[] = {{2, 0, 10}};
-const IndexSegmentSpec kWord[] = {{12, 3, 0}};
-const IndexKeySpec kKeys[] = {{kText, 1, 0, 0}, {kWord, 1, 1, 0}};
+const IndexSegmentDefinition kText[] = {{2, 0, 10}};
+const IndexSegmentDefinition kWord[] = {{12, 3, 0}};
+const IndexKeyDefinition kKeys[] = {{kText, 1, 0, 0}, {kWord, 1, 1, 0}};
 
 int g_errors = 0;
 void count_error(int, const char*) { ++g_errors; }

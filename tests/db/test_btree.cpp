@@ -72,8 +72,8 @@ TEST_F(BtreeShape, NewIndexHasOneEmptyLeafPerKey)
 TEST_F(BtreeShape, TwoKeysGetTheirOwnRoots)
 {
     IndexControl& two = *block();
-    const IndexSegmentSpec word[] = {{12, 2, 0}};
-    create(&two, "T04.IDX", {text10_key(), IndexKeySpec{word, 1, 1, 0}});
+    const IndexSegmentDefinition word[] = {{12, 2, 0}};
+    create(&two, "T04.IDX", {text10_key(), IndexKeyDefinition{word, 1, 1, 0}});
     index_close_chain(&two);
     std::vector<uint8_t> file = file_bytes(scratch.path("T04.IDX"));
     ASSERT_EQ(file.size(), 3 * 1024u);

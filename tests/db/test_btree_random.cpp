@@ -14,7 +14,7 @@ constexpr int kRecordLength = 84;
 
 struct RandomCase {
     const char* name;
-    IndexSegmentSpec segment;
+    IndexSegmentDefinition segment;
     uint8_t duplicates;
     int distinct;      // number of different key values drawn
     int operations;
@@ -36,7 +36,7 @@ protected:
     void make(int v, uint8_t* record, std::string* key)
     {
         std::memset(record, 0, kRecordLength);
-        const IndexSegmentSpec& s = GetParam().segment;
+        const IndexSegmentDefinition& s = GetParam().segment;
         if (s.type == 2) {
             set16(record + 82, unsigned(v));
             *key = std::string{char(v >> 8), char(v & 0xFF)};
@@ -69,7 +69,7 @@ protected:
 TEST_P(BtreeRandom, AgreesWithAnOrderedModel)
 {
     const RandomCase& c = GetParam();
-    create(&ix, "R.IDX", {IndexKeySpec{&c.segment, 1, c.duplicates, 0}});
+    create(&ix, "R.IDX", {IndexKeyDefinition{&c.segment, 1, c.duplicates, 0}});
     std::vector<std::pair<int, uint32_t>> live;   // value, position
     uint32_t next_position = 16;
     for (int op = 0; op < c.operations; ++op) {
@@ -122,7 +122,7 @@ TEST_P(BtreeRandom, AgreesWithAnOrderedModel)
     }
 
     index_close_chain(&ix);
-    load_keys(&ix, {IndexKeySpec{&c.segment, 1, c.duplicates, 0}});
+    load_keys(&ix, {IndexKeyDefinition{&c.segment, 1, c.duplicates, 0}});
     ASSERT_EQ(index_open(&ix, scratch.path("R.IDX").c_str(), 0, 3), 1);
     check_walks();
     EXPECT_TRUE(reported().empty());

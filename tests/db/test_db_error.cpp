@@ -22,6 +22,7 @@ TEST(DbErrorMessages, FormatTable) {
         {21, "X", "ERROR 21: X"},
         {0, "X", ": X"},
         {-3, "X", "ERROR -3: X"},
+        {170, "ZAV03.IDX", "Index file full: ZAV03.IDX"},
         {20, "", "Record has been deleted or changed.  Press any key to update display.: "},
     };
     for (const Case& c : cases) {

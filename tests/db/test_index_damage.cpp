@@ -1,5 +1,6 @@
 // Damaged index files: every operation stays inside its buffers, ends, and
 // reports the file as unreadable.
+#include "db/db_error.h"
 #include "tests/db/test_index_fixture.h"
 
 namespace {
@@ -100,39 +101,69 @@ INSTANTIATE_TEST_SUITE_P(Files, IndexDamage, ::testing::ValuesIn(kDamages),
                              return name;
                          });
 
-// A file that has used up its 32767 pages refuses the split of a full
-// leaf as a write error and keeps every entry it has; a leaf with room
-// still takes entries.
-TEST_F(IndexTest, FullFileRefusesSplitsAndKeepsItsTree)
+// A file without the pages that a split needs refuses the insertion before
+// anything changes: the tree, its page counters and its free list stay as
+// they were, and the file is not taken for damaged. A root leaf that
+// splits needs two pages (the new leaf and a new root); the cases leave one,
+// never allocated or on the free list.
+struct Room {
+    const char* name;
+    uint16_t next_page;
+    uint16_t free_head;
+};
+
+class IndexRoom : public IndexTest, public ::testing::WithParamInterface<Room> {};
+
+TEST_P(IndexRoom, FullFileRefusesSplitsAndKeepsItsTree)
 {
+    const Room& room = GetParam();
     IndexControl& ix = *block();
     create(&ix, "FULL.IDX", {text10_key()});
     for (int n = 1; n <= 63; ++n) {
         Rec r(key_text(n).c_str());
-        ASSERT_EQ(index_insert_keys(&ix, r.data(), 16 + 32u * n), 1);
+        ASSERT_EQ(index_insert_keys(&ix, r.data(), 16 + 32u * n), INDEX_KEYS_DONE);
     }
     index_close_chain(&ix);
     std::string path = scratch.path("FULL.IDX");
-    const uint8_t next_page[] = {0xFF, 0x7F};   // 32767: one page left
-    patch_file(path, 14, next_page, 2);
+    uint8_t counters[4];
+    set16(counters, room.free_head);
+    set16(counters + 2, room.next_page);
+    patch_file(path, 12, counters, 4);
+    const uint8_t free_page[INDEX_PAGE_SIZE] = {};     // page 2, the list's end
+    patch_file(path, 2 * INDEX_PAGE_SIZE, free_page, sizeof free_page);
 
     load_keys(&ix, {text10_key()});
     ASSERT_EQ(index_open(&ix, path.c_str(), 0, 3), 1);
     Rec more(key_text(64).c_str());
-    EXPECT_EQ(index_insert_keys(&ix, more.data(), 16 + 32u * 64), 0);
-    EXPECT_EQ(reported(), (std::vector<int>{9}));
+    EXPECT_EQ(index_insert_keys(&ix, more.data(), 16 + 32u * 64), INDEX_KEYS_FAILED);
+    EXPECT_EQ(reported(), (std::vector<int>{DBE_INDEX_FULL}));
     int count = 0;
     uint32_t pos = 0;
     for (int r = index_first(&ix, &pos); r == 1; r = index_next(&ix, &pos))
         ++count;
     EXPECT_EQ(count, 63);
+    index_close_chain(&ix);
+    std::vector<uint8_t> bytes = file_bytes(path);
+    EXPECT_EQ(le16(&bytes[12]), room.free_head);
+    EXPECT_EQ(le16(&bytes[14]), room.next_page);
+    EXPECT_EQ(le16(&bytes[16 + 4]), 1);                 // height
 
+    // A leaf with room still takes entries.
+    ASSERT_EQ(index_open(&ix, path.c_str(), 0, 3), 1);
     Rec first(key_text(1).c_str());
     pos = 16 + 32;
     ASSERT_EQ(index_find(&ix, first.data(), &pos, 1), 2);
     ASSERT_EQ(index_delete_keys(&ix, first.data(), pos), 1);
-    EXPECT_EQ(index_insert_keys(&ix, more.data(), 16 + 32u * 64), 1);
+    EXPECT_EQ(index_insert_keys(&ix, more.data(), 16 + 32u * 64), INDEX_KEYS_DONE);
+    EXPECT_EQ(reported(), (std::vector<int>{DBE_INDEX_FULL}));
 }
+
+const Room kRooms[] = {
+    {"one_page_never_allocated", 32767, 0},
+    {"one_page_on_the_free_list", 32768, 2},
+};
+INSTANTIATE_TEST_SUITE_P(Files, IndexRoom, ::testing::ValuesIn(kRooms),
+                         [](const ::testing::TestParamInfo<Room>& p) { return std::string(p.param.name); });
 
 TEST_F(IndexTest, OpenFailuresAreReported)
 {

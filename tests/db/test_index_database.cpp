@@ -52,4 +52,44 @@ TEST_F(IndexInDatabase, RefusedDuplicateLeavesEveryKeyAsItWas)
     EXPECT_TRUE(reports().empty());
 }
 
+// A record refused by a full index ends the program through the error
+// hook with the full index's code. The records added before it are all in
+// both files, the dictionary is not marked, and the set opens and walks.
+TEST_F(IndexInDatabase, FullIndexEndsTheProgramWithTheFilesWhole)
+{
+    open_database(small_dictionary(), {2});
+    ASSERT_NE(set_open(2), nullptr);
+    for (uint32_t n = 1; n <= 62; ++n)
+        ASSERT_EQ(add_record(2, n, ("N" + std::to_string(n)).c_str()), 1);
+    set_close(2);
+    // No page is left: the name key's root leaf (63 entries at most) can
+    // take one record more, and the one after needs a split.
+    std::vector<uint8_t> index = file_bytes("ZAV02.IDX");
+    index[14] = 0x00;
+    index[15] = 0x80;
+    write_file("ZAV02.IDX", index);
+
+    EXPECT_EXIT(
+        {
+            set_error_hook(fatal_error);
+            set_open(2);
+            add_record(2, 63, "N63");
+            add_record(2, 64, "N64");
+        },
+        ::testing::ExitedWithCode(DBE_INDEX_FULL), "");
+
+    EXPECT_EQ(get16(file_bytes("ZAV.DB"), 10), 0);
+    EXPECT_EQ(file_bytes("ZAV02.DAT").size(), 16u + 63 * 20);
+    ASSERT_NE(set_open(2), nullptr);
+    EXPECT_EQ(set_record_count(2), 63u);
+    for (int key : {0, 1}) {
+        set_select_key(2, key);
+        int walked = 0;
+        for (int r = rec_first(2); r == 1; r = rec_next(2))
+            ++walked;
+        EXPECT_EQ(walked, 63) << "key " << key;
+    }
+    EXPECT_TRUE(reports().empty());
+}
+
 } // namespace

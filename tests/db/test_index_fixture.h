@@ -1,6 +1,6 @@
 // Shared scaffolding of the index tests: a scratch directory, an error hook
 // that records codes instead of ending the test, records with fixed field
-// layouts, and a small IndexControl built from key specs.
+// layouts, and a small IndexControl built from key definitions.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ inline std::vector<int>& reported()
     static std::vector<int> codes;
     return codes;
 }
-inline void record_error(int code, const char*)
+inline void record_error(int code, const char* = nullptr)
 {
     reported().push_back(code);
 }
@@ -74,7 +74,7 @@ inline void patch_file(const std::string& path, long offset, const void* bytes, 
 }
 
 // Builds a block holding the given keys, as the dictionary would store it.
-inline void load_keys(IndexControl* ix, const std::vector<IndexKeySpec>& keys)
+inline void load_keys(IndexControl* ix, const std::vector<IndexKeyDefinition>& keys)
 {
     uint8_t image[2048];
     uint32_t size = index_image_build(keys.data(), int(keys.size()), image, sizeof image);
@@ -121,7 +121,7 @@ protected:
     }
 
     // Creates an index file with the keys and leaves it open in `ix`.
-    void create(IndexControl* ix, const std::string& name, const std::vector<IndexKeySpec>& keys,
+    void create(IndexControl* ix, const std::string& name, const std::vector<IndexKeyDefinition>& keys,
                 int8_t sharing = 0)
     {
         load_keys(ix, keys);
@@ -131,10 +131,10 @@ protected:
 };
 
 // A 10-byte text key at offset 2: E = 16, 63 entries per page.
-inline const IndexSegmentSpec kText10[] = {{2, 0, 10}};
-inline IndexKeySpec text10_key(uint8_t duplicates = 0)
+inline const IndexSegmentDefinition kText10[] = {{2, 0, 10}};
+inline IndexKeyDefinition text10_key(uint8_t duplicates = 0)
 {
-    return IndexKeySpec{kText10, 1, duplicates, 0};
+    return IndexKeyDefinition{kText10, 1, duplicates, 0};
 }
 
 // Record with a 10-byte text field at offset 2 and a 16-bit word at 12.

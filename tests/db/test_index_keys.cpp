@@ -1,16 +1,17 @@
 // Maintenance of every key of a record: insertion with the refusal of
 // duplicates and its undo, deletion, updates and their undo, across a chain
 // of two index files.
+#include "db/db_error.h"
 #include "tests/db/test_index_fixture.h"
 
 namespace {
 
 using namespace index_test;
 
-const IndexSegmentSpec kWord[] = {{12, 2, 0}};
+const IndexSegmentDefinition kWord[] = {{12, 2, 0}};
 
 class IndexKeys : public IndexTest {
-protected:
+public:
     // Key 0: the 16-bit word (duplicates allowed); key 1: the text (unique).
     // With `chained`, key 1 lives in a second file of the chain.
     IndexControl first;
@@ -19,7 +20,7 @@ protected:
 
     void open_keys(bool chained)
     {
-        IndexKeySpec word{kWord, 1, 1, 0};
+        IndexKeyDefinition word{kWord, 1, 1, 0};
         if (!chained) {
             create(&first, "K.IDX", {word, text10_key()});
             return;
@@ -98,6 +99,34 @@ TEST_P(IndexKeysChained, UpdateMovesChangedKeysAndUndoesOnDuplicates)
     EXPECT_EQ(walk(0), (std::vector<uint32_t>{48, 16, 80}));
     EXPECT_EQ(walk(1), (std::vector<uint32_t>{48, 80, 16}));
     EXPECT_TRUE(reported().empty());
+}
+
+// A file without room for the split of the text key refuses the record
+// after its word key went in: the word key is taken out again before the
+// full file is reported, so both trees are as before.
+TEST_P(IndexKeysChained, FullFileUndoesTheOtherKeysBeforeReporting)
+{
+    open_keys(GetParam());
+    for (int n = 1; n <= 63; ++n)                 // the text leaf is full
+        ASSERT_EQ(add(key_text(n).c_str(), 5, 16 + 32u * n), INDEX_KEYS_DONE);
+    IndexControl* text_file = GetParam() ? &second : &first;
+    set16(text_file->header + IXH_NEXT_PAGE, INDEX_MAX_PAGES + 1);
+    std::vector<uint32_t> words = walk(0);
+    std::vector<uint32_t> texts = walk(1);
+
+    // The report may end the program: the hook sees the undone trees.
+    static IndexKeys* self;
+    static std::vector<uint32_t> words_at_report;
+    self = this;
+    set_error_hook([](int code, const char*) {
+        record_error(code);
+        words_at_report = self->walk(0);
+    });
+    EXPECT_EQ(add(key_text(64).c_str(), 5, 16 + 32u * 64), INDEX_KEYS_FAILED);
+    EXPECT_EQ(reported(), (std::vector<int>{DBE_INDEX_FULL}));
+    EXPECT_EQ(words_at_report, words);
+    EXPECT_EQ(walk(0), words);
+    EXPECT_EQ(walk(1), texts);
 }
 
 INSTANTIATE_TEST_SUITE_P(OneFileAndChain, IndexKeysChained, ::testing::Bool());

@@ -197,10 +197,10 @@ int skip_dead(const uint8_t* record, uint32_t arg)
 
 TEST_F(IndexNav, FilterKeepsARecordOutOfItsKey)
 {
-    const IndexSegmentSpec word[] = {{12, 2, 0}};
-    IndexKeySpec filtered = text10_key();
+    const IndexSegmentDefinition word[] = {{12, 2, 0}};
+    IndexKeyDefinition filtered = text10_key();
     filtered.filtered = 1;
-    create(&ix, "F.IDX", {filtered, IndexKeySpec{word, 1, 1, 0}});
+    create(&ix, "F.IDX", {filtered, IndexKeyDefinition{word, 1, 1, 0}});
     // The dictionary leaves the routine address 0; the argument is stored.
     uint8_t* d = ix.header + IXH_DESCRIPTORS;
     ASSERT_EQ(d[KD_FIXED_SIZE], KD_FILTER_SIZE);

@@ -119,11 +119,11 @@ TEST_F(IndexSharing, FailedFlushesAreReported)
 {
     make(1);
     dos_fail_after('w', 0, 5);
-    EXPECT_EQ(add(&a, 1), 0);
+    EXPECT_EQ(add(&a, 1), INDEX_KEYS_FAILED);
     EXPECT_EQ(reported(), (std::vector<int>{9}));
     reported().clear();
     dos_fail_after('w', 1, 5);                   // the page goes, the header not
-    EXPECT_EQ(add(&a, 2), 0);
+    EXPECT_EQ(add(&a, 2), INDEX_KEYS_FAILED);
     EXPECT_EQ(reported(), (std::vector<int>{7}));
 }
 

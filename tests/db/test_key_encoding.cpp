@@ -81,8 +81,8 @@ TEST(KeyEncoding, EncodedOrderFollowsValues)
 
 TEST(KeyEncoding, KeyBuildConcatenatesSegmentsInDescriptorOrder)
 {
-    const IndexSegmentSpec segs[] = {{6, 2, 0}, {2, 1, 3}, {8, 0x10, 0}};
-    IndexKeySpec key{segs, 3, 0, 0};
+    const IndexSegmentDefinition segs[] = {{6, 2, 0}, {2, 1, 3}, {8, 0x10, 0}};
+    IndexKeyDefinition key{segs, 3, 0, 0};
     uint8_t image[256];
     uint32_t size = index_image_build(&key, 1, image, sizeof image);
     ASSERT_EQ(size, 108u + 12 + 12 + 12);
@@ -99,9 +99,9 @@ TEST(KeyEncoding, KeyBuildConcatenatesSegmentsInDescriptorOrder)
 
 TEST(KeyEncoding, StoredImageLayout)
 {
-    const IndexSegmentSpec a[] = {{2, 0, 10}};
-    const IndexSegmentSpec b[] = {{12, 4, 0}, {2, 1, 5}};
-    IndexKeySpec keys[] = {{a, 1, 0, 0}, {b, 2, 1, 1}};
+    const IndexSegmentDefinition a[] = {{2, 0, 10}};
+    const IndexSegmentDefinition b[] = {{12, 4, 0}, {2, 1, 5}};
+    IndexKeyDefinition keys[] = {{a, 1, 0, 0}, {b, 2, 1, 1}};
     uint8_t image[512];
     uint32_t size = index_image_build(keys, 2, image, sizeof image);
     const uint32_t L = 12 + (12 + 4) + (20 + 8);
@@ -124,16 +124,16 @@ TEST(KeyEncoding, StoredImageLayout)
 
 TEST(KeyEncoding, DamagedDescriptorsAreRefused)
 {
-    const IndexSegmentSpec wide[] = {{0, 0, 60}, {0, 0, 21}};
-    const IndexSegmentSpec unknown[] = {{0, 9, 4}};
-    IndexKeySpec too_long{wide, 2, 0, 0};
-    IndexKeySpec bad_type{unknown, 1, 0, 0};
+    const IndexSegmentDefinition wide[] = {{0, 0, 60}, {0, 0, 21}};
+    const IndexSegmentDefinition unknown[] = {{0, 9, 4}};
+    IndexKeyDefinition too_long{wide, 2, 0, 0};
+    IndexKeyDefinition bad_type{unknown, 1, 0, 0};
     uint8_t image[512];
     EXPECT_EQ(index_image_build(&too_long, 1, image, sizeof image), 0u);
     EXPECT_EQ(index_image_build(&bad_type, 1, image, sizeof image), 0u);
 
-    const IndexSegmentSpec ok[] = {{2, 0, 10}};
-    IndexKeySpec key{ok, 1, 0, 0};
+    const IndexSegmentDefinition ok[] = {{2, 0, 10}};
+    IndexKeyDefinition key{ok, 1, 0, 0};
     uint32_t size = index_image_build(&key, 1, image, sizeof image);
     ASSERT_GT(size, 0u);
     IndexControl ix;
