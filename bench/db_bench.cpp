@@ -56,8 +56,7 @@ struct Hit {
     char file[64];
 };
 int g_records = 0;
-Hit hit(int i)
-{
+Hit hit(int i) {
     int per_search = (g_records + g_searches - 1) / g_searches;
     int j = i % per_search;
     Hit h{};
@@ -66,19 +65,17 @@ Hit hit(int i)
     std::snprintf(h.file, sizeof h.file, "C:\\PROJECT\\SOURCE\\MODULE%05d.C", j / kLinesPerFile);
     return h;
 }
-void body_text(int i, char* out)
-{
+void body_text(int i, char* out) {
     std::memset(out, ' ', kBodyLength);
-    int n = std::snprintf(out, kBodyLength, "    result = compute_value(table[%d], limit, &state); /* line */", i);
+    int n = std::snprintf(out, kBodyLength,
+                          "    result = compute_value(table[%d], limit, &state); /* line */", i);
     out[n] = ' ';
 }
 
 // Deterministic shuffle for the find order.
-std::vector<int> shuffled(int n)
-{
+std::vector<int> shuffled(int n) {
     std::vector<int> v(n);
-    for (int i = 0; i < n; ++i)
-        v[i] = i;
+    for (int i = 0; i < n; ++i) v[i] = i;
     uint32_t seed = 2463534242u;
     for (int i = n - 1; i > 0; --i) {
         seed ^= seed << 13;
@@ -90,43 +87,31 @@ std::vector<int> shuffled(int n)
 }
 
 using Clock = std::chrono::steady_clock;
-double seconds_since(Clock::time_point t0)
-{
+double seconds_since(Clock::time_point t0) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-void put32(uint8_t* p, int32_t v)
-{
-    std::memcpy(p, &v, 4);
-}
-int32_t get32(const uint8_t* p)
-{
+void put32(uint8_t* p, int32_t v) { std::memcpy(p, &v, 4); }
+int32_t get32(const uint8_t* p) {
     int32_t v;
     std::memcpy(&v, p, 4);
     return v;
 }
 
 std::string g_scratch;
-int remove_entry(const char* p, const struct stat*, int, struct FTW*)
-{
-    return remove(p);
-}
+int remove_entry(const char* p, const struct stat*, int, struct FTW*) { return remove(p); }
 // Removes the scratch directory at exit, also after die().
-void remove_scratch()
-{
-    if (g_scratch.empty() || chdir("/") != 0)
-        return;
+void remove_scratch() {
+    if (g_scratch.empty() || chdir("/") != 0) return;
     nftw(g_scratch.c_str(), remove_entry, 8, FTW_DEPTH | FTW_PHYS);
 }
 
-void die(const char* what)
-{
+void die(const char* what) {
     std::fprintf(stderr, "db_bench: %s\n", what);
     std::exit(1);
 }
 
-void bench_error(int code, const char* detail)
-{
+void bench_error(int code, const char* detail) {
     std::fprintf(stderr, "db_bench: database error %d: %s\n", code, detail);
     std::exit(1);
 }
@@ -138,21 +123,17 @@ struct Times {
 
 // ---- Our database -----------------------------------------------------------
 
-Times run_ours(int n, const std::vector<int>& order)
-{
+Times run_ours(int n, const std::vector<int>& order) {
     std::vector<uint8_t> image;
     std::string error;
-    if (!dict_build(kDictionary, &image, &error))
-        die(error.c_str());
+    if (!dict_build(kDictionary, &image, &error)) die(error.c_str());
     FILE* f = std::fopen("BENCH.DB", "wb");
     std::fwrite(image.data(), 1, image.size(), f);
     std::fclose(f);
-    if (db_open("BENCH", 1, 0, 0) != 0)
-        die("db_open failed");
+    if (db_open("BENCH", 1, 0, 0) != 0) die("db_open failed");
     set_error_hook(bench_error);
     uint8_t* buf = set_create(1);
-    if (!buf)
-        die("set_create failed");
+    if (!buf) die("set_create failed");
 
     Times t;
     char body[kBodyLength];
@@ -165,8 +146,7 @@ Times run_ours(int n, const std::vector<int>& order)
         std::memcpy(buf + kFile, h.file, sizeof h.file);
         body_text(i, body);
         std::memcpy(buf + kBody, body, kBodyLength);
-        if (rec_add(1) != 1)
-            die("rec_add refused a record");
+        if (rec_add(1) != 1) die("rec_add refused a record");
     }
     t.add = seconds_since(t0);
 
@@ -178,8 +158,7 @@ Times run_ours(int n, const std::vector<int>& order)
         put32(buf + kTag, h.tag);
         put32(buf + kLine, h.line);
         rec_set_position(1, 0);
-        if (rec_find(1) != 2)
-            die("rec_find missed a record");
+        if (rec_find(1) != 2) die("rec_find missed a record");
         t.checksum += get32(buf + kLine) + buf[kBody + 40];
     }
     t.find = seconds_since(t0);
@@ -192,8 +171,7 @@ Times run_ours(int n, const std::vector<int>& order)
         t.checksum += get32(buf + kLine) + buf[kFile + 25] + buf[kBody + 40];
     }
     t.walk = seconds_since(t0);
-    if (walked != n)
-        die("the walk missed records");
+    if (walked != n) die("the walk missed records");
     set_close(1);
     db_close();
     return t;
@@ -201,30 +179,25 @@ Times run_ours(int n, const std::vector<int>& order)
 
 // ---- SQLite -----------------------------------------------------------------
 
-void exec(sqlite3* db, const char* sql)
-{
+void exec(sqlite3* db, const char* sql) {
     char* msg = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) != SQLITE_OK)
-        die(msg ? msg : sql);
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) != SQLITE_OK) die(msg ? msg : sql);
 }
 
-sqlite3_stmt* prepare(sqlite3* db, const char* sql)
-{
+sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
-        die(sqlite3_errmsg(db));
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) die(sqlite3_errmsg(db));
     return st;
 }
 
-Times run_sqlite(int n, const std::vector<int>& order)
-{
+Times run_sqlite(int n, const std::vector<int>& order) {
     sqlite3* db = nullptr;
-    if (sqlite3_open("bench.sqlite", &db) != SQLITE_OK)
-        die("sqlite3_open failed");
+    if (sqlite3_open("bench.sqlite", &db) != SQLITE_OK) die("sqlite3_open failed");
     exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
-    exec(db, "CREATE TABLE hits(tag INTEGER, line INTEGER, file TEXT, body BLOB);"
-             "CREATE UNIQUE INDEX hits_tag ON hits(tag, line);"
-             "CREATE INDEX hits_file ON hits(file, line);");
+    exec(db,
+         "CREATE TABLE hits(tag INTEGER, line INTEGER, file TEXT, body BLOB);"
+         "CREATE UNIQUE INDEX hits_tag ON hits(tag, line);"
+         "CREATE INDEX hits_file ON hits(file, line);");
 
     Times t;
     char body[kBodyLength];
@@ -238,8 +211,7 @@ Times run_sqlite(int n, const std::vector<int>& order)
         sqlite3_bind_int(ins, 2, h.line);
         sqlite3_bind_text(ins, 3, h.file, int(std::strlen(h.file)), SQLITE_STATIC);
         sqlite3_bind_blob(ins, 4, body, kBodyLength, SQLITE_STATIC);
-        if (sqlite3_step(ins) != SQLITE_DONE)
-            die(sqlite3_errmsg(db));
+        if (sqlite3_step(ins) != SQLITE_DONE) die(sqlite3_errmsg(db));
         sqlite3_reset(ins);
     }
     sqlite3_finalize(ins);
@@ -252,8 +224,7 @@ Times run_sqlite(int n, const std::vector<int>& order)
         Hit h = hit(i);
         sqlite3_bind_int(sel, 1, h.tag);
         sqlite3_bind_int(sel, 2, h.line);
-        if (sqlite3_step(sel) != SQLITE_ROW)
-            die("sqlite find missed a record");
+        if (sqlite3_step(sel) != SQLITE_ROW) die("sqlite find missed a record");
         const uint8_t* b = static_cast<const uint8_t*>(sqlite3_column_blob(sel, 3));
         t.checksum += sqlite3_column_int(sel, 1) + b[40];
         sqlite3_reset(sel);
@@ -272,16 +243,14 @@ Times run_sqlite(int n, const std::vector<int>& order)
     }
     sqlite3_finalize(walk);
     t.walk = seconds_since(t0);
-    if (walked != n)
-        die("the sqlite walk missed records");
+    if (walked != n) die("the sqlite walk missed records");
     sqlite3_close(db);
     return t;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     int n = argc > 1 ? std::atoi(argv[1]) : 200000;
     g_searches = argc > 2 ? std::atoi(argv[2]) : 16;
     const char* tmp = argc > 3 ? argv[3] : std::getenv("TMPDIR");
@@ -291,14 +260,11 @@ int main(int argc, char** argv)
         die("bad arguments or no scratch directory");
     g_scratch = pattern;
     std::atexit(remove_scratch);
-    if (chdir(pattern.c_str()) != 0)
-        die("cannot enter the scratch directory");
+    if (chdir(pattern.c_str()) != 0) die("cannot enter the scratch directory");
     setenv("ZAV_DRIVES", ("C:" + pattern).c_str(), 1);
     std::string err;
-    if (!drives_init(&err))
-        die(err.c_str());
-    if (dos_set_buffers(buffers) != 0)
-        die("bad disk buffer block count");
+    if (!drives_init(&err)) die(err.c_str());
+    if (dos_set_buffers(buffers) != 0) die("bad disk buffer block count");
 
     g_records = n;
     std::vector<int> order = shuffled(n);

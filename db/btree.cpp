@@ -9,47 +9,34 @@ BtreeWork g_work;
 
 // ---- Descriptors ------------------------------------------------------------
 
-int index_key_count(const IndexControl* ix)
-{
-    return ix->header[IXH_KEYS];
-}
+int index_key_count(const IndexControl* ix) { return ix->header[IXH_KEYS]; }
 
-uint16_t index_next_page(const IndexControl* ix)
-{
-    return get16(ix->header + IXH_NEXT_PAGE);
-}
+uint16_t index_next_page(const IndexControl* ix) { return get16(ix->header + IXH_NEXT_PAGE); }
 
 // Offset of key k's descriptor in the persistent header, or -1.
-static int descriptor_offset(const IndexControl* ix, int k)
-{
-    if (k < 0 || k >= index_key_count(ix))
-        return -1;
+static int descriptor_offset(const IndexControl* ix, int k) {
+    if (k < 0 || k >= index_key_count(ix)) return -1;
     int at = IXH_DESCRIPTORS;
-    for (int i = 0; i < k; ++i)
-        at += desc_size(ix->header + at);
+    for (int i = 0; i < k; ++i) at += desc_size(ix->header + at);
     return at;
 }
 
-uint8_t* index_descriptor(IndexControl* ix, int k)
-{
+uint8_t* index_descriptor(IndexControl* ix, int k) {
     int at = descriptor_offset(ix, k);
     return at < 0 ? nullptr : ix->header + at;
 }
 
-const uint8_t* index_descriptor(const IndexControl* ix, int k)
-{
+const uint8_t* index_descriptor(const IndexControl* ix, int k) {
     int at = descriptor_offset(ix, k);
     return at < 0 ? nullptr : ix->header + at;
 }
 
-void btree_corrupt(IndexControl* ix)
-{
+void btree_corrupt(IndexControl* ix) {
     db_mark_corrupt();
     report_index_error(DBE_FILE_READ, ix);
 }
 
-void btree_use(IndexControl* ix, int k)
-{
+void btree_use(IndexControl* ix, int k) {
     BtreeWork& w = g_work;
     w.ix = ix;
     w.key = k;
@@ -60,13 +47,11 @@ void btree_use(IndexControl* ix, int k)
     w.duplicates = w.desc[KD_DUPLICATES] != 0;
 }
 
-int btree_build(uint8_t* entry, const uint8_t* record, uint32_t position, int filter)
-{
+int btree_build(uint8_t* entry, const uint8_t* record, uint32_t position, int filter) {
     BtreeWork& w = g_work;
     if (filter && w.desc[KD_FIXED_SIZE] == KD_FILTER_SIZE) {
         IndexFilter f = w.ix->filters[w.key];
-        if (f && !f(record, get32(w.desc + KD_FILTER_ARG)))
-            return 0;
+        if (f && !f(record, get32(w.desc + KD_FILTER_ARG))) return 0;
     }
     put16(entry + EN_CHILD, 0);
     put32(entry + EN_POSITION, position);
@@ -74,27 +59,21 @@ int btree_build(uint8_t* entry, const uint8_t* record, uint32_t position, int fi
     return 1;
 }
 
-int btree_key_equal(const uint8_t* x, const uint8_t* y)
-{
+int btree_key_equal(const uint8_t* x, const uint8_t* y) {
     return std::memcmp(x + EN_KEY, y + EN_KEY, g_work.key_length) == 0;
 }
 
 // ---- Pages ------------------------------------------------------------------
 
-static int page_in_file(uint16_t page)
-{
-    return page >= 1 && page < index_next_page(g_work.ix);
-}
+static int page_in_file(uint16_t page) { return page >= 1 && page < index_next_page(g_work.ix); }
 
-int btree_read(uint16_t page, int level, uint8_t* buf)
-{
+int btree_read(uint16_t page, int level, uint8_t* buf) {
     BtreeWork& w = g_work;
     if (!page_in_file(page)) {
         btree_corrupt(w.ix);
         return 0;
     }
-    if (!page_cache_read(w.ix, page, buf))
-        return 0;
+    if (!page_cache_read(w.ix, page, buf)) return 0;
     int n = get16(buf + PG_COUNT);
     if (n > w.max_entries || (level >= 0 && get16(buf + PG_LEVEL) != level)) {
         btree_corrupt(w.ix);
@@ -103,16 +82,14 @@ int btree_read(uint16_t page, int level, uint8_t* buf)
     return 1;
 }
 
-int btree_write(uint16_t page, const uint8_t* buf)
-{
+int btree_write(uint16_t page, const uint8_t* buf) {
     g_work.ix->dirty |= INDEX_DIRTY_PAGES;
     return page_cache_write(g_work.ix, page, buf);
 }
 
 // Takes a page from the free-page list or the end of the file into buffer B,
 // zeroed. Returns its number, or 0 after an error was reported.
-static uint16_t allocate_page()
-{
+static uint16_t allocate_page() {
     BtreeWork& w = g_work;
     uint8_t* h = w.ix->header;
     uint16_t page = get16(h + IXH_FREE_HEAD);
@@ -123,8 +100,7 @@ static uint16_t allocate_page()
             btree_corrupt(w.ix);
             return 0;
         }
-        if (!page_cache_read(w.ix, page, w.b))
-            return 0;
+        if (!page_cache_read(w.ix, page, w.b)) return 0;
         put16(h + IXH_FREE_HEAD, get16(w.b + PG_NEXT));
     } else {
         page = index_next_page(w.ix);
@@ -143,8 +119,7 @@ static uint16_t allocate_page()
 
 // ---- Search -----------------------------------------------------------------
 
-int btree_page_search(const uint8_t* page, const uint8_t* entry, int* slot)
-{
+int btree_page_search(const uint8_t* page, const uint8_t* entry, int* slot) {
     const BtreeWork& w = g_work;
     int lo = 0;
     int hi = get16(page + PG_COUNT) - 1;
@@ -170,8 +145,7 @@ int btree_page_search(const uint8_t* page, const uint8_t* entry, int* slot)
     return 0;
 }
 
-int btree_search()
-{
+int btree_search() {
     BtreeWork& w = g_work;
     int height = desc_height(w.desc);
     if (height < 1 || height > INDEX_MAX_LEVELS) {
@@ -180,13 +154,11 @@ int btree_search()
     }
     uint16_t page = desc_root(w.desc);
     for (int level = height - 1;; --level) {
-        if (!btree_read(page, level, w.a))
-            return -1;
+        if (!btree_read(page, level, w.a)) return -1;
         w.a_page = page;
         w.path[level] = page;
         int match = btree_page_search(w.a, w.search, &w.slot);
-        if (level == 0)
-            return match;
+        if (level == 0) return match;
         page = page_child(w.a, w.slot, w.entry_size);
     }
 }
@@ -195,20 +167,17 @@ int btree_search()
 
 // Puts `entry` into buffer A at `slot`; in an inner page the entry now at
 // the slot (or the trailing child) first gets the new right child.
-static void page_insert(const uint8_t* entry, int slot, uint16_t right_child)
-{
+static void page_insert(const uint8_t* entry, int slot, uint16_t right_child) {
     BtreeWork& w = g_work;
     int n = get16(w.a + PG_COUNT);
     uint8_t* at = page_entry(w.a, slot, w.entry_size);
-    if (get16(w.a + PG_LEVEL) != 0)
-        put16(at + EN_CHILD, right_child);
+    if (get16(w.a + PG_LEVEL) != 0) put16(at + EN_CHILD, right_child);
     std::memmove(at + w.entry_size, at, (n - slot) * w.entry_size + 2);
     std::memcpy(at, entry, w.entry_size);
     put16(w.a + PG_COUNT, n + 1);
 }
 
-static void set_current(IndexControl* ix, uint16_t page, int slot, const uint8_t* entry)
-{
+static void set_current(IndexControl* ix, uint16_t page, int slot, const uint8_t* entry) {
     ix->current_page = page;
     ix->current_slot = uint16_t(slot);
     ix->current_position = get32(entry + EN_POSITION);
@@ -220,8 +189,7 @@ static void set_current(IndexControl* ix, uint16_t page, int slot, const uint8_t
 // Splits the over-full page in buffer A after an insertion at `slot`. On
 // return buffer A holds the page of the next level to insert into (or the
 // new root) with the separator inserted, or nothing more to do (*done).
-static int split(int* slot, int* done)
-{
+static int split(int* slot, int* done) {
     BtreeWork& w = g_work;
     IndexControl* ix = w.ix;
     uint8_t* desc = w.desc;
@@ -238,8 +206,7 @@ static int split(int* slot, int* done)
         keep = w.max_entries;
 
     uint16_t f = allocate_page();
-    if (!f)
-        return 0;
+    if (!f) return 0;
     put16(w.b + PG_LEVEL, level);
     put16(w.b + PG_COUNT, n - keep);
     put16(w.b + PG_PREV, w.a_page);
@@ -253,8 +220,7 @@ static int split(int* slot, int* done)
     uint8_t separator[ENTRY_MAX_SIZE];
     std::memcpy(separator, page_entry(w.a, keep - 1, E), E);
     put16(separator + EN_CHILD, w.a_page);
-    if (!btree_write(w.a_page, w.a) || !btree_write(f, w.b))
-        return 0;
+    if (!btree_write(w.a_page, w.a) || !btree_write(f, w.b)) return 0;
 
     if (level == 0 && w.key == ix->current_key && *slot >= keep) {
         ix->current_page = f;
@@ -265,18 +231,15 @@ static int split(int* slot, int* done)
         ix->dirty |= INDEX_DIRTY_HEADER;
     }
     if (next) {
-        if (!btree_read(next, level, w.b))
-            return 0;
+        if (!btree_read(next, level, w.b)) return 0;
         put16(w.b + PG_PREV, f);
-        if (!btree_write(next, w.b))
-            return 0;
+        if (!btree_write(next, w.b)) return 0;
     }
 
     int height = desc_height(desc);
     if (level == height - 1) {
         uint16_t root = allocate_page();
-        if (!root)
-            return 0;
+        if (!root) return 0;
         std::memset(w.a, 0, sizeof w.a);
         put16(w.a + PG_LEVEL, height);
         put16(w.a + PG_ENTRIES, f);
@@ -287,8 +250,7 @@ static int split(int* slot, int* done)
         w.path[height] = root;
     } else {
         uint16_t parent = w.path[level + 1];
-        if (!btree_read(parent, level + 1, w.a))
-            return 0;
+        if (!btree_read(parent, level + 1, w.a)) return 0;
         w.a_page = parent;
     }
     btree_page_search(w.a, separator, slot);
@@ -301,18 +263,14 @@ static int split(int* slot, int* done)
 // page from the leaf up the path (each splits and hands a separator to its
 // parent), and one more for a new root when the root splits as well.
 // -1 after an error was reported.
-static int pages_needed()
-{
+static int pages_needed() {
     BtreeWork& w = g_work;
     int height = desc_height(w.desc);
-    if (get16(w.a + PG_COUNT) < w.max_entries)
-        return 0;
+    if (get16(w.a + PG_COUNT) < w.max_entries) return 0;
     uint8_t page[INDEX_PAGE_SIZE];
     for (int level = 1; level < height; ++level) {
-        if (!btree_read(w.path[level], level, page))
-            return -1;
-        if (get16(page + PG_COUNT) < w.max_entries)
-            return level;
+        if (!btree_read(w.path[level], level, page)) return -1;
+        if (get16(page + PG_COUNT) < w.max_entries) return level;
     }
     return height + 1;
 }
@@ -320,71 +278,59 @@ static int pages_needed()
 // Whether `need` pages can still be allocated: those never allocated below
 // the page limit, then the free-page list, walked only as far as needed.
 // 1 yes, 0 no, -1 after an error was reported.
-static int pages_available(int need)
-{
+static int pages_available(int need) {
     IndexControl* ix = g_work.ix;
     int have = INDEX_MAX_PAGES + 1 - index_next_page(ix);
     uint16_t page = get16(ix->header + IXH_FREE_HEAD);
     uint8_t buf[INDEX_PAGE_SIZE];
     for (; have < need; ++have) {
-        if (page == 0)
-            return 0;
+        if (page == 0) return 0;
         if (!page_in_file(page)) {
             btree_corrupt(ix);
             return -1;
         }
-        if (!page_cache_read(ix, page, buf))
-            return -1;
+        if (!page_cache_read(ix, page, buf)) return -1;
         page = get16(buf + PG_NEXT);
     }
     return 1;
 }
 
-int btree_insert()
-{
+int btree_insert() {
     BtreeWork& w = g_work;
     IndexControl* ix = w.ix;
     // Every page the splits take is found before anything changes, so that
     // a full file leaves the tree as it was. A new root must also fit the
     // path.
     int need = pages_needed();
-    if (need < 0)
-        return BTREE_INSERT_FAILED;
+    if (need < 0) return BTREE_INSERT_FAILED;
     if (need > 0) {
         int room = need > INDEX_MAX_LEVELS ? 0 : pages_available(need);
-        if (room < 0)
-            return BTREE_INSERT_FAILED;
-        if (room == 0)
-            return BTREE_INSERT_NO_ROOM;
+        if (room < 0) return BTREE_INSERT_FAILED;
+        if (room == 0) return BTREE_INSERT_NO_ROOM;
     }
     int slot = w.slot;
     page_insert(w.search, slot, 0);
-    if (w.key == ix->current_key)
-        set_current(ix, w.a_page, slot, w.search);
+    if (w.key == ix->current_key) set_current(ix, w.a_page, slot, w.search);
     int done = get16(w.a + PG_COUNT) <= w.max_entries;
     while (!done)
-        if (!split(&slot, &done))
-            return BTREE_INSERT_FAILED;
+        if (!split(&slot, &done)) return BTREE_INSERT_FAILED;
     return btree_write(w.a_page, w.a) ? BTREE_INSERT_DONE : BTREE_INSERT_FAILED;
 }
 
 // ---- Delete -----------------------------------------------------------------
 
-int btree_delete(int set_between)
-{
+int btree_delete(int set_between) {
     BtreeWork& w = g_work;
     IndexControl* ix = w.ix;
     int E = w.entry_size;
     int n = get16(w.a + PG_COUNT);
     int slot = w.slot;
-    if (slot >= n || get32(page_entry(w.a, slot, E) + EN_POSITION) != get32(w.search + EN_POSITION))
-        return 0;
+    if (slot >= n || get32(page_entry(w.a, slot, E) + EN_POSITION) != get32(w.search + EN_POSITION)) return 0;
     uint8_t* at = page_entry(w.a, slot, E);
     std::memmove(at, at + E, (n - 1 - slot) * E + 2);
     std::memset(page_entry(w.a, n - 1, E) + 2, 0, E);
     put16(w.a + PG_COUNT, n - 1);
-    if (!btree_write(w.a_page, w.a))
-        return -1;
+    if (!btree_write(w.a_page, w.a)) return -1;
     if (set_between)
         ix->between = 1;
     else if (ix->current_page == w.a_page && slot < ix->current_slot)

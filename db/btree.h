@@ -15,17 +15,17 @@ constexpr int ENTRY_MAX_SIZE = ENTRY_OVERHEAD + INDEX_MAX_KEY_LENGTH;
 // One scratch area per program. Page buffer A is longer than a page: during
 // an insertion it holds one entry more than fits before the split.
 struct BtreeWork {
-    IndexControl* ix = nullptr;        // block in use
-    uint8_t* desc = nullptr;           // descriptor in use (in ix->header)
-    int key = 0;                       // key number within the file
+    IndexControl* ix = nullptr;  // block in use
+    uint8_t* desc = nullptr;     // descriptor in use (in ix->header)
+    int key = 0;                 // key number within the file
     int key_length = 0;
-    int entry_size = 0;                // E
-    int max_entries = 0;               // floor(1014 / E)
+    int entry_size = 0;   // E
+    int max_entries = 0;  // floor(1014 / E)
     int duplicates = 0;
-    uint8_t search[ENTRY_MAX_SIZE] = {};   // child, position, key value
-    uint8_t second[ENTRY_MAX_SIZE] = {};   // the new key of an update
-    int slot = 0;                      // result slot of the last search
-    uint16_t a_page = 0;               // page held in buffer A
+    uint8_t search[ENTRY_MAX_SIZE] = {};  // child, position, key value
+    uint8_t second[ENTRY_MAX_SIZE] = {};  // the new key of an update
+    int slot = 0;                         // result slot of the last search
+    uint16_t a_page = 0;                  // page held in buffer A
     uint8_t a[INDEX_PAGE_SIZE + ENTRY_MAX_SIZE + 2] = {};
     uint8_t b[INDEX_PAGE_SIZE] = {};
     uint16_t path[INDEX_MAX_LEVELS] = {};  // page visited per level, leaf first
@@ -113,15 +113,13 @@ int index_take_header(IndexControl* ix, const uint8_t* got);
 // A positioning other than a step over the leaf links (a search, first,
 // last, an insertion that makes the new entry current) starts the count of
 // leaf steps afresh.
-inline void index_start_walk(IndexControl* ix)
-{
+inline void index_start_walk(IndexControl* ix) {
     ix->walk_direction = 0;
     ix->walk_steps = 0;
 }
 
 // Clears the current entry of ix.
-inline void index_clear_current(IndexControl* ix)
-{
+inline void index_clear_current(IndexControl* ix) {
     ix->current_page = 0;
     ix->current_slot = 0;
     ix->current_position = 0;

@@ -182,7 +182,7 @@ void undo_update(IndexControl* chain, IndexControl* stop, int stop_key, const ui
 // Moves key k of ix from the old to the new record; when that fails, key k
 // itself is put back as it was.
 Outcome update_key(IndexControl* chain, IndexControl* ix, int k, const uint8_t* old_record,
-               const uint8_t* new_record, uint32_t position) {
+                   const uint8_t* new_record, uint32_t position) {
     BtreeWork& w = g_work;
     uint8_t old_entry[ENTRY_MAX_SIZE];
     int has = build_pair(ix, k, old_record, new_record, position, old_entry);

@@ -11,8 +11,7 @@
 // A walk in one direction visits each leaf at most once, so more steps than
 // the file has pages mean that the links run in a circle. 1, or 0 after
 // reporting the file as damaged.
-static int count_step(int direction)
-{
+static int count_step(int direction) {
     IndexControl* ix = g_work.ix;
     if (ix->walk_direction != direction) {
         ix->walk_direction = int8_t(direction);
@@ -27,11 +26,9 @@ static int count_step(int direction)
 
 // Reads the leaf that the link of leaf `from` (in buffer A) leads to, and
 // checks that its link back names `from`.
-static int step_to(uint16_t page, uint16_t from, int direction)
-{
+static int step_to(uint16_t page, uint16_t from, int direction) {
     BtreeWork& w = g_work;
-    if (!count_step(direction) || !btree_read(page, 0, w.a))
-        return 0;
+    if (!count_step(direction) || !btree_read(page, 0, w.a)) return 0;
     if (get16(w.a + (direction > 0 ? PG_PREV : PG_NEXT)) != from) {
         btree_corrupt(w.ix);
         return 0;
@@ -39,8 +36,7 @@ static int step_to(uint16_t page, uint16_t from, int direction)
     return 1;
 }
 
-static void set_current_from(IndexControl* ix, uint16_t page, int slot, uint32_t* set_position)
-{
+static void set_current_from(IndexControl* ix, uint16_t page, int slot, uint32_t* set_position) {
     const uint8_t* e = page_entry(g_work.a, slot, g_work.entry_size);
     ix->current_page = page;
     ix->current_slot = uint16_t(slot);
@@ -52,18 +48,14 @@ static void set_current_from(IndexControl* ix, uint16_t page, int slot, uint32_t
 
 // Takes slot s of leaf `page`, moving forward over the leaves when s is not
 // below a leaf's count. 1 = positioned, 0 = no entry, -1 = error.
-static int take_forward(uint16_t page, int s, uint32_t* set_position)
-{
+static int take_forward(uint16_t page, int s, uint32_t* set_position) {
     BtreeWork& w = g_work;
-    if (!btree_read(page, 0, w.a))
-        return -1;
+    if (!btree_read(page, 0, w.a)) return -1;
     for (; s >= get16(w.a + PG_COUNT); s = 0) {
         uint16_t from = page;
         page = get16(w.a + PG_NEXT);
-        if (page == 0)
-            return 0;
-        if (!step_to(page, from, 1))
-            return -1;
+        if (page == 0) return 0;
+        if (!step_to(page, from, 1)) return -1;
     }
     w.a_page = page;
     set_current_from(w.ix, page, s, set_position);
@@ -71,21 +63,16 @@ static int take_forward(uint16_t page, int s, uint32_t* set_position)
 }
 
 // Takes slot s of leaf `page`, moving backward while s is below 0.
-static int take_backward(uint16_t page, int s, uint32_t* set_position)
-{
+static int take_backward(uint16_t page, int s, uint32_t* set_position) {
     BtreeWork& w = g_work;
-    if (!btree_read(page, 0, w.a))
-        return -1;
+    if (!btree_read(page, 0, w.a)) return -1;
     int n = get16(w.a + PG_COUNT);
-    if (s >= n)
-        s = n - 1;
+    if (s >= n) s = n - 1;
     for (; s < 0; s = get16(w.a + PG_COUNT) - 1) {
         uint16_t from = page;
         page = get16(w.a + PG_PREV);
-        if (page == 0)
-            return 0;
-        if (!step_to(page, from, -1))
-            return -1;
+        if (page == 0) return 0;
+        if (!step_to(page, from, -1)) return -1;
     }
     w.a_page = page;
     set_current_from(w.ix, page, s, set_position);
@@ -94,8 +81,7 @@ static int take_backward(uint16_t page, int s, uint32_t* set_position)
 
 // ---- Positioning after a search ---------------------------------------------
 
-int btree_position(int match, int mode, uint32_t* set_position)
-{
+int btree_position(int match, int mode, uint32_t* set_position) {
     BtreeWork& w = g_work;
     IndexControl* ix = w.ix;
     int slot = w.slot;
@@ -103,12 +89,10 @@ int btree_position(int match, int mode, uint32_t* set_position)
     for (; slot >= get16(w.a + PG_COUNT); slot = 0) {
         uint16_t next = get16(w.a + PG_NEXT);
         if (next == 0) {
-            if (mode != 0)
-                index_clear_current(ix);
+            if (mode != 0) index_clear_current(ix);
             return 0;
         }
-        if (!step_to(next, w.a_page, 1))
-            return -1;
+        if (!step_to(next, w.a_page, 1)) return -1;
         w.a_page = next;
     }
     w.slot = slot;
@@ -122,26 +106,21 @@ int btree_position(int match, int mode, uint32_t* set_position)
         std::memcpy(ix->current_value, w.search + EN_KEY, w.key_length);
         ix->between = 1;
     }
-    if (!w.duplicates)
-        return match ? 2 : 1;
-    if (match)
-        return 3;
+    if (!w.duplicates) return match ? 2 : 1;
+    if (match) return 3;
     return btree_key_equal(e, w.search) ? 2 : 1;
 }
 
 // ---- Refresh ----------------------------------------------------------------
 
-int index_refresh(IndexControl* ix, int reposition)
-{
-    if (ix->sharing_mode <= 0)
-        return 1;
+int index_refresh(IndexControl* ix, int reposition) {
+    if (ix->sharing_mode <= 0) return 1;
     uint8_t counter[4] = {};
     if (!index_file_read(ix, 4, counter, 4)) {
         report_index_error(DBE_HEADER_READ, ix);
         return 0;
     }
-    if (get32(counter) == get32(ix->header + IXH_COUNTER))
-        return 1;
+    if (get32(counter) == get32(ix->header + IXH_COUNTER)) return 1;
     page_cache_drop(ix);
     uint16_t length = get16(ix->header + IXH_LENGTH);
     uint8_t got[INDEX_MAX_HEADER_LENGTH];
@@ -155,93 +134,72 @@ int index_refresh(IndexControl* ix, int reposition)
     }
     ix->descriptor = index_descriptor(ix, ix->current_key);
     ix->key_length = ix->descriptor[KD_KEY_LENGTH];
-    if (!reposition || ix->current_page == 0)
-        return 1;
+    if (!reposition || ix->current_page == 0) return 1;
     btree_use(ix, ix->current_key);
     BtreeWork& w = g_work;
     put16(w.search + EN_CHILD, 0);
     put32(w.search + EN_POSITION, ix->current_position);
     std::memcpy(w.search + EN_KEY, ix->current_value, w.key_length);
     int match = btree_search();
-    if (match < 0)
-        return 0;
+    if (match < 0) return 0;
     uint32_t ignored = 0;
     return btree_position(match, -1, &ignored) >= 0;
 }
 
 // ---- Operations -------------------------------------------------------------
 
-int index_find(IndexControl* ix, const uint8_t* record, uint32_t* set_position, int mode)
-{
-    if (!index_refresh(ix, 0))
-        return 0;
+int index_find(IndexControl* ix, const uint8_t* record, uint32_t* set_position, int mode) {
+    if (!index_refresh(ix, 0)) return 0;
     btree_use(ix, ix->current_key);
     btree_build(g_work.search, record, *set_position, 0);
     int match = btree_search();
-    if (match < 0)
-        return 0;
+    if (match < 0) return 0;
     int result = btree_position(match, mode, set_position);
     return result < 0 ? 0 : result;
 }
 
-int index_first(IndexControl* ix, uint32_t* set_position)
-{
-    if (!index_refresh(ix, 0))
-        return 0;
+int index_first(IndexControl* ix, uint32_t* set_position) {
+    if (!index_refresh(ix, 0)) return 0;
     btree_use(ix, ix->current_key);
     index_start_walk(ix);
     int r = take_forward(desc_first(g_work.desc), 0, set_position);
-    if (r == 0)
-        index_clear_current(ix);
+    if (r == 0) index_clear_current(ix);
     return r > 0;
 }
 
-int index_last(IndexControl* ix, uint32_t* set_position)
-{
-    if (!index_refresh(ix, 0))
-        return 0;
+int index_last(IndexControl* ix, uint32_t* set_position) {
+    if (!index_refresh(ix, 0)) return 0;
     btree_use(ix, ix->current_key);
     index_start_walk(ix);
     // Any slot past the end stands for the leaf's last entry.
     int r = take_backward(desc_last(g_work.desc), INDEX_PAGE_SIZE, set_position);
-    if (r == 0)
-        index_clear_current(ix);
+    if (r == 0) index_clear_current(ix);
     return r > 0;
 }
 
-int index_next(IndexControl* ix, uint32_t* set_position)
-{
-    if (ix->current_page == 0)
-        return index_first(ix, set_position);
-    if (!index_refresh(ix, 1))
-        return 0;
-    if (ix->current_page == 0)      // the entry and all after it are gone
+int index_next(IndexControl* ix, uint32_t* set_position) {
+    if (ix->current_page == 0) return index_first(ix, set_position);
+    if (!index_refresh(ix, 1)) return 0;
+    if (ix->current_page == 0)  // the entry and all after it are gone
         return 0;
     btree_use(ix, ix->current_key);
     int s = ix->between ? ix->current_slot : ix->current_slot + 1;
     return take_forward(ix->current_page, s, set_position) > 0;
 }
 
-int index_previous(IndexControl* ix, uint32_t* set_position)
-{
-    if (ix->current_page == 0)
-        return index_last(ix, set_position);
-    if (!index_refresh(ix, 1))
-        return 0;
-    if (ix->current_page == 0)      // nothing at or after it: the last is before
+int index_previous(IndexControl* ix, uint32_t* set_position) {
+    if (ix->current_page == 0) return index_last(ix, set_position);
+    if (!index_refresh(ix, 1)) return 0;
+    if (ix->current_page == 0)  // nothing at or after it: the last is before
         return index_last(ix, set_position);
     btree_use(ix, ix->current_key);
     return take_backward(ix->current_page, ix->current_slot - 1, set_position) > 0;
 }
 
-int index_current(IndexControl* ix, uint32_t* set_position)
-{
-    if (ix->current_page == 0 || ix->between)
-        return 0;
-    if (!index_refresh(ix, 1))
-        return 0;
-    if (ix->current_page == 0 || ix->between)
-        return 0;
+int index_current(IndexControl* ix, uint32_t* set_position) {
+    if (ix->current_page == 0 || ix->between) return 0;
+    if (!index_refresh(ix, 1)) return 0;
+    if (ix->current_page == 0 || ix->between) return 0;
     btree_use(ix, ix->current_key);
     return take_forward(ix->current_page, ix->current_slot, set_position) > 0;
 }

@@ -34,38 +34,29 @@ constexpr int EN_KEY = 6;
 constexpr int ENTRY_OVERHEAD = 6;
 constexpr int PAGE_ENTRY_SPACE = 1014;
 
-inline uint16_t get16(const uint8_t* p)
-{
-    return uint16_t(p[0] | (p[1] << 8));
-}
-inline void put16(uint8_t* p, unsigned v)
-{
+inline uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline void put16(uint8_t* p, unsigned v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
 }
-inline uint32_t get32(const uint8_t* p)
-{
+inline uint32_t get32(const uint8_t* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
-inline void put32(uint8_t* p, uint32_t v)
-{
+inline void put32(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
     p[2] = uint8_t(v >> 16);
     p[3] = uint8_t(v >> 24);
 }
 
-inline uint8_t* page_entry(uint8_t* page, int i, int entry_size)
-{
+inline uint8_t* page_entry(uint8_t* page, int i, int entry_size) {
     return page + PG_ENTRIES + i * entry_size;
 }
-inline const uint8_t* page_entry(const uint8_t* page, int i, int entry_size)
-{
+inline const uint8_t* page_entry(const uint8_t* page, int i, int entry_size) {
     return page + PG_ENTRIES + i * entry_size;
 }
 // Child page taken for result slot `slot` of an inner page: the entry's
 // child, or the trailing child when the slot is n.
-inline uint16_t page_child(const uint8_t* page, int slot, int entry_size)
-{
+inline uint16_t page_child(const uint8_t* page, int slot, int entry_size) {
     return get16(page_entry(page, slot, entry_size) + EN_CHILD);
 }

@@ -1,6 +1,7 @@
 #include "db/db_lock.h"
 
 #include "db/db_bytes.h"
+#include "db/db_error.h"
 #include "screen/error_hook.h"
 #include "platform/dos_files.h"
 
@@ -25,7 +26,7 @@ int db_header_lock(SetControl* sc, int shareable) {
     Database* db = db_current();
     if (!db || sc->sharing_mode < 1 || db->lock_set_flag) return 1;
     if (dictionary_corrupt(db)) {
-        report_error(18, db->name);
+        report_error(DBE_CORRUPT, db->name);
         return 0;
     }
     return 1;

@@ -8,33 +8,24 @@
 #include "db/page_cache.h"
 #include "db/db_files.h"
 
-static uint16_t header_length(const IndexControl* ix)
-{
-    return get16(ix->header + IXH_LENGTH);
-}
+static uint16_t header_length(const IndexControl* ix) { return get16(ix->header + IXH_LENGTH); }
 
 // ---- Stored image -----------------------------------------------------------
 
-uint32_t index_image_size(const uint8_t* image, uint32_t available)
-{
-    if (available < INDEX_IMAGE_HEADER_OFFSET + IXH_DESCRIPTORS)
-        return 0;
+uint32_t index_image_size(const uint8_t* image, uint32_t available) {
+    if (available < INDEX_IMAGE_HEADER_OFFSET + IXH_DESCRIPTORS) return 0;
     uint16_t length = get16(image + INDEX_IMAGE_HEADER_OFFSET + IXH_LENGTH);
-    if (length < IXH_DESCRIPTORS || length > INDEX_MAX_HEADER_LENGTH)
-        return 0;
+    if (length < IXH_DESCRIPTORS || length > INDEX_MAX_HEADER_LENGTH) return 0;
     return INDEX_IMAGE_HEADER_OFFSET + length;
 }
 
-int index_check_descriptors(const IndexControl* ix)
-{
+int index_check_descriptors(const IndexControl* ix) {
     int length = header_length(ix);
     int keys = ix->header[IXH_KEYS];
-    if (length < IXH_DESCRIPTORS || length > INDEX_MAX_HEADER_LENGTH || keys == 0)
-        return 0;
+    if (length < IXH_DESCRIPTORS || length > INDEX_MAX_HEADER_LENGTH || keys == 0) return 0;
     int at = IXH_DESCRIPTORS;
     for (int k = 0; k < keys; ++k) {
-        if (at + KD_PLAIN_SIZE > length)
-            return 0;
+        if (at + KD_PLAIN_SIZE > length) return 0;
         const uint8_t* d = ix->header + at;
         int fixed = d[KD_FIXED_SIZE];
         int segments = d[KD_SEGMENTS];
@@ -45,12 +36,10 @@ int index_check_descriptors(const IndexControl* ix)
         for (int i = 0; i < segments; ++i) {
             const uint8_t* seg = d + fixed + 4 * i;
             int size = key_segment_size(seg[2], seg[3]);
-            if (size == 0)
-                return 0;
+            if (size == 0) return 0;
             sum += size;
         }
-        if (sum != d[KD_KEY_LENGTH] || sum > INDEX_MAX_KEY_LENGTH)
-            return 0;
+        if (sum != d[KD_KEY_LENGTH] || sum > INDEX_MAX_KEY_LENGTH) return 0;
         at += fixed + 4 * segments;
     }
     return at == length;
@@ -59,30 +48,24 @@ int index_check_descriptors(const IndexControl* ix)
 // The tree fields of a persistent header: next page within 1..32768, the
 // free-page head and every key's root and leaves inside the file, heights
 // 1..16. REQUIRES: sound descriptors.
-static int trees_sound(const uint8_t* header)
-{
+static int trees_sound(const uint8_t* header) {
     uint16_t next = get16(header + IXH_NEXT_PAGE);
-    if (next < 1 || next > INDEX_MAX_PAGES + 1 || get16(header + IXH_FREE_HEAD) >= next)
-        return 0;
+    if (next < 1 || next > INDEX_MAX_PAGES + 1 || get16(header + IXH_FREE_HEAD) >= next) return 0;
     const uint8_t* d = header + IXH_DESCRIPTORS;
     for (int k = 0; k < header[IXH_KEYS]; ++k, d += desc_size(d)) {
         int height = desc_height(d);
         uint16_t pages[3] = {desc_root(d), desc_first(d), desc_last(d)};
-        if (height < 1 || height > INDEX_MAX_LEVELS)
-            return 0;
+        if (height < 1 || height > INDEX_MAX_LEVELS) return 0;
         for (uint16_t p : pages)
-            if (p < 1 || p >= next)
-                return 0;
+            if (p < 1 || p >= next) return 0;
     }
     return 1;
 }
 
-int index_take_header(IndexControl* ix, const uint8_t* got)
-{
+int index_take_header(IndexControl* ix, const uint8_t* got) {
     const uint8_t* h = ix->header;
     uint16_t length = get16(h + IXH_LENGTH);
-    if (get16(got + IXH_LENGTH) != length || got[IXH_KEYS] != h[IXH_KEYS])
-        return 0;
+    if (get16(got + IXH_LENGTH) != length || got[IXH_KEYS] != h[IXH_KEYS]) return 0;
     // Each key must be the one the dictionary describes: everything but
     // height, root and leaves must match.
     int at = IXH_DESCRIPTORS;
@@ -93,29 +76,25 @@ int index_take_header(IndexControl* ix, const uint8_t* got)
             return 0;
         at += size;
     }
-    if (!trees_sound(got))
-        return 0;
+    if (!trees_sound(got)) return 0;
     std::memcpy(ix->header, got, length);
     return 1;
 }
 
-int index_fits_record(const IndexControl* ix, uint32_t record_length)
-{
+int index_fits_record(const IndexControl* ix, uint32_t record_length) {
     const uint8_t* d = ix->header + IXH_DESCRIPTORS;
     for (int k = 0; k < ix->header[IXH_KEYS]; ++k, d += desc_size(d)) {
         for (int i = 0; i < d[KD_SEGMENTS]; ++i) {
             const uint8_t* seg = d + d[KD_FIXED_SIZE] + 4 * i;
             uint32_t end = get16(seg) + uint32_t(key_segment_source_size(seg[2], seg[3]));
-            if (end > record_length)
-                return 0;
+            if (end > record_length) return 0;
         }
     }
     return 1;
 }
 
 // Resets every run-time field; the current key becomes key 0.
-static void reset_runtime(IndexControl* ix)
-{
+static void reset_runtime(IndexControl* ix) {
     ix->dirty = 0;
     ix->current_key = 0;
     ix->descriptor = ix->header + IXH_DESCRIPTORS;
@@ -124,28 +103,22 @@ static void reset_runtime(IndexControl* ix)
     index_clear_current(ix);
 }
 
-int index_load_image(IndexControl* ix, const uint8_t* image, uint32_t size)
-{
+int index_load_image(IndexControl* ix, const uint8_t* image, uint32_t size) {
     uint32_t need = index_image_size(image, size);
-    if (need == 0 || need > size)
-        return 0;
+    if (need == 0 || need > size) return 0;
     *ix = IndexControl{};
     std::memcpy(ix->header, image + INDEX_IMAGE_HEADER_OFFSET, need - INDEX_IMAGE_HEADER_OFFSET);
-    if (!index_check_descriptors(ix))
-        return 0;
+    if (!index_check_descriptors(ix)) return 0;
     reset_runtime(ix);
     return 1;
 }
 
-uint32_t index_image_build(const IndexKeyDefinition* keys, int count, uint8_t* out, uint32_t cap)
-{
-    if (count < 1 || count > INDEX_MAX_KEYS)
-        return 0;
+uint32_t index_image_build(const IndexKeyDefinition* keys, int count, uint8_t* out, uint32_t cap) {
+    if (count < 1 || count > INDEX_MAX_KEYS) return 0;
     uint32_t length = IXH_DESCRIPTORS;
     for (int k = 0; k < count; ++k)
         length += (keys[k].filtered ? KD_FILTER_SIZE : KD_PLAIN_SIZE) + 4u * keys[k].segment_count;
-    if (length > INDEX_MAX_HEADER_LENGTH || INDEX_IMAGE_HEADER_OFFSET + length > cap)
-        return 0;
+    if (length > INDEX_MAX_HEADER_LENGTH || INDEX_IMAGE_HEADER_OFFSET + length > cap) return 0;
     std::memset(out, 0, INDEX_IMAGE_HEADER_OFFSET + length);
     uint8_t* h = out + INDEX_IMAGE_HEADER_OFFSET;
     put16(h + IXH_LENGTH, length);
@@ -158,16 +131,14 @@ uint32_t index_image_build(const IndexKeyDefinition* keys, int count, uint8_t* o
         for (int i = 0; i < key.segment_count; ++i) {
             const IndexSegmentDefinition& s = key.segments[i];
             int size = key_segment_size(s.type, s.length);
-            if (size == 0)
-                return 0;
+            if (size == 0) return 0;
             sum += size;
             uint8_t* seg = d + fixed + 4 * i;
             put16(seg, s.field_offset);
             seg[2] = s.type;
             seg[3] = s.length;
         }
-        if (key.segment_count == 0 || sum > INDEX_MAX_KEY_LENGTH)
-            return 0;
+        if (key.segment_count == 0 || sum > INDEX_MAX_KEY_LENGTH) return 0;
         d[KD_FIXED_SIZE] = uint8_t(fixed);
         d[KD_SEGMENTS] = key.segment_count;
         d[KD_KEY_LENGTH] = uint8_t(sum);
@@ -177,35 +148,29 @@ uint32_t index_image_build(const IndexKeyDefinition* keys, int count, uint8_t* o
     return INDEX_IMAGE_HEADER_OFFSET + length;
 }
 
-void index_set_filter(IndexControl* ix, int key, IndexFilter filter)
-{
-    if (key >= 0 && key < INDEX_MAX_KEYS)
-        ix->filters[key] = filter;
+void index_set_filter(IndexControl* ix, int key, IndexFilter filter) {
+    if (key >= 0 && key < INDEX_MAX_KEYS) ix->filters[key] = filter;
 }
 
 // ---- Files ------------------------------------------------------------------
 
-static void set_path(IndexControl* ix, const char* path)
-{
+static void set_path(IndexControl* ix, const char* path) {
     std::snprintf(ix->path, sizeof ix->path, "%s", path);
 }
 
 // Writes the header block (L bytes at offset 4). 1, or 0 when short.
-static int write_header(IndexControl* ix)
-{
+static int write_header(IndexControl* ix) {
     uint16_t length = header_length(ix);
     return index_file_write(ix, 4, ix->header, length);
 }
 
 // Gives up on a file being created or opened: closes its handle.
-static int fail_file(IndexControl* ix, int code)
-{
+static int fail_file(IndexControl* ix, int code) {
     if (code == DBE_FILE_READ)
         btree_corrupt(ix);
     else
         report_index_error(code, ix);
-    if (ix->handle >= 0)
-        dos_close(ix->handle);
+    if (ix->handle >= 0) dos_close(ix->handle);
     ix->handle = -1;
     ix->file_offset = -1;
     return 0;
@@ -213,26 +178,21 @@ static int fail_file(IndexControl* ix, int code)
 
 // Bytes from the start of the persistent header to the end of the last
 // descriptor.
-static uint16_t descriptors_end(IndexControl* ix)
-{
+static uint16_t descriptors_end(IndexControl* ix) {
     const uint8_t* last = index_descriptor(ix, index_key_count(ix) - 1);
     return uint16_t(last + desc_size(last) - ix->header);
 }
 
-int index_create(IndexControl* ix, const char* path, int8_t sharing_mode, uint8_t set_number)
-{
+int index_create(IndexControl* ix, const char* path, int8_t sharing_mode, uint8_t set_number) {
     set_path(ix, path);
     ix->sharing_mode = sharing_mode;
     page_cache_drop(ix);
-    if (!index_check_descriptors(ix))
-        return fail_file(ix, DBE_FILE_CREATE);
+    if (!index_check_descriptors(ix)) return fail_file(ix, DBE_FILE_CREATE);
     ix->handle = db_file_create(path, sharing_mode);
-    if (ix->handle < 0)
-        return fail_file(ix, DBE_FILE_CREATE);
+    if (ix->handle < 0) return fail_file(ix, DBE_FILE_CREATE);
     uint8_t page0[INDEX_PAGE_SIZE] = {'L', 'N', 'I', '4'};
     ix->file_offset = 0;
-    if (!index_file_write(ix, 0, page0, INDEX_PAGE_SIZE))
-        return fail_file(ix, DBE_HEADER_WRITE);
+    if (!index_file_write(ix, 0, page0, INDEX_PAGE_SIZE)) return fail_file(ix, DBE_HEADER_WRITE);
     uint8_t* h = ix->header;
     put32(h + IXH_COUNTER, 0);
     h[IXH_SET] = set_number;
@@ -247,53 +207,40 @@ int index_create(IndexControl* ix, const char* path, int8_t sharing_mode, uint8_
         put16(d + KD_ROOT, page);
         put16(d + KD_FIRST_LEAF, page);
         put16(d + KD_LAST_LEAF, page);
-        if (!page_cache_write(ix, page, root))
-            return fail_file(ix, DBE_FILE_WRITE);
+        if (!page_cache_write(ix, page, root)) return fail_file(ix, DBE_FILE_WRITE);
     }
     put16(h + IXH_LENGTH, descriptors_end(ix));
-    if (!write_header(ix))
-        return fail_file(ix, DBE_HEADER_WRITE);
+    if (!write_header(ix)) return fail_file(ix, DBE_HEADER_WRITE);
     // Exclusive files get their empty roots on eviction or close; a file
     // other programs may open needs them on disk now.
-    if (sharing_mode != 0 && !page_cache_write_back(ix))
-        return fail_file(ix, DBE_FILE_WRITE);
+    if (sharing_mode != 0 && !page_cache_write_back(ix)) return fail_file(ix, DBE_FILE_WRITE);
     reset_runtime(ix);
     return 1;
 }
 
-int index_open(IndexControl* ix, const char* path, int8_t sharing_mode, uint8_t set_number)
-{
+int index_open(IndexControl* ix, const char* path, int8_t sharing_mode, uint8_t set_number) {
     set_path(ix, path);
     ix->sharing_mode = sharing_mode;
     page_cache_drop(ix);
     ix->handle = db_file_open(path, sharing_mode);
-    if (ix->handle < 0)
-        return fail_file(ix, DBE_FILE_OPEN);
+    if (ix->handle < 0) return fail_file(ix, DBE_FILE_OPEN);
     uint8_t magic[4] = {};
     ix->file_offset = 0;
-    if (!index_file_read(ix, 0, magic, 4))
-        return fail_file(ix, DBE_HEADER_READ);
-    if (std::memcmp(magic, "LNI4", 4) != 0)
-        return fail_file(ix, DBE_FILE_ID);
-    if (!index_check_descriptors(ix))
-        return fail_file(ix, DBE_FILE_READ);
+    if (!index_file_read(ix, 0, magic, 4)) return fail_file(ix, DBE_HEADER_READ);
+    if (std::memcmp(magic, "LNI4", 4) != 0) return fail_file(ix, DBE_FILE_ID);
+    if (!index_check_descriptors(ix)) return fail_file(ix, DBE_FILE_READ);
     uint16_t length = header_length(ix);
     uint8_t got[INDEX_MAX_HEADER_LENGTH];
-    if (!index_file_read(ix, 4, got, length))
-        return fail_file(ix, DBE_HEADER_READ);
-    if (!index_take_header(ix, got))
-        return fail_file(ix, DBE_FILE_READ);
+    if (!index_file_read(ix, 4, got, length)) return fail_file(ix, DBE_HEADER_READ);
+    if (!index_take_header(ix, got)) return fail_file(ix, DBE_FILE_READ);
     ix->header[IXH_SET] = set_number;
     reset_runtime(ix);
     return 1;
 }
 
-int index_flush(IndexControl* ix)
-{
-    if (ix->sharing_mode == 0 || ix->dirty == 0)
-        return 1;
-    if (!page_cache_write_back(ix))
-        return 0;
+int index_flush(IndexControl* ix) {
+    if (ix->sharing_mode == 0 || ix->dirty == 0) return 1;
+    if (!page_cache_write_back(ix)) return 0;
     if (ix->sharing_mode > 0 || (ix->dirty & INDEX_DIRTY_HEADER)) {
         put32(ix->header + IXH_COUNTER, get32(ix->header + IXH_COUNTER) + 1);
         if (!write_header(ix)) {
@@ -311,8 +258,7 @@ int index_flush(IndexControl* ix)
 
 // Closes one file. Returns 1 when the block is to be kept (the
 // dictionary's), 0 when it was a work index and has been freed.
-static int close_file(IndexControl* ix)
-{
+static int close_file(IndexControl* ix) {
     if (ix->handle >= 0) {
         if (ix->sharing_mode != 0) {
             index_flush(ix);
@@ -327,16 +273,13 @@ static int close_file(IndexControl* ix)
         ix->file_offset = -1;
     }
     index_clear_current(ix);
-    if (ix->work_number == 0)
-        return 1;
+    if (ix->work_number == 0) return 1;
     dos_delete(ix->path);
-    if (ix->owned)
-        delete ix;
+    if (ix->owned) delete ix;
     return 0;
 }
 
-IndexControl* index_close_chain(IndexControl* first)
-{
+IndexControl* index_close_chain(IndexControl* first) {
     IndexControl* keep = nullptr;
     for (IndexControl* ix = first; ix;) {
         IndexControl* next = ix->next;
@@ -351,18 +294,15 @@ IndexControl* index_close_chain(IndexControl* first)
 
 // ---- Keys -------------------------------------------------------------------
 
-IndexControl* index_select_key(IndexControl* chain, int k)
-{
+IndexControl* index_select_key(IndexControl* chain, int k) {
     IndexControl** link = &chain;
     for (; *link; link = &(*link)->next) {
         IndexControl* ix = *link;
         int first = ix->first_key;
-        if (k >= first && k < first + index_key_count(ix))
-            break;
+        if (k >= first && k < first + index_key_count(ix)) break;
     }
     IndexControl* ix = *link;
-    if (!ix)
-        return chain;
+    if (!ix) return chain;
     if (ix != chain) {
         *link = ix->next;
         ix->next = chain;
@@ -374,7 +314,4 @@ IndexControl* index_select_key(IndexControl* chain, int k)
     return ix;
 }
 
-int index_current_key_number(const IndexControl* ix)
-{
-    return ix->first_key + ix->current_key;
-}
+int index_current_key_number(const IndexControl* ix) { return ix->first_key + ix->current_key; }

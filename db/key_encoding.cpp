@@ -4,10 +4,8 @@
 
 #include "db/index_file.h"
 
-int key_segment_size(uint8_t type, uint8_t length)
-{
-    if (type >= 0x10 && type <= 0x1F)
-        return 1;
+int key_segment_size(uint8_t type, uint8_t length) {
+    if (type >= 0x10 && type <= 0x1F) return 1;
     switch (type) {
     case 0:
     case 1: return length;
@@ -20,22 +18,17 @@ int key_segment_size(uint8_t type, uint8_t length)
     }
 }
 
-int key_segment_source_size(uint8_t type, uint8_t length)
-{
-    if (type >= 0x10 && type <= 0x1F)
-        return 2;
+int key_segment_source_size(uint8_t type, uint8_t length) {
+    if (type >= 0x10 && type <= 0x1F) return 2;
     return key_segment_size(type, length);
 }
 
 // Little-endian source of `n` bytes written most significant first.
-static void reverse_copy(const uint8_t* field, int n, uint8_t* out)
-{
-    for (int i = 0; i < n; ++i)
-        out[i] = field[n - 1 - i];
+static void reverse_copy(const uint8_t* field, int n, uint8_t* out) {
+    for (int i = 0; i < n; ++i) out[i] = field[n - 1 - i];
 }
 
-void key_encode_segment(uint8_t type, uint8_t length, const uint8_t* field, uint8_t* out)
-{
+void key_encode_segment(uint8_t type, uint8_t length, const uint8_t* field, uint8_t* out) {
     if (type >= 0x10 && type <= 0x1F) {
         unsigned word = field[0] | (field[1] << 8);
         out[0] = (word >> (type - 0x10)) & 1 ? 'Y' : 'N';
@@ -50,16 +43,24 @@ void key_encode_segment(uint8_t type, uint8_t length, const uint8_t* field, uint
         }
         break;
     case 2: reverse_copy(field, 2, out); break;
-    case 3: reverse_copy(field, 2, out); out[0] ^= 0x80; break;
-    case 4: reverse_copy(field, 4, out); out[0] ^= 0x80; break;
+    case 3:
+        reverse_copy(field, 2, out);
+        out[0] ^= 0x80;
+        break;
+    case 4:
+        reverse_copy(field, 4, out);
+        out[0] ^= 0x80;
+        break;
     case 5: out[0] = field[0]; break;
-    case 6: reverse_copy(field, 8, out); out[0] ^= 0x80; break;
+    case 6:
+        reverse_copy(field, 8, out);
+        out[0] ^= 0x80;
+        break;
     default: break;
     }
 }
 
-int key_build(const uint8_t* descriptor, const uint8_t* record, uint8_t* out)
-{
+int key_build(const uint8_t* descriptor, const uint8_t* record, uint8_t* out) {
     int fixed = descriptor[KD_FIXED_SIZE];
     int segments = descriptor[KD_SEGMENTS];
     const uint8_t* seg = descriptor + fixed;

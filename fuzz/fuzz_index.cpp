@@ -25,8 +25,7 @@ void count_error(int, const char*) { ++g_errors; }
 
 struct Record {
     uint8_t bytes[16] = {};
-    explicit Record(int n)
-    {
+    explicit Record(int n) {
         std::snprintf(reinterpret_cast<char*>(bytes + 2), 11, "K%09d", n);
         bytes[12] = uint8_t(n * 7);
         bytes[13] = uint8_t(n >> 5);
@@ -35,8 +34,7 @@ struct Record {
 
 uint32_t position_of(int n) { return 16 + 16u * uint32_t(n); }
 
-bool load(IndexControl* ix)
-{
+bool load(IndexControl* ix) {
     uint8_t image[512];
     uint32_t size = index_image_build(kKeys, 2, image, sizeof image);
     return size && index_load_image(ix, image, size);
@@ -46,24 +44,20 @@ std::string g_dir;
 std::string g_path;
 std::vector<uint8_t> g_base;
 
-void remove_scratch()
-{
+void remove_scratch() {
     std::remove(g_path.c_str());
     rmdir(g_dir.c_str());
 }
 
 // Builds the valid file once and keeps its bytes.
-void build_base()
-{
+void build_base() {
     char dir[] = "/tmp/zavfuzz.XXXXXX";
-    if (!mkdtemp(dir))
-        std::abort();
+    if (!mkdtemp(dir)) std::abort();
     g_dir = dir;
     g_path = g_dir + "/F.IDX";
     std::atexit(remove_scratch);
     static IndexControl ix;
-    if (!load(&ix) || !index_create(&ix, g_path.c_str(), 0, 3))
-        std::abort();
+    if (!load(&ix) || !index_create(&ix, g_path.c_str(), 0, 3)) std::abort();
     for (int n = 0; n < 400; ++n) {
         Record r((n * 131) % 400);
         index_insert_keys(&ix, r.bytes, position_of((n * 131) % 400));
@@ -72,39 +66,32 @@ void build_base()
     FILE* f = std::fopen(g_path.c_str(), "rb");
     uint8_t buf[1024];
     size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0)
-        g_base.insert(g_base.end(), buf, buf + got);
+    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) g_base.insert(g_base.end(), buf, buf + got);
     std::fclose(f);
 }
 
-void walk(IndexControl* ix, int key)
-{
+void walk(IndexControl* ix, int key) {
     index_select_key(ix, key);
     uint32_t pos = 0;
-    for (int i = 0, r = index_first(ix, &pos); r == 1 && i < 1000; ++i)
-        r = index_next(ix, &pos);
-    for (int i = 0, r = index_last(ix, &pos); r == 1 && i < 1000; ++i)
-        r = index_previous(ix, &pos);
+    for (int i = 0, r = index_first(ix, &pos); r == 1 && i < 1000; ++i) r = index_next(ix, &pos);
+    for (int i = 0, r = index_last(ix, &pos); r == 1 && i < 1000; ++i) r = index_previous(ix, &pos);
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (g_base.empty()) {
         set_error_hook(count_error);
         build_base();
     }
     std::vector<uint8_t> file = g_base;
-    for (size_t i = 0; i + 2 < size; i += 3)
-        file[(data[i] | (data[i + 1] << 8)) % file.size()] = data[i + 2];
+    for (size_t i = 0; i + 2 < size; i += 3) file[(data[i] | (data[i + 1] << 8)) % file.size()] = data[i + 2];
     FILE* f = std::fopen(g_path.c_str(), "wb");
     std::fwrite(file.data(), 1, file.size(), f);
     std::fclose(f);
 
     static IndexControl ix;
-    if (!load(&ix))
-        return 0;
+    if (!load(&ix)) return 0;
     if (index_open(&ix, g_path.c_str(), 0, 3)) {
         walk(&ix, 0);
         walk(&ix, 1);
@@ -112,8 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int n : {0, 57, 199, 398}) {
             Record r(n);
             uint32_t pos = 0;
-            if (index_find(&ix, r.bytes, &pos, 1) >= 2)
-                index_delete_keys(&ix, r.bytes, pos);
+            if (index_find(&ix, r.bytes, &pos, 1) >= 2) index_delete_keys(&ix, r.bytes, pos);
             Record again(n);
             uint32_t exact = position_of(n);
             index_find(&ix, again.bytes, &exact, -1);
@@ -121,8 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             index_current(&ix, &cur);
             index_update_keys(&ix, Record(n + 1000).bytes, pos, r.bytes);
         }
-        for (int n = 400; n < 480; ++n)
-            index_insert_keys(&ix, Record(n).bytes, position_of(n));
+        for (int n = 400; n < 480; ++n) index_insert_keys(&ix, Record(n).bytes, position_of(n));
         walk(&ix, 1);
         index_close_chain(&ix);
     }

@@ -16,8 +16,7 @@ struct Page {
     int trailing(int E) const { return le16(&bytes[8 + count() * E]); }
 };
 
-Page page_of(const std::vector<uint8_t>& file, int n)
-{
+Page page_of(const std::vector<uint8_t>& file, int n) {
     Page p;
     if (file.size() >= size_t(n + 1) * 1024)
         p.bytes.assign(file.begin() + n * 1024, file.begin() + (n + 1) * 1024);
@@ -31,27 +30,23 @@ protected:
     IndexControl ix;
     std::string path;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         IndexTest::SetUp();
         create(&ix, "T03.IDX", {text10_key()});
         path = scratch.path("T03.IDX");
     }
-    void add(int n)
-    {
+    void add(int n) {
         Rec r(key_text(n).c_str());
         ASSERT_EQ(index_insert_keys(&ix, r.data(), 16 + 32u * n), 1) << n;
     }
-    std::vector<uint8_t> closed_file()
-    {
+    std::vector<uint8_t> closed_file() {
         index_close_chain(&ix);
         return file_bytes(path);
     }
     const uint8_t* descriptor(const std::vector<uint8_t>& file) { return &file[16]; }
 };
 
-TEST_F(BtreeShape, NewIndexHasOneEmptyLeafPerKey)
-{
+TEST_F(BtreeShape, NewIndexHasOneEmptyLeafPerKey) {
     uint32_t pos = 99;
     EXPECT_EQ(index_first(&ix, &pos), 0);
     EXPECT_EQ(index_last(&ix, &pos), 0);
@@ -64,31 +59,27 @@ TEST_F(BtreeShape, NewIndexHasOneEmptyLeafPerKey)
     EXPECT_EQ(0, std::memcmp(file.data(), head, sizeof head));
     const uint8_t desc[] = {12, 1, 10, 0, 1, 0, 1, 0, 1, 0, 1, 0, 2, 0, 0, 10};
     EXPECT_EQ(0, std::memcmp(descriptor(file), desc, sizeof desc));
-    for (size_t i = 32; i < file.size(); ++i)
-        ASSERT_EQ(file[i], 0) << i;
+    for (size_t i = 32; i < file.size(); ++i) ASSERT_EQ(file[i], 0) << i;
     EXPECT_TRUE(reported().empty());
 }
 
-TEST_F(BtreeShape, TwoKeysGetTheirOwnRoots)
-{
+TEST_F(BtreeShape, TwoKeysGetTheirOwnRoots) {
     IndexControl& two = *block();
     const IndexSegmentDefinition word[] = {{12, 2, 0}};
     create(&two, "T04.IDX", {text10_key(), IndexKeyDefinition{word, 1, 1, 0}});
     index_close_chain(&two);
     std::vector<uint8_t> file = file_bytes(scratch.path("T04.IDX"));
     ASSERT_EQ(file.size(), 3 * 1024u);
-    EXPECT_EQ(le16(&file[8]), 12 + 16 + 16);     // L
-    EXPECT_EQ(le16(&file[14]), 3);               // next never-allocated page
-    EXPECT_EQ(le16(&file[16 + 6]), 1);           // root of key 0
-    EXPECT_EQ(le16(&file[32 + 6]), 2);           // root of key 1
-    EXPECT_EQ(file[32 + 2], 2);                  // key length of key 1
-    EXPECT_EQ(file[32 + 3], 1);                  // duplicates
+    EXPECT_EQ(le16(&file[8]), 12 + 16 + 16);  // L
+    EXPECT_EQ(le16(&file[14]), 3);            // next never-allocated page
+    EXPECT_EQ(le16(&file[16 + 6]), 1);        // root of key 0
+    EXPECT_EQ(le16(&file[32 + 6]), 2);        // root of key 1
+    EXPECT_EQ(file[32 + 2], 2);               // key length of key 1
+    EXPECT_EQ(file[32 + 3], 1);               // duplicates
 }
 
-TEST_F(BtreeShape, AscendingInsertsFillTheLeftPage)
-{
-    for (int n = 1; n <= 64; ++n)
-        add(n);
+TEST_F(BtreeShape, AscendingInsertsFillTheLeftPage) {
+    for (int n = 1; n <= 64; ++n) add(n);
     std::vector<uint8_t> file = closed_file();
     ASSERT_EQ(file.size(), 4 * 1024u);
     const int E = 16;
@@ -110,8 +101,8 @@ TEST_F(BtreeShape, AscendingInsertsFillTheLeftPage)
     EXPECT_EQ(root.level(), 1);
     EXPECT_EQ(root.count(), 1);
     const uint8_t* sep = root.entry(0, E);
-    EXPECT_EQ(le16(sep), 1);                       // child: the left page
-    EXPECT_EQ(le32(sep + 2), 16 + 32u * 63);       // copied record position
+    EXPECT_EQ(le16(sep), 1);                  // child: the left page
+    EXPECT_EQ(le32(sep + 2), 16 + 32u * 63);  // copied record position
     EXPECT_EQ(0, std::memcmp(sep + 6, key_text(63).data(), 10));
     EXPECT_EQ(root.trailing(E), 2);
 
@@ -120,25 +111,20 @@ TEST_F(BtreeShape, AscendingInsertsFillTheLeftPage)
     EXPECT_EQ(le16(e), 0);
     EXPECT_EQ(le32(e + 2), 16 + 32u);
     EXPECT_EQ(0, std::memcmp(e + 6, key_text(1).data(), 10));
-    for (int i = 8 + 63 * E; i < 1024; ++i)
-        ASSERT_EQ(left.bytes[i], 0) << i;
+    for (int i = 8 + 63 * E; i < 1024; ++i) ASSERT_EQ(left.bytes[i], 0) << i;
 }
 
-TEST_F(BtreeShape, DescendingInsertsKeepOneOnTheLeft)
-{
-    for (int n = 200; n >= 1; --n)
-        add(n);
+TEST_F(BtreeShape, DescendingInsertsKeepOneOnTheLeft) {
+    for (int n = 200; n >= 1; --n) add(n);
     std::vector<uint8_t> file = closed_file();
     const uint8_t* d = descriptor(file);
     // Walk the leaves: the leftmost keeps what arrived after its last split,
     // every page split off it is full.
     std::vector<int> counts;
-    for (int p = le16(d + 8); p; p = page_of(file, p).next())
-        counts.push_back(page_of(file, p).count());
+    for (int p = le16(d + 8); p; p = page_of(file, p).next()) counts.push_back(page_of(file, p).count());
     ASSERT_EQ(counts.size(), 4u);
     EXPECT_EQ(counts[0], 200 - 3 * 63);
-    for (size_t i = 1; i < counts.size(); ++i)
-        EXPECT_EQ(counts[i], 63);
+    for (size_t i = 1; i < counts.size(); ++i) EXPECT_EQ(counts[i], 63);
 
     load_keys(&ix, {text10_key()});
     ASSERT_EQ(index_open(&ix, path.c_str(), 0, 3), 1);
@@ -150,11 +136,9 @@ TEST_F(BtreeShape, DescendingInsertsKeepOneOnTheLeft)
     }
 }
 
-TEST_F(BtreeShape, MiddleSplitsHalveAndTheTreeGrowsLevels)
-{
+TEST_F(BtreeShape, MiddleSplitsHalveAndTheTreeGrowsLevels) {
     // Interleaved order: every insert lands inside a page.
-    for (int n = 0; n < 3000; ++n)
-        add((n * 7919) % 3000);
+    for (int n = 0; n < 3000; ++n) add((n * 7919) % 3000);
     std::vector<uint8_t> file = closed_file();
     const uint8_t* d = descriptor(file);
     EXPECT_EQ(le16(d + 4), 3);
@@ -165,4 +149,4 @@ TEST_F(BtreeShape, MiddleSplitsHalveAndTheTreeGrowsLevels)
     }
 }
 
-} // namespace
+}  // namespace

@@ -16,9 +16,9 @@ struct RandomCase {
     const char* name;
     IndexSegmentDefinition segment;
     uint8_t duplicates;
-    int distinct;      // number of different key values drawn
+    int distinct;  // number of different key values drawn
     int operations;
-    int min_height;    // the run must reach inner-page splits
+    int min_height;  // the run must reach inner-page splits
 };
 
 class BtreeRandom : public IndexTest, public ::testing::WithParamInterface<RandomCase> {
@@ -27,14 +27,12 @@ protected:
     std::set<std::pair<std::string, uint32_t>> model;
     uint32_t seed = 12345;
 
-    uint32_t next_random()
-    {
+    uint32_t next_random() {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 8) & 0xFFFFFF;
     }
     // The record for value v, and the key bytes the model orders by.
-    void make(int v, uint8_t* record, std::string* key)
-    {
+    void make(int v, uint8_t* record, std::string* key) {
         std::memset(record, 0, kRecordLength);
         const IndexSegmentDefinition& s = GetParam().segment;
         if (s.type == 2) {
@@ -46,19 +44,15 @@ protected:
         int n = std::snprintf(text, sizeof text, "%c%07d-tail", 'A' + v % 3, v);
         std::memcpy(record + 2, text, n);
         for (int i = 0; i < n; ++i)
-            if (s.type == 1 && text[i] >= 'A' && text[i] <= 'Z')
-                text[i] = char(text[i] + 32);
+            if (s.type == 1 && text[i] >= 'A' && text[i] <= 'Z') text[i] = char(text[i] + 32);
         *key = std::string(text, n) + std::string(s.length - n, '\0');
     }
-    void check_walks()
-    {
+    void check_walks() {
         std::vector<uint32_t> want;
-        for (const auto& e : model)
-            want.push_back(e.second);
+        for (const auto& e : model) want.push_back(e.second);
         std::vector<uint32_t> fwd, back;
         uint32_t pos = 0;
-        for (int r = index_first(&ix, &pos); r == 1; r = index_next(&ix, &pos))
-            fwd.push_back(pos);
+        for (int r = index_first(&ix, &pos); r == 1; r = index_next(&ix, &pos)) fwd.push_back(pos);
         for (int r = index_last(&ix, &pos); r == 1; r = index_previous(&ix, &pos))
             back.insert(back.begin(), pos);
         ASSERT_EQ(fwd, want);
@@ -66,11 +60,10 @@ protected:
     }
 };
 
-TEST_P(BtreeRandom, AgreesWithAnOrderedModel)
-{
+TEST_P(BtreeRandom, AgreesWithAnOrderedModel) {
     const RandomCase& c = GetParam();
     create(&ix, "R.IDX", {IndexKeyDefinition{&c.segment, 1, c.duplicates, 0}});
-    std::vector<std::pair<int, uint32_t>> live;   // value, position
+    std::vector<std::pair<int, uint32_t>> live;  // value, position
     uint32_t next_position = 16;
     for (int op = 0; op < c.operations; ++op) {
         uint8_t record[kRecordLength];
@@ -98,8 +91,7 @@ TEST_P(BtreeRandom, AgreesWithAnOrderedModel)
             live[i] = live.back();
             live.pop_back();
         }
-        if (op % 997 == 0)
-            check_walks();
+        if (op % 997 == 0) check_walks();
     }
     check_walks();
     EXPECT_GE(ix.header[IXH_DESCRIPTORS + KD_HEIGHT], c.min_height);
@@ -128,11 +120,12 @@ TEST_P(BtreeRandom, AgreesWithAnOrderedModel)
     EXPECT_TRUE(reported().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, BtreeRandom,
-    ::testing::Values(RandomCase{"word_duplicates", {82, 2, 0}, 1, 300, 8000, 2},
-                      RandomCase{"long_text_unique", {2, 0, 80}, 0, 4000, 6000, 4},
-                      RandomCase{"folded_text_duplicates", {2, 1, 20}, 1, 50, 6000, 3}),
-    [](const ::testing::TestParamInfo<RandomCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, BtreeRandom,
+                         ::testing::Values(RandomCase{"word_duplicates", {82, 2, 0}, 1, 300, 8000, 2},
+                                           RandomCase{"long_text_unique", {2, 0, 80}, 0, 4000, 6000, 4},
+                                           RandomCase{"folded_text_duplicates", {2, 1, 20}, 1, 50, 6000, 3}),
+                         [](const ::testing::TestParamInfo<RandomCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
-} // namespace
+}  // namespace

@@ -11,7 +11,7 @@ struct Damage {
     const char* name;
     long offset;
     std::vector<uint8_t> bytes;
-    int open_code;     // code reported by the open, 0 = it opens
+    int open_code;  // code reported by the open, 0 = it opens
 };
 
 // 200 ascending keys: leaves 1, 2, 4, 5 (first 1, last 5), root 3, next
@@ -45,18 +45,14 @@ protected:
     IndexControl ix;
 
     // Every navigation and update, each bounded; returns the codes seen.
-    void exercise()
-    {
+    void exercise() {
         uint32_t pos = 0;
-        for (int i = 0, r = index_first(&ix, &pos); r == 1 && i < 1000; ++i)
-            r = index_next(&ix, &pos);
-        for (int i = 0, r = index_last(&ix, &pos); r == 1 && i < 1000; ++i)
-            r = index_previous(&ix, &pos);
+        for (int i = 0, r = index_first(&ix, &pos); r == 1 && i < 1000; ++i) r = index_next(&ix, &pos);
+        for (int i = 0, r = index_last(&ix, &pos); r == 1 && i < 1000; ++i) r = index_previous(&ix, &pos);
         for (int n : {1, 70, 150, 199, 500}) {
             Rec r(key_text(n).c_str());
             pos = 0;
-            if (index_find(&ix, r.data(), &pos, 1) >= 2)
-                index_delete_keys(&ix, r.data(), pos);
+            if (index_find(&ix, r.data(), &pos, 1) >= 2) index_delete_keys(&ix, r.data(), pos);
         }
         for (int n = 1000; n < 1200; ++n) {
             Rec r(key_text(n).c_str());
@@ -66,8 +62,7 @@ protected:
     }
 };
 
-TEST_P(IndexDamage, IsReportedAsAReadError)
-{
+TEST_P(IndexDamage, IsReportedAsAReadError) {
     const Damage& d = GetParam();
     create(&ix, "X.IDX", {text10_key()});
     for (int n = 1; n <= 200; ++n) {
@@ -89,8 +84,7 @@ TEST_P(IndexDamage, IsReportedAsAReadError)
     ASSERT_EQ(opened, 1);
     exercise();
     ASSERT_FALSE(reported().empty());
-    for (int code : reported())
-        EXPECT_EQ(code, 8);
+    for (int code : reported()) EXPECT_EQ(code, 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, IndexDamage, ::testing::ValuesIn(kDamages),
@@ -114,8 +108,7 @@ struct Room {
 
 class IndexRoom : public IndexTest, public ::testing::WithParamInterface<Room> {};
 
-TEST_P(IndexRoom, FullFileRefusesSplitsAndKeepsItsTree)
-{
+TEST_P(IndexRoom, FullFileRefusesSplitsAndKeepsItsTree) {
     const Room& room = GetParam();
     IndexControl& ix = *block();
     create(&ix, "FULL.IDX", {text10_key()});
@@ -129,7 +122,7 @@ TEST_P(IndexRoom, FullFileRefusesSplitsAndKeepsItsTree)
     set16(counters, room.free_head);
     set16(counters + 2, room.next_page);
     patch_file(path, 12, counters, 4);
-    const uint8_t free_page[INDEX_PAGE_SIZE] = {};     // page 2, the list's end
+    const uint8_t free_page[INDEX_PAGE_SIZE] = {};  // page 2, the list's end
     patch_file(path, 2 * INDEX_PAGE_SIZE, free_page, sizeof free_page);
 
     load_keys(&ix, {text10_key()});
@@ -139,14 +132,13 @@ TEST_P(IndexRoom, FullFileRefusesSplitsAndKeepsItsTree)
     EXPECT_EQ(reported(), (std::vector<int>{DBE_INDEX_FULL}));
     int count = 0;
     uint32_t pos = 0;
-    for (int r = index_first(&ix, &pos); r == 1; r = index_next(&ix, &pos))
-        ++count;
+    for (int r = index_first(&ix, &pos); r == 1; r = index_next(&ix, &pos)) ++count;
     EXPECT_EQ(count, 63);
     index_close_chain(&ix);
     std::vector<uint8_t> bytes = file_bytes(path);
     EXPECT_EQ(le16(&bytes[12]), room.free_head);
     EXPECT_EQ(le16(&bytes[14]), room.next_page);
-    EXPECT_EQ(le16(&bytes[16 + 4]), 1);                 // height
+    EXPECT_EQ(le16(&bytes[16 + 4]), 1);  // height
 
     // A leaf with room still takes entries.
     ASSERT_EQ(index_open(&ix, path.c_str(), 0, 3), 1);
@@ -165,8 +157,7 @@ const Room kRooms[] = {
 INSTANTIATE_TEST_SUITE_P(Files, IndexRoom, ::testing::ValuesIn(kRooms),
                          [](const ::testing::TestParamInfo<Room>& p) { return std::string(p.param.name); });
 
-TEST_F(IndexTest, OpenFailuresAreReported)
-{
+TEST_F(IndexTest, OpenFailuresAreReported) {
     IndexControl ix;
     load_keys(&ix, {text10_key()});
     EXPECT_EQ(index_open(&ix, scratch.path("NONE.IDX").c_str(), 0, 3), 0);
@@ -179,4 +170,4 @@ TEST_F(IndexTest, OpenFailuresAreReported)
     EXPECT_EQ(reported(), (std::vector<int>{2, 3, 6}));
 }
 
-} // namespace
+}  // namespace

@@ -11,12 +11,10 @@ using namespace db_test;
 
 class IndexInDatabase : public DbFixture {};
 
-TEST_F(IndexInDatabase, DamagedIndexMarksTheDictionaryCorrupt)
-{
+TEST_F(IndexInDatabase, DamagedIndexMarksTheDictionaryCorrupt) {
     open_database(small_dictionary(), {2});
     ASSERT_NE(set_open(2), nullptr);
-    for (uint32_t n = 1; n <= 50; ++n)
-        ASSERT_EQ(add_record(2, n, "NAME"), 1);
+    for (uint32_t n = 1; n <= 50; ++n) ASSERT_EQ(add_record(2, n, "NAME"), 1);
     set_close(2);
     ASSERT_EQ(get16(file_bytes("ZAV.DB"), 10), 0);
 
@@ -34,8 +32,7 @@ TEST_F(IndexInDatabase, DamagedIndexMarksTheDictionaryCorrupt)
     EXPECT_EQ(get16(file_bytes("ZAV.DB"), 10), 1);
 }
 
-TEST_F(IndexInDatabase, RefusedDuplicateLeavesEveryKeyAsItWas)
-{
+TEST_F(IndexInDatabase, RefusedDuplicateLeavesEveryKeyAsItWas) {
     open_database(small_dictionary(), {2});
     ASSERT_NE(set_open(2), nullptr);
     ASSERT_EQ(add_record(2, 7, "SEVEN"), 1);
@@ -55,12 +52,10 @@ TEST_F(IndexInDatabase, RefusedDuplicateLeavesEveryKeyAsItWas)
 // A record refused by a full index ends the program through the error
 // hook with the full index's code. The records added before it are all in
 // both files, the dictionary is not marked, and the set opens and walks.
-TEST_F(IndexInDatabase, FullIndexEndsTheProgramWithTheFilesWhole)
-{
+TEST_F(IndexInDatabase, FullIndexEndsTheProgramWithTheFilesWhole) {
     open_database(small_dictionary(), {2});
     ASSERT_NE(set_open(2), nullptr);
-    for (uint32_t n = 1; n <= 62; ++n)
-        ASSERT_EQ(add_record(2, n, ("N" + std::to_string(n)).c_str()), 1);
+    for (uint32_t n = 1; n <= 62; ++n) ASSERT_EQ(add_record(2, n, ("N" + std::to_string(n)).c_str()), 1);
     set_close(2);
     // No page is left: the name key's root leaf (63 entries at most) can
     // take one record more, and the one after needs a split.
@@ -85,11 +80,10 @@ TEST_F(IndexInDatabase, FullIndexEndsTheProgramWithTheFilesWhole)
     for (int key : {0, 1}) {
         set_select_key(2, key);
         int walked = 0;
-        for (int r = rec_first(2); r == 1; r = rec_next(2))
-            ++walked;
+        for (int r = rec_first(2); r == 1; r = rec_next(2)) ++walked;
         EXPECT_EQ(walked, 63) << "key " << key;
     }
     EXPECT_TRUE(reports().empty());
 }
 
-} // namespace
+}  // namespace

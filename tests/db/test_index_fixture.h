@@ -20,25 +20,23 @@
 
 namespace index_test {
 
-inline std::vector<int>& reported()
-{
+inline std::vector<int>& reported() {
     static std::vector<int> codes;
     return codes;
 }
-inline void record_error(int code, const char* = nullptr)
-{
-    reported().push_back(code);
-}
+inline void record_error(int code, const char* = nullptr) { reported().push_back(code); }
 
 // Little-endian field helpers for record buffers and raw file bytes.
 inline uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 inline uint32_t le32(const uint8_t* p) { return uint32_t(le16(p)) | (uint32_t(le16(p + 2)) << 16); }
-inline void set16(uint8_t* p, unsigned v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+inline void set16(uint8_t* p, unsigned v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
 
 struct Scratch {
     std::string root;
-    Scratch()
-    {
+    Scratch() {
         char pattern[] = "/tmp/zavidx.XXXXXX";
         root = mkdtemp(pattern) ? pattern : "/tmp";
     }
@@ -48,23 +46,19 @@ struct Scratch {
 };
 
 // Reads a whole host file.
-inline std::vector<uint8_t> file_bytes(const std::string& path)
-{
+inline std::vector<uint8_t> file_bytes(const std::string& path) {
     disk_buffer_release_all();  // the bytes behind the DOS handles
     std::vector<uint8_t> out;
     FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return out;
+    if (!f) return out;
     uint8_t buf[4096];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        out.insert(out.end(), buf, buf + n);
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
     fclose(f);
     return out;
 }
 
-inline void patch_file(const std::string& path, long offset, const void* bytes, size_t n)
-{
+inline void patch_file(const std::string& path, long offset, const void* bytes, size_t n) {
     disk_buffer_release_all();  // so that the handles read the patch
     FILE* f = fopen(path.c_str(), "r+b");
     ASSERT_NE(f, nullptr);
@@ -74,8 +68,7 @@ inline void patch_file(const std::string& path, long offset, const void* bytes, 
 }
 
 // Builds a block holding the given keys, as the dictionary would store it.
-inline void load_keys(IndexControl* ix, const std::vector<IndexKeyDefinition>& keys)
-{
+inline void load_keys(IndexControl* ix, const std::vector<IndexKeyDefinition>& keys) {
     uint8_t image[2048];
     uint32_t size = index_image_build(keys.data(), int(keys.size()), image, sizeof image);
     ASSERT_GT(size, 0u);
@@ -92,20 +85,17 @@ protected:
 
     // A block that lives as long as the test, for tests that need more than
     // the fixture's own.
-    IndexControl* block()
-    {
+    IndexControl* block() {
         blocks.push_back(std::make_unique<IndexControl>());
         return blocks.back().get();
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         saved_hook = get_error_hook();
         set_error_hook(record_error);
         reported().clear();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         // Blocks still open are closed, so that no cache slot outlives them.
         for (IndexControl* ix : created) {
             if (ix->handle >= 0) {
@@ -122,8 +112,7 @@ protected:
 
     // Creates an index file with the keys and leaves it open in `ix`.
     void create(IndexControl* ix, const std::string& name, const std::vector<IndexKeyDefinition>& keys,
-                int8_t sharing = 0)
-    {
+                int8_t sharing = 0) {
         load_keys(ix, keys);
         created.push_back(ix);
         ASSERT_EQ(index_create(ix, scratch.path(name).c_str(), sharing, 3), 1);
@@ -132,16 +121,14 @@ protected:
 
 // A 10-byte text key at offset 2: E = 16, 63 entries per page.
 inline const IndexSegmentDefinition kText10[] = {{2, 0, 10}};
-inline IndexKeyDefinition text10_key(uint8_t duplicates = 0)
-{
+inline IndexKeyDefinition text10_key(uint8_t duplicates = 0) {
     return IndexKeyDefinition{kText10, 1, duplicates, 0};
 }
 
 // Record with a 10-byte text field at offset 2 and a 16-bit word at 12.
 struct Rec {
     uint8_t bytes[32] = {};
-    explicit Rec(const char* text = "", unsigned word = 0)
-    {
+    explicit Rec(const char* text = "", unsigned word = 0) {
         std::strncpy(reinterpret_cast<char*>(bytes + 2), text, 10);
         set16(bytes + 12, word);
     }
@@ -149,11 +136,10 @@ struct Rec {
 };
 
 // Ten-character key text for number n ("K000000042").
-inline std::string key_text(int n)
-{
+inline std::string key_text(int n) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "K%09d", n);
     return buf;
 }
 
-} // namespace index_test
+}  // namespace index_test

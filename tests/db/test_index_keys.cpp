@@ -18,8 +18,7 @@ public:
     IndexControl second;
     IndexControl* chain = &first;
 
-    void open_keys(bool chained)
-    {
+    void open_keys(bool chained) {
         IndexKeyDefinition word{kWord, 1, 1, 0};
         if (!chained) {
             create(&first, "K.IDX", {word, text10_key()});
@@ -30,28 +29,23 @@ public:
         second.first_key = 1;
         first.next = &second;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         index_close_chain(chain);
         IndexTest::TearDown();
     }
-    int add(const char* text, unsigned word, uint32_t pos)
-    {
+    int add(const char* text, unsigned word, uint32_t pos) {
         Rec r(text, word);
         return index_insert_keys(chain, r.data(), pos);
     }
     // Positions of a full walk of key k.
-    std::vector<uint32_t> walk(int k)
-    {
+    std::vector<uint32_t> walk(int k) {
         chain = index_select_key(chain, k);
         std::vector<uint32_t> out;
         uint32_t pos = 0;
-        for (int r = index_first(chain, &pos); r == 1; r = index_next(chain, &pos))
-            out.push_back(pos);
+        for (int r = index_first(chain, &pos); r == 1; r = index_next(chain, &pos)) out.push_back(pos);
         return out;
     }
-    void position_on(const Rec& r, uint32_t pos)
-    {
+    void position_on(const Rec& r, uint32_t pos) {
         uint32_t at = pos;
         ASSERT_GE(index_find(chain, r.data(), &at, 1), 2);
         ASSERT_EQ(at, pos);
@@ -60,8 +54,7 @@ public:
 
 class IndexKeysChained : public IndexKeys, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(IndexKeysChained, UniqueRefusalUndoesTheOtherKeys)
-{
+TEST_P(IndexKeysChained, UniqueRefusalUndoesTheOtherKeys) {
     open_keys(GetParam());
     ASSERT_EQ(add("A", 5, 16), 1);
     ASSERT_EQ(add("B", 7, 48), 1);
@@ -74,8 +67,7 @@ TEST_P(IndexKeysChained, UniqueRefusalUndoesTheOtherKeys)
     EXPECT_EQ(walk(0), (std::vector<uint32_t>{16, 80, 48}));
 }
 
-TEST_P(IndexKeysChained, UpdateMovesChangedKeysAndUndoesOnDuplicates)
-{
+TEST_P(IndexKeysChained, UpdateMovesChangedKeysAndUndoesOnDuplicates) {
     open_keys(GetParam());
     ASSERT_EQ(add("A", 5, 16), 1);
     ASSERT_EQ(add("B", 7, 48), 1);
@@ -104,10 +96,9 @@ TEST_P(IndexKeysChained, UpdateMovesChangedKeysAndUndoesOnDuplicates)
 // A file without room for the split of the text key refuses the record
 // after its word key went in: the word key is taken out again before the
 // full file is reported, so both trees are as before.
-TEST_P(IndexKeysChained, FullFileUndoesTheOtherKeysBeforeReporting)
-{
+TEST_P(IndexKeysChained, FullFileUndoesTheOtherKeysBeforeReporting) {
     open_keys(GetParam());
-    for (int n = 1; n <= 63; ++n)                 // the text leaf is full
+    for (int n = 1; n <= 63; ++n)  // the text leaf is full
         ASSERT_EQ(add(key_text(n).c_str(), 5, 16 + 32u * n), INDEX_KEYS_DONE);
     IndexControl* text_file = GetParam() ? &second : &first;
     set16(text_file->header + IXH_NEXT_PAGE, INDEX_MAX_PAGES + 1);
@@ -131,8 +122,7 @@ TEST_P(IndexKeysChained, FullFileUndoesTheOtherKeysBeforeReporting)
 
 INSTANTIATE_TEST_SUITE_P(OneFileAndChain, IndexKeysChained, ::testing::Bool());
 
-TEST_F(IndexKeys, InsertAndUpdateMoveTheCurrentEntry)
-{
+TEST_F(IndexKeys, InsertAndUpdateMoveTheCurrentEntry) {
     open_keys(false);
     ASSERT_EQ(add("A", 5, 16), 1);
     ASSERT_EQ(add("C", 9, 80), 1);
@@ -152,8 +142,7 @@ TEST_F(IndexKeys, InsertAndUpdateMoveTheCurrentEntry)
     EXPECT_EQ(pos, 16u);
 }
 
-TEST_F(IndexKeys, DeleteNeedsACurrentEntryAndReportsMissingEntries)
-{
+TEST_F(IndexKeys, DeleteNeedsACurrentEntryAndReportsMissingEntries) {
     open_keys(false);
     ASSERT_EQ(add("A", 5, 16), 1);
     Rec a("A", 5);
@@ -169,8 +158,7 @@ TEST_F(IndexKeys, DeleteNeedsACurrentEntryAndReportsMissingEntries)
     EXPECT_EQ(walk(1), (std::vector<uint32_t>{16}));
 }
 
-TEST_F(IndexTest, ClosingAChainDeletesWorkIndexes)
-{
+TEST_F(IndexTest, ClosingAChainDeletesWorkIndexes) {
     IndexControl& dict = *block();
     create(&dict, "W.IDX", {text10_key()});
     IndexControl* work = new IndexControl;
@@ -190,4 +178,4 @@ TEST_F(IndexTest, ClosingAChainDeletesWorkIndexes)
     EXPECT_EQ(dict.next, nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -11,45 +11,37 @@ class IndexNav : public IndexTest {
 protected:
     IndexControl ix;
 
-    void add(const char* text, uint32_t pos, unsigned word = 0)
-    {
+    void add(const char* text, uint32_t pos, unsigned word = 0) {
         Rec r(text, word);
         ASSERT_EQ(index_insert_keys(&ix, r.data(), pos), 1) << text << "@" << pos;
     }
-    int find(const char* text, uint32_t* pos, int mode = 1)
-    {
+    int find(const char* text, uint32_t* pos, int mode = 1) {
         Rec r(text);
         return index_find(&ix, r.data(), pos, mode);
     }
     // Positions on (text, pos) and deletes its keys.
-    void remove(const char* text, uint32_t pos)
-    {
+    void remove(const char* text, uint32_t pos) {
         uint32_t at = pos;
         ASSERT_GE(find(text, &at), 2) << text;
         ASSERT_EQ(at, pos);
         Rec r(text);
         ASSERT_EQ(index_delete_keys(&ix, r.data(), pos), 1) << text;
     }
-    std::vector<uint32_t> walk_forward()
-    {
+    std::vector<uint32_t> walk_forward() {
         std::vector<uint32_t> out;
         uint32_t pos = 0;
-        for (int r = index_first(&ix, &pos); r == 1; r = index_next(&ix, &pos))
-            out.push_back(pos);
+        for (int r = index_first(&ix, &pos); r == 1; r = index_next(&ix, &pos)) out.push_back(pos);
         return out;
     }
-    std::vector<uint32_t> walk_backward()
-    {
+    std::vector<uint32_t> walk_backward() {
         std::vector<uint32_t> out;
         uint32_t pos = 0;
-        for (int r = index_last(&ix, &pos); r == 1; r = index_previous(&ix, &pos))
-            out.push_back(pos);
+        for (int r = index_last(&ix, &pos); r == 1; r = index_previous(&ix, &pos)) out.push_back(pos);
         return out;
     }
 };
 
-TEST_F(IndexNav, DuplicatesAreOrderedByPosition)
-{
+TEST_F(IndexNav, DuplicatesAreOrderedByPosition) {
     create(&ix, "D.IDX", {text10_key(1)});
     add("B", 70);
     add("A", 100);
@@ -67,8 +59,7 @@ TEST_F(IndexNav, DuplicatesAreOrderedByPosition)
         {"A", 100, 3, 100},  // exact key and position
         {"A", 60, 2, 100},   // equal key, next position
         {"A", 200, 1, 70},   // past the run: the next greater key
-        {"AA", 0, 1, 70},
-        {"C", 0, 0, 0},
+        {"AA", 0, 1, 70},   {"C", 0, 0, 0},
     };
     for (const Case& c : cases) {
         uint32_t pos = c.pos_in;
@@ -83,8 +74,7 @@ TEST_F(IndexNav, DuplicatesAreOrderedByPosition)
     EXPECT_EQ(walk_forward().size(), 3u);
 }
 
-TEST_F(IndexNav, UniqueFindModes)
-{
+TEST_F(IndexNav, UniqueFindModes) {
     create(&ix, "U.IDX", {text10_key()});
     add("B", 20);
     add("D", 40);
@@ -112,8 +102,7 @@ TEST_F(IndexNav, UniqueFindModes)
     EXPECT_EQ(pos, 20u);
 }
 
-TEST_F(IndexNav, DeletedCurrentEntryStepsToItsNeighbours)
-{
+TEST_F(IndexNav, DeletedCurrentEntryStepsToItsNeighbours) {
     create(&ix, "N.IDX", {text10_key()});
     add("A", 16);
     add("B", 48);
@@ -138,14 +127,11 @@ TEST_F(IndexNav, DeletedCurrentEntryStepsToItsNeighbours)
     EXPECT_EQ(walk_forward(), (std::vector<uint32_t>{16}));
 }
 
-TEST_F(IndexNav, EmptiedLeavesAreSkipped)
-{
+TEST_F(IndexNav, EmptiedLeavesAreSkipped) {
     create(&ix, "E.IDX", {text10_key()});
     // Ascending: leaves of 63, 63 and 4 entries.
-    for (int n = 1; n <= 130; ++n)
-        add(key_text(n).c_str(), 16 + 32u * n);
-    for (int n = 64; n <= 126; ++n)
-        remove(key_text(n).c_str(), 16 + 32u * n);
+    for (int n = 1; n <= 130; ++n) add(key_text(n).c_str(), 16 + 32u * n);
+    for (int n = 64; n <= 126; ++n) remove(key_text(n).c_str(), 16 + 32u * n);
 
     uint32_t pos = 0;
     ASSERT_EQ(find(key_text(63).c_str(), &pos), 2);
@@ -171,32 +157,24 @@ TEST_F(IndexNav, EmptiedLeavesAreSkipped)
 
 // A record moved back to the front during a walk is walked past again; the
 // second pass over the leaves is no sign of links running in a circle.
-TEST_F(IndexNav, WalkingOnAfterAnUpdateMovedTheEntryBack)
-{
+TEST_F(IndexNav, WalkingOnAfterAnUpdateMovedTheEntryBack) {
     create(&ix, "W.IDX", {text10_key()});
-    for (int n = 1; n <= 400; ++n)
-        add(key_text(n).c_str(), 16 + 32u * n);
+    for (int n = 1; n <= 400; ++n) add(key_text(n).c_str(), 16 + 32u * n);
     uint32_t pos = 0;
     int r = index_first(&ix, &pos);
-    while (r == 1 && pos != 16 + 32u * 400)
-        r = index_next(&ix, &pos);
+    while (r == 1 && pos != 16 + 32u * 400) r = index_next(&ix, &pos);
     ASSERT_EQ(pos, 16 + 32u * 400);
     Rec old_rec(key_text(400).c_str()), new_rec("A");
     ASSERT_EQ(index_update_keys(&ix, new_rec.data(), pos, old_rec.data()), 1);
     int seen = 0;
-    while (index_next(&ix, &pos) == 1)
-        ++seen;
+    while (index_next(&ix, &pos) == 1) ++seen;
     EXPECT_EQ(seen, 399);
     EXPECT_TRUE(reported().empty());
 }
 
-int skip_dead(const uint8_t* record, uint32_t arg)
-{
-    return le16(record + 12) != arg;
-}
+int skip_dead(const uint8_t* record, uint32_t arg) { return le16(record + 12) != arg; }
 
-TEST_F(IndexNav, FilterKeepsARecordOutOfItsKey)
-{
+TEST_F(IndexNav, FilterKeepsARecordOutOfItsKey) {
     const IndexSegmentDefinition word[] = {{12, 2, 0}};
     IndexKeyDefinition filtered = text10_key();
     filtered.filtered = 1;
@@ -230,4 +208,4 @@ TEST_F(IndexNav, FilterKeepsARecordOutOfItsKey)
     EXPECT_EQ(walk_forward(), (std::vector<uint32_t>{16, 80}));
 }
 
-} // namespace
+}  // namespace

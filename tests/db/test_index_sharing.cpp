@@ -14,32 +14,27 @@ protected:
     IndexControl b;
     std::string path;
 
-    void make(int8_t sharing)
-    {
+    void make(int8_t sharing) {
         create(&a, "S.IDX", {text10_key()}, sharing);
         path = scratch.path("S.IDX");
     }
-    void open_second(int8_t sharing)
-    {
+    void open_second(int8_t sharing) {
         load_keys(&b, {text10_key()});
         created.push_back(&b);
         ASSERT_EQ(index_open(&b, path.c_str(), sharing, 3), 1);
     }
-    int add(IndexControl* ix, int n)
-    {
+    int add(IndexControl* ix, int n) {
         Rec r(key_text(n).c_str());
         return index_insert_keys(ix, r.data(), 16 + 32u * n);
     }
     uint32_t counter_on_disk() { return le32(&file_bytes(path)[4]); }
 };
 
-TEST_F(IndexSharing, ExclusiveFilesAreWrittenAtClose)
-{
+TEST_F(IndexSharing, ExclusiveFilesAreWrittenAtClose) {
     make(0);
-    for (int n = 1; n <= 100; ++n)
-        ASSERT_EQ(add(&a, n), 1);
-    EXPECT_EQ(file_bytes(path).size(), 1024u);   // only the header page so far
-    EXPECT_EQ(le16(&file_bytes(path)[14]), 2);   // and its header as created
+    for (int n = 1; n <= 100; ++n) ASSERT_EQ(add(&a, n), 1);
+    EXPECT_EQ(file_bytes(path).size(), 1024u);  // only the header page so far
+    EXPECT_EQ(le16(&file_bytes(path)[14]), 2);  // and its header as created
     index_close_chain(&a);
     std::vector<uint8_t> file = file_bytes(path);
     EXPECT_EQ(file.size(), 4 * 1024u);
@@ -47,20 +42,17 @@ TEST_F(IndexSharing, ExclusiveFilesAreWrittenAtClose)
     EXPECT_EQ(counter_on_disk(), 0u);
 }
 
-TEST_F(IndexSharing, EvictionWritesExclusivePagesEarly)
-{
+TEST_F(IndexSharing, EvictionWritesExclusivePagesEarly) {
     make(0);
     // 2000 keys need far more than 12 pages: evicted pages reach the file.
-    for (int n = 0; n < 2000; ++n)
-        ASSERT_EQ(add(&a, (n * 37) % 2000), 1);
+    for (int n = 0; n < 2000; ++n) ASSERT_EQ(add(&a, (n * 37) % 2000), 1);
     EXPECT_GT(file_bytes(path).size(), 12 * 1024u);
     EXPECT_EQ(counter_on_disk(), 0u);
 }
 
-TEST_F(IndexSharing, SharedUsersFollowTheUpdateCounter)
-{
+TEST_F(IndexSharing, SharedUsersFollowTheUpdateCounter) {
     make(1);
-    EXPECT_EQ(file_bytes(path).size(), 2048u);   // the root is on disk at once
+    EXPECT_EQ(file_bytes(path).size(), 2048u);  // the root is on disk at once
     open_second(1);
     ASSERT_EQ(add(&a, 2), 1);
     EXPECT_EQ(counter_on_disk(), 1u);
@@ -95,36 +87,32 @@ TEST_F(IndexSharing, SharedUsersFollowTheUpdateCounter)
     EXPECT_TRUE(reported().empty());
 
     // Many changes by a: b sees them all in order.
-    for (int n = 10; n < 300; ++n)
-        ASSERT_EQ(add(&a, n), 1);
+    for (int n = 10; n < 300; ++n) ASSERT_EQ(add(&a, n), 1);
     int seen = 0;
-    for (int r = index_first(&b, &pos); r == 1; r = index_next(&b, &pos))
-        ++seen;
+    for (int r = index_first(&b, &pos); r == 1; r = index_next(&b, &pos)) ++seen;
     EXPECT_EQ(seen, 1 + 290);
 }
 
-TEST_F(IndexSharing, CommittingFilesWriteTheHeaderOnlyWhenItChanged)
-{
+TEST_F(IndexSharing, CommittingFilesWriteTheHeaderOnlyWhenItChanged) {
     make(-1);
-    ASSERT_EQ(add(&a, 1), 1);                    // pages only
+    ASSERT_EQ(add(&a, 1), 1);  // pages only
     EXPECT_EQ(counter_on_disk(), 0u);
     EXPECT_EQ(file_bytes(path).size(), 2048u);
-    for (int n = 2; n <= 64; ++n)                // the split allocates pages
+    for (int n = 2; n <= 64; ++n)  // the split allocates pages
         ASSERT_EQ(add(&a, n), 1);
     EXPECT_EQ(counter_on_disk(), 1u);
-    EXPECT_EQ(le16(&file_bytes(path)[16 + 4]), 2);   // height on disk
+    EXPECT_EQ(le16(&file_bytes(path)[16 + 4]), 2);  // height on disk
 }
 
-TEST_F(IndexSharing, FailedFlushesAreReported)
-{
+TEST_F(IndexSharing, FailedFlushesAreReported) {
     make(1);
     dos_fail_after('w', 0, 5);
     EXPECT_EQ(add(&a, 1), INDEX_KEYS_FAILED);
     EXPECT_EQ(reported(), (std::vector<int>{9}));
     reported().clear();
-    dos_fail_after('w', 1, 5);                   // the page goes, the header not
+    dos_fail_after('w', 1, 5);  // the page goes, the header not
     EXPECT_EQ(add(&a, 2), INDEX_KEYS_FAILED);
     EXPECT_EQ(reported(), (std::vector<int>{7}));
 }
 
-} // namespace
+}  // namespace

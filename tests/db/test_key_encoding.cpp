@@ -12,19 +12,17 @@ struct EncodingCase {
     const char* name;
     uint8_t type;
     uint8_t length;
-    std::vector<uint8_t> source;   // little-endian field bytes
+    std::vector<uint8_t> source;  // little-endian field bytes
     std::vector<uint8_t> encoded;
 };
 
-std::vector<uint8_t> double_bytes(double v)
-{
+std::vector<uint8_t> double_bytes(double v) {
     std::vector<uint8_t> out(8);
     std::memcpy(out.data(), &v, 8);
     return out;
 }
 
-TEST(KeyEncoding, SegmentTypesEncodeAsTheTableSays)
-{
+TEST(KeyEncoding, SegmentTypesEncodeAsTheTableSays) {
     const EncodingCase cases[] = {
         {"text copied", 0, 3, {'A', 'b', 0}, {'A', 'b', 0}},
         {"text folded", 1, 4, {'A', 'z', 'Z', '@'}, {'a', 'z', 'z', '@'}},
@@ -49,16 +47,13 @@ TEST(KeyEncoding, SegmentTypesEncodeAsTheTableSays)
     }
 }
 
-TEST(KeyEncoding, UnknownTypesHaveNoSize)
-{
-    for (uint8_t type : {7, 8, 0x0F, 0x20, 0xFF})
-        EXPECT_EQ(key_segment_size(type, 4), 0) << int(type);
+TEST(KeyEncoding, UnknownTypesHaveNoSize) {
+    for (uint8_t type : {7, 8, 0x0F, 0x20, 0xFF}) EXPECT_EQ(key_segment_size(type, 4), 0) << int(type);
 }
 
 // Byte order of encoded values follows numeric order, except that negative
 // doubles sort in descending order of magnitude.
-TEST(KeyEncoding, EncodedOrderFollowsValues)
-{
+TEST(KeyEncoding, EncodedOrderFollowsValues) {
     auto enc16 = [](int16_t v) {
         uint8_t src[2], out[2];
         std::memcpy(src, &v, 2);
@@ -79,8 +74,7 @@ TEST(KeyEncoding, EncodedOrderFollowsValues)
     EXPECT_LT(encd(0.5), encd(2.0));
 }
 
-TEST(KeyEncoding, KeyBuildConcatenatesSegmentsInDescriptorOrder)
-{
+TEST(KeyEncoding, KeyBuildConcatenatesSegmentsInDescriptorOrder) {
     const IndexSegmentDefinition segs[] = {{6, 2, 0}, {2, 1, 3}, {8, 0x10, 0}};
     IndexKeyDefinition key{segs, 3, 0, 0};
     uint8_t image[256];
@@ -97,8 +91,7 @@ TEST(KeyEncoding, KeyBuildConcatenatesSegmentsInDescriptorOrder)
     EXPECT_EQ(0, std::memcmp(out, want, 6));
 }
 
-TEST(KeyEncoding, StoredImageLayout)
-{
+TEST(KeyEncoding, StoredImageLayout) {
     const IndexSegmentDefinition a[] = {{2, 0, 10}};
     const IndexSegmentDefinition b[] = {{12, 4, 0}, {2, 1, 5}};
     IndexKeyDefinition keys[] = {{a, 1, 0, 0}, {b, 2, 1, 1}};
@@ -106,8 +99,7 @@ TEST(KeyEncoding, StoredImageLayout)
     uint32_t size = index_image_build(keys, 2, image, sizeof image);
     const uint32_t L = 12 + (12 + 4) + (20 + 8);
     ASSERT_EQ(size, 108 + L);
-    for (int i = 0; i < 108; ++i)
-        ASSERT_EQ(image[i], 0) << i;
+    for (int i = 0; i < 108; ++i) ASSERT_EQ(image[i], 0) << i;
     const uint8_t* h = image + 108;
     EXPECT_EQ(h[4] | (h[5] << 8), int(L));
     EXPECT_EQ(h[6], 2);
@@ -122,8 +114,7 @@ TEST(KeyEncoding, StoredImageLayout)
     EXPECT_EQ(0, std::memcmp(d + 20, want_segs, sizeof want_segs));
 }
 
-TEST(KeyEncoding, DamagedDescriptorsAreRefused)
-{
+TEST(KeyEncoding, DamagedDescriptorsAreRefused) {
     const IndexSegmentDefinition wide[] = {{0, 0, 60}, {0, 0, 21}};
     const IndexSegmentDefinition unknown[] = {{0, 9, 4}};
     IndexKeyDefinition too_long{wide, 2, 0, 0};
@@ -158,4 +149,4 @@ TEST(KeyEncoding, DamagedDescriptorsAreRefused)
     EXPECT_EQ(index_load_image(&ix, image, size - 1), 0) << "image cut short";
 }
 
-} // namespace
+}  // namespace

@@ -12,8 +12,7 @@ protected:
     IndexControl y;
 
     // A file of `pages` pages, page n filled with the byte n.
-    void open_raw(IndexControl* ix, const std::string& name, int pages)
-    {
+    void open_raw(IndexControl* ix, const std::string& name, int pages) {
         std::string path = scratch.path(name);
         std::snprintf(ix->path, sizeof ix->path, "%s", path.c_str());
         ix->handle = dos_create(path.c_str(), 0);
@@ -24,56 +23,49 @@ protected:
         }
         page_cache_drop(ix);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         for (IndexControl* ix : {&x, &y}) {
             page_cache_drop(ix);
-            if (ix->handle >= 0)
-                dos_close(ix->handle);
+            if (ix->handle >= 0) dos_close(ix->handle);
         }
         IndexTest::TearDown();
     }
-    void put(IndexControl* ix, int n, uint8_t fill)
-    {
+    void put(IndexControl* ix, int n, uint8_t fill) {
         std::vector<uint8_t> page(1024, fill);
         ASSERT_EQ(page_cache_write(ix, uint16_t(n), page.data()), 1);
     }
-    uint8_t get(IndexControl* ix, int n)
-    {
+    uint8_t get(IndexControl* ix, int n) {
         uint8_t page[1024];
         EXPECT_EQ(page_cache_read(ix, uint16_t(n), page), 1);
         return page[0];
     }
     uint8_t on_disk(const IndexControl& ix, int n) { return file_bytes(ix.path)[n * 1024 + 1023]; }
-    PageCacheStats since(PageCacheStats base)
-    {
+    PageCacheStats since(PageCacheStats base) {
         PageCacheStats now = page_cache_stats();
         return PageCacheStats{now.reads - base.reads, now.writes - base.writes};
     }
 };
 
-TEST_F(PageCache, LeastRecentlyUsedSlotIsWrittenBackOnEviction)
-{
+TEST_F(PageCache, LeastRecentlyUsedSlotIsWrittenBackOnEviction) {
     open_raw(&x, "X.IDX", 20);
     PageCacheStats base = page_cache_stats();
-    for (int n = 1; n <= 12; ++n)
-        put(&x, n, uint8_t(0xA0 + n));
+    for (int n = 1; n <= 12; ++n) put(&x, n, uint8_t(0xA0 + n));
     EXPECT_EQ(since(base).writes, 0u);
-    EXPECT_EQ(get(&x, 1), 0xA1);          // a hit moves page 1 to the front
+    EXPECT_EQ(get(&x, 1), 0xA1);  // a hit moves page 1 to the front
     EXPECT_EQ(since(base).reads, 0u);
 
-    put(&x, 13, 0xAD);                    // evicts page 2, the oldest
+    put(&x, 13, 0xAD);  // evicts page 2, the oldest
     EXPECT_EQ(since(base).writes, 1u);
     EXPECT_EQ(on_disk(x, 2), 0xA2);
     EXPECT_EQ(on_disk(x, 1), 1);
     EXPECT_EQ(on_disk(x, 3), 3);
 
-    EXPECT_EQ(get(&x, 3), 0xA3);          // still cached
-    EXPECT_EQ(get(&x, 14), 14);           // miss: evicts page 4, reads 14
+    EXPECT_EQ(get(&x, 3), 0xA3);  // still cached
+    EXPECT_EQ(get(&x, 14), 14);   // miss: evicts page 4, reads 14
     EXPECT_EQ(since(base).reads, 1u);
     EXPECT_EQ(since(base).writes, 2u);
     EXPECT_EQ(on_disk(x, 4), 0xA4);
-    EXPECT_EQ(get(&x, 2), 0xA2);          // back from the file, evicting 5
+    EXPECT_EQ(get(&x, 2), 0xA2);  // back from the file, evicting 5
     EXPECT_EQ(since(base).reads, 2u);
     EXPECT_EQ(since(base).writes, 3u);
     EXPECT_EQ(on_disk(x, 5), 0xA5);
@@ -83,38 +75,33 @@ TEST_F(PageCache, LeastRecentlyUsedSlotIsWrittenBackOnEviction)
     EXPECT_EQ(since(base).writes, 3u + 10);
     ASSERT_EQ(page_cache_write_back(&x), 1);
     EXPECT_EQ(since(base).writes, 3u + 10);
-    for (int n = 1; n <= 13; ++n)
-        EXPECT_EQ(on_disk(x, n), 0xA0 + n) << n;
+    for (int n = 1; n <= 13; ++n) EXPECT_EQ(on_disk(x, n), 0xA0 + n) << n;
 }
 
-TEST_F(PageCache, DroppedSlotsAreForgottenAndReusedFirst)
-{
+TEST_F(PageCache, DroppedSlotsAreForgottenAndReusedFirst) {
     open_raw(&x, "X.IDX", 20);
     open_raw(&y, "Y.IDX", 20);
-    for (int n = 1; n <= 11; ++n)
-        put(&y, n, uint8_t(0xB0 + n));
+    for (int n = 1; n <= 11; ++n) put(&y, n, uint8_t(0xB0 + n));
     put(&x, 5, 0xEE);
     page_cache_drop(&x);
     PageCacheStats base = page_cache_stats();
-    EXPECT_EQ(get(&x, 5), 5);             // the unwritten change is gone
-    EXPECT_EQ(since(base).writes, 0u);    // and took the dropped slot
-    EXPECT_EQ(get(&x, 6), 6);             // evicts y's oldest page into Y
+    EXPECT_EQ(get(&x, 5), 5);           // the unwritten change is gone
+    EXPECT_EQ(since(base).writes, 0u);  // and took the dropped slot
+    EXPECT_EQ(get(&x, 6), 6);           // evicts y's oldest page into Y
     EXPECT_EQ(since(base).writes, 1u);
     EXPECT_EQ(on_disk(y, 1), 0xB1);
     EXPECT_EQ(on_disk(x, 1), 1);
 }
 
-TEST_F(PageCache, FailedHostIoIsReported)
-{
+TEST_F(PageCache, FailedHostIoIsReported) {
     open_raw(&x, "X.IDX", 4);
     uint8_t page[1024];
-    EXPECT_EQ(page_cache_read(&x, 9, page), 0);      // beyond the end
-    EXPECT_EQ(page_cache_read(&x, 0x8001, page), 0); // negative offset
+    EXPECT_EQ(page_cache_read(&x, 9, page), 0);       // beyond the end
+    EXPECT_EQ(page_cache_read(&x, 0x8001, page), 0);  // negative offset
     EXPECT_EQ(reported(), (std::vector<int>{8, 8}));
 
     reported().clear();
-    for (int n = 1; n <= 12; ++n)
-        put(&x, n, 0x11);
+    for (int n = 1; n <= 12; ++n) put(&x, n, 0x11);
     dos_fail_after('w', 0, 5);
     std::vector<uint8_t> fill(1024, 0x22);
     EXPECT_EQ(page_cache_write(&x, 13, fill.data()), 0);
@@ -122,4 +109,4 @@ TEST_F(PageCache, FailedHostIoIsReported)
     EXPECT_EQ(get(&x, 3), 0x11);
 }
 
-} // namespace
+}  // namespace
