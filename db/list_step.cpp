@@ -1,8 +1,12 @@
 #include "db/list_step.h"
 
+#include "db/btree.h"
 #include "db/data_file.h"
+#include "db/db_state.h"
 #include "db/fields.h"
 #include "db/navigation.h"
+#include "db/set_open.h"
+#include "screen/lookup_list.h"
 #include "screen/value.h"
 
 namespace {
@@ -72,3 +76,36 @@ int list_step(int step, int set_number, const ListFilter* filter) {
         result = backwards ? rec_prev(set_number) : rec_next(set_number);
     return result;
 }
+
+int list_key_offset(int set_number, int key) {
+    SetControl* sc = db_loaded_set(set_number);
+    if (!sc) return -1;
+    if (sc->key_count == 0) {
+        if (sc->field_count == 0) return -1;
+        const uint8_t* fd = set_field_descriptor(sc, 0);
+        return fd[FD_OFFSET] | (fd[FD_OFFSET + 1] << 8);
+    }
+    if (key < 0 || key >= sc->key_count || !sc->dict_index) return -1;
+    const uint8_t* d = index_descriptor(sc->dict_index, key);
+    if (!d) return -1;
+    const uint8_t* segment = d + d[KD_FIXED_SIZE];
+    return segment[0] | (segment[1] << 8);
+}
+
+namespace {
+
+int dictionary_loaded() { return db_current() ? 1 : 0; }
+
+int browse(int step, int set_number, const void* context) {
+    return list_step(step, set_number, static_cast<const ListFilter*>(context));
+}
+
+const ListDatabase k_list_database = {
+    dictionary_loaded, set_is_open,   set_open,        set_close,         set_buffer,
+    set_record_length, rec_position,  rec_set_position, rec_goto,         set_key_count,
+    set_current_key,   set_select_key, list_key_offset, browse,
+};
+
+}  // namespace
+
+void list_hooks_install() { lookup_lists_install(&k_list_database); }

@@ -2,7 +2,6 @@
 // menu, chosen in that menu popped up next to the field. A hot key typed
 // ahead goes straight to the menu's restart mode, which picks the item
 // without showing the menu.
-#include <cstring>
 
 #include "platform/console.h"
 #include "screen/display.h"
@@ -16,27 +15,16 @@
 
 namespace {
 
-// Shows the text of item `id` of the sub-screen in the field, from the
-// position its second id names.
-void show_item(EditState* st, ScreenRecord* sub, int id) {
-    st->text[0] = 0;
-    for (Field* f = sub->fields; f; f = f->next) {
-        if (!(f->flags & FIELD_MENU_ITEM) || f->id != id || !f->text) continue;
-        size_t len = std::strlen(f->text);
-        size_t from = f->id2 < len ? f->id2 : len;
-        size_t n = len - from;
-        if (n > st->width) n = st->width;
-        std::memcpy(st->text, f->text + from, n);
-        st->text[n] = 0;
-        break;
-    }
+// Shows the text of item `id` of the sub-screen in the field, as the
+// field's stored value would show it.
+void show_item(EditState* st, int id) {
+    uint8_t choice = static_cast<uint8_t>(id);
+    value_format(st->text, &choice, st->type_word, st->width, nullptr);
     edit_draw(st, SLOT_CURRENT);
 }
 
 void on_item_change(MenuState* ms, int item_id, int) {
-    auto* st = static_cast<EditState*>(ms->context);
-    ScreenRecord* sub = screen_find(type_arg(st->type_word));
-    if (sub) show_item(st, sub, item_id);
+    show_item(static_cast<EditState*>(ms->context), item_id);
 }
 
 }  // namespace
@@ -94,7 +82,7 @@ int editor_menu(EditState* st, int) {
         break;
     }
     if (stored) value_format(st->text, stored, st->type_word, st->width, nullptr);
-    else show_item(st, sub, id);
+    else show_item(st, id);
     st->first_key = 1;
     return st->result;
 }

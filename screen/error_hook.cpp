@@ -21,3 +21,9 @@ void report_error(int code, const char* detail) {
     std::fflush(stdout);
     platform_exit(code);
 }
+
+void report_screen_error(int code, int number) {
+    char detail[24];
+    std::snprintf(detail, sizeof detail, "SCREEN #%d", number);
+    report_error(code, detail);
+}

@@ -14,3 +14,6 @@ ErrorHook get_error_hook();
 // <detail>" to standard output and ends the program with the code. Returns
 // only when an installed hook returns.
 void report_error(int code, const char* detail);
+
+// Reports a screen error: report_error with the detail "SCREEN #<number>".
+void report_screen_error(int code, int number);

@@ -18,19 +18,15 @@ namespace {
 
 enum { ERR_NOT_LOADED = 125, ERR_BAD_START = 127 };
 
-void report_screen(int code, int number) {
-    char detail[24];
-    std::snprintf(detail, sizeof detail, "SCREEN #%d", number);
-    report_error(code, detail);
-}
-
 bool is_data(const Field* f) { return field_is_data(f->flags); }
 
 bool key_ended() { return fkey_index || escape_flag; }
 
-// Writes the field's display text at its place, clipped to the row.
-void put_field(const ScreenRecord* rec, const Field* f, int slot, const char* text) {
-    int row = screen_abs_row(rec, f->row);
+// Writes the field's display text at its place, `row_offset` rows further
+// down, clipped to the row.
+void put_field(const ScreenRecord* rec, const Field* f, int slot, const char* text,
+               int row_offset = 0) {
+    int row = screen_abs_row(rec, f->row + row_offset);
     int col = screen_abs_col(rec, f->column);
     if (row >= VIDEO_ROWS || col >= VIDEO_COLS) return;
     int width = f->width;
@@ -51,15 +47,20 @@ Field* form_find_field(ScreenRecord* rec, int field_id, int field_id2) {
     return nullptr;
 }
 
-void form_draw_field(ScreenRecord* rec, Field* f, int slot) {
+void form_draw_field(ScreenRecord* rec, Field* f, int slot, int row_offset) {
     if (!f->text) return;
     void* value = value_address(f->id, f->id2);
     if (value) value_format(f->text, value, f->type_word, f->width, f->picture);
     if ((f->flags & FIELD_ROUTINE_DRAWN) && f->display) {
-        f->display(f->text, screen_abs_row(rec, f->row), screen_abs_col(rec, f->column), f->width);
+        f->display(f->text, screen_abs_row(rec, f->row + row_offset),
+                   screen_abs_col(rec, f->column), f->width);
         return;
     }
-    put_field(rec, f, slot, f->text);
+    put_field(rec, f, slot, f->text, row_offset);
+}
+
+void form_blank_field(ScreenRecord* rec, Field* f, int row_offset) {
+    put_field(rec, f, f->colour_slot, "", row_offset);
 }
 
 void form_show(int number) {
@@ -133,9 +134,14 @@ int form_pass(ScreenRecord* rec, Field* start, EditState* st, uint8_t* scratch) 
             if (key_ended()) return PASS_CANCELLED;
         }
         Field* next = field_step(rec, cur, direction >= 1 ? 9 : 10, GROUP_INPUT);
-        // Stepping back from the first field stays on it; a field its entry
-        // routine skipped backward is passed forward instead.
-        if (next == cur && direction < 0 && !edit) next = field_step(rec, cur, 9, GROUP_INPUT);
+        // Stepping back from the first field stays on it, edited again as
+        // when arriving forward (an editor that hands the direction on would
+        // otherwise bounce back for ever); a field its entry routine skipped
+        // backward is passed forward instead.
+        if (next == cur && direction < 0) {
+            direction = 1;
+            if (!edit) next = field_step(rec, cur, 9, GROUP_INPUT);
+        }
         if (!next) return PASS_DONE;
         cur = next;
     }
@@ -153,14 +159,14 @@ int form_edit(int number, int options, int confirm, void* context, int start_id,
     }
     ScreenRecord* rec = screen_find(number);
     if (!rec) {
-        report_screen(ERR_NOT_LOADED, number);
+        report_screen_error(ERR_NOT_LOADED, number);
         cursor_set_state(cursor);
         return 0;
     }
     Field* start = start_id == -1 ? field_step(rec, nullptr, 8, GROUP_INPUT)
                                   : form_find_field(rec, start_id, start_id2);
     if (!start || field_group(start->flags) != GROUP_INPUT) {
-        report_screen(ERR_BAD_START, number);
+        report_screen_error(ERR_BAD_START, number);
     } else {
         EditState st;
         edit_state_clear(&st);

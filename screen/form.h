@@ -45,5 +45,8 @@ void field_set_check_routine(int number, FieldCheckRoutine routine,
 // The data field of the screen with the id (and second id when the field's
 // flag 08h is set), or nullptr.
 Field* form_find_field(ScreenRecord* rec, int field_id, int field_id2);
-// Formats the field's value into its display text and draws it in `slot`.
-void form_draw_field(ScreenRecord* rec, Field* f, int slot);
+// Formats the field's value into its display text and draws it in `slot`,
+// `row_offset` rows below its place (the rows of a list's entries).
+void form_draw_field(ScreenRecord* rec, Field* f, int slot, int row_offset = 0);
+// Blanks the field in its colour slot, `row_offset` rows below its place.
+void form_blank_field(ScreenRecord* rec, Field* f, int row_offset = 0);

@@ -20,12 +20,6 @@ namespace {
 
 enum { ERR_NO_ITEMS = 128 };
 
-void report_screen(int code, int number) {
-    char detail[24];
-    std::snprintf(detail, sizeof detail, "SCREEN #%d", number);
-    report_error(code, detail);
-}
-
 bool is_item(const Field* f) { return field_group(f->flags) == GROUP_MENU; }
 
 // The hot-key position of an item, or -1 when it lies outside its text or
@@ -101,7 +95,7 @@ int menu_loop(int number, int initial_id, int restart, MenuState* st, MenuCallba
             if (!current && f->id == initial_id) current = f;
         }
     if (items == 0) {
-        report_screen(ERR_NO_ITEMS, number);
+        report_screen_error(ERR_NO_ITEMS, number);
         st->result = -1;
         return initial_id;
     }

@@ -28,14 +28,8 @@ ListOpenHook g_list_open = nullptr;
 ListCloseHook g_list_close = nullptr;
 int g_prepare_depth = 0;
 
-void report_screen(int code, int number) {
-    char detail[24];
-    std::snprintf(detail, sizeof detail, "SCREEN #%d", number);
-    report_error(code, detail);
-}
-
 ScreenRecord* no_file_loader(int number) {
-    report_screen(SCN_NO_FILE_OPEN, number);
+    report_screen_error(SCN_NO_FILE_OPEN, number);
     return nullptr;
 }
 
@@ -138,25 +132,25 @@ int screen_file_highest() { return g_highest; }
 ScreenRecord* screen_load(int n) {
     if (g_handle < 0) return no_file_loader(n);
     if (n < 0 || n > g_highest) {
-        report_screen(SCN_NO_SUCH_SCREEN, n);
+        report_screen_error(SCN_NO_SUCH_SCREEN, n);
         return nullptr;
     }
     uint8_t entries[8];
     int32_t index_at = INDEX_START + 4 * n;
     if (dos_seek(g_handle, index_at, DOS_SEEK_SET) != index_at ||
         dos_read(g_handle, entries, 8) != 8) {
-        report_screen(SCN_READ_FAILED, n);
+        report_screen_error(SCN_READ_FAILED, n);
         return nullptr;
     }
     uint32_t start = le32(entries);
     uint32_t size = ((le32(entries + 4) & 0xFFFF) - (start & 0xFFFF)) & 0xFFFF;
     if (size == 0) {
-        report_screen(SCN_NO_SUCH_SCREEN, n);
+        report_screen_error(SCN_NO_SUCH_SCREEN, n);
         return nullptr;
     }
     uint8_t* image = static_cast<uint8_t*>(std::malloc(size));
     if (!image) {
-        report_screen(SCN_NO_MEMORY, n);
+        report_screen_error(SCN_NO_MEMORY, n);
         return nullptr;
     }
     int code = 0;
@@ -169,7 +163,7 @@ ScreenRecord* screen_load(int n) {
         code = screen_image_parse(image, size, n, &rec);
     std::free(image);
     if (code != 0) {
-        report_screen(code, n);
+        report_screen_error(code, n);
         return nullptr;
     }
     screen_register(rec, n);
@@ -182,7 +176,7 @@ void fields_prepare(ScreenRecord* screen) {
     if (g_prepare_depth >= MAX_SUBSCREEN_DEPTH) {
         // Sub-screens nested this deep can only come from a cycle-free chain
         // of damaged or hostile screens; refuse rather than run out of stack.
-        report_screen(SCN_READ_FAILED, screen->number);
+        report_screen_error(SCN_READ_FAILED, screen->number);
         return;
     }
     ++g_prepare_depth;
@@ -194,7 +188,7 @@ void fields_prepare(ScreenRecord* screen) {
     --g_prepare_depth;
     if (screen->list_descriptor) {
         if (g_list_open) g_list_open(screen);
-        else report_screen(SCN_NO_LOOKUP_LISTS, screen->number);
+        else report_screen_error(SCN_NO_LOOKUP_LISTS, screen->number);
     }
 }
 

@@ -91,6 +91,11 @@ constexpr int field_group(uint8_t flags) { return flags >> 4; }
 constexpr bool field_is_data(uint8_t flags) {
     return field_group(flags) == 2 || field_group(flags) == 4;
 }
+// A menu item, enabled (group 1) or disabled (flag 80h on top): it has a
+// text that a stored menu choice shows, though menus skip it.
+constexpr bool field_is_menu_item(uint8_t flags) {
+    return (flags & 0x70) == FIELD_MENU_ITEM;
+}
 
 // Sizes of the stored tables.
 constexpr int SCREEN_HEADER_SIZE = 0x3A;  // record up to the background text

@@ -180,7 +180,7 @@ int menu_choice_format(char* dst, const void* value, int arg, int width) {
     if (!menu) return 0;
     uint8_t id = *static_cast<const uint8_t*>(value);
     for (const Field* f = menu->fields; f; f = f->next) {
-        if (field_group(f->flags) != 1 || f->id != id) continue;
+        if (!field_is_menu_item(f->flags) || f->id != id) continue;
         const char* shown = item_shown_text(f);
         int n = static_cast<int>(strnlen(shown, static_cast<size_t>(width)));
         std::memcpy(dst, shown, static_cast<size_t>(n));

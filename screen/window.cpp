@@ -16,12 +16,6 @@ namespace {
 
 ScreenRecord* g_head = nullptr;
 
-void report_screen(int code, int number) {
-    char detail[24];
-    std::snprintf(detail, sizeof detail, "SCREEN #%d", number);
-    report_error(code, detail);
-}
-
 bool has_shadow(const ScreenRecord* rec) { return (rec->flags & SCREEN_SHADOW) != 0; }
 
 // A record whose corners are crossed has no cells to save.
@@ -90,7 +84,7 @@ void screen_register(ScreenRecord* rec, int number) {
 int screen_unload(int number) {
     ScreenRecord* rec = screen_find(number);
     if (!rec) {
-        report_screen(124, number);
+        report_screen_error(124, number);
         return 124;
     }
     ScreenRecord** link = &g_head;
@@ -140,7 +134,7 @@ int screen_save_under(ScreenRecord* rec) {
     if (has_shadow(rec)) size += shadow_cells(rec);
     rec->save_under = static_cast<uint8_t*>(std::malloc(size ? size : 1));
     if (!rec->save_under) {
-        report_screen(123, rec->number);
+        report_screen_error(123, rec->number);
         return 123;
     }
     uint8_t* p = rec->save_under;
@@ -160,7 +154,7 @@ int screen_save_under(ScreenRecord* rec) {
 int screen_close(int number) {
     ScreenRecord* rec = screen_find(number);
     if (!rec) {
-        report_screen(125, number);
+        report_screen_error(125, number);
         return 125;
     }
     if (rec->save_under) {

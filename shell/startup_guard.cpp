@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "db/list_step.h"
 #include "platform/console.h"
 #include "screen/display.h"
 #include "screen/keyboard.h"
@@ -38,6 +39,9 @@ void startup_guard(int clear_screen_flag, const char* suite_marker) {
         std::exit(EXIT_REFUSED);
     }
     console_open();
+    // The database is part of every module: its lookup lists go in with
+    // the toolkit.
+    set_lookup_hooks_installer(list_hooks_install);
     toolkit_init();
     startup_screen_save();
     cursor_hide();

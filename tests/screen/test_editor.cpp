@@ -295,4 +295,19 @@ TEST_F(Editor, MenuChoiceField) {
     EXPECT_EQ(2, value[0]);
 }
 
+TEST_F(Editor, MenuChoiceOfADisabledItemShowsItsText) {
+    TestScreen& menu = make(0, 0, 3, 12);
+    menu.item(0, 0, "Alpha", 1);
+    menu.item(1, 0, "Beta", 2).flags |= FIELD_DISABLED;
+    screen_register(&menu.rec, 61);
+    Field& f = one_field(make_type_word(VT_MENU, 61), 6);
+    value[0] = 2;
+    form_show(60);
+    EXPECT_EQ("Beta  ", screen_text(3, 11, 6));
+    // Leaving the menu with Esc shows the stored choice as form_show does.
+    EXPECT_EQ(-1, run("<Esc>"));
+    EXPECT_EQ(2, value[0]);
+    EXPECT_STREQ("Beta", f.text);
+}
+
 }  // namespace

@@ -262,4 +262,17 @@ TEST_F(Form, LookupFieldBeepsUntilListsArrive) {
     EXPECT_STREQ("b", text_b);
 }
 
+TEST_F(Form, ShiftTabBackToAFirstFieldThatPassesOnComesForwardAgain) {
+    // The first field in tab order only hands the direction on; stepping
+    // back onto it must come forward again instead of bouncing for ever.
+    TestScreen& s = form();
+    s.data(FIELD_INPUT, 1, 5, 8, make_type_word(VT_LOOKUP, 0), 2, 0, 1);
+    text_field(s, 0, 0, 2);
+    screen_register(&s.rec, 50);
+    EXPECT_EQ(1, run(50, "a<S-Tab>b<Enter>"));
+    // Entered at the start, stepped back onto, and edited again forward.
+    EXPECT_EQ(3, error_beeps());
+    EXPECT_STREQ("b", text_a);
+}
+
 }  // namespace
