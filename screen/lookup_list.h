@@ -50,7 +50,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "screen/menu_state.h"
+#include "screen/edit_state.h"
 #include "screen/screen_record.h"
 
 // ---- the database's side ------------------------------------------------------
