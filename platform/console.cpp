@@ -102,6 +102,8 @@ void console_resume() {
     if (g_backend == ConsoleBackend::terminal) terminal_resume();
 }
 
+bool console_stdout_is_terminal() { return isatty(STDOUT_FILENO) != 0; }
+
 void console_use_script(const char* script) {
     std::vector<KeyScriptItem> items;
     std::string err;

@@ -47,6 +47,10 @@ void speaker_beep(int frequency_hz, int duration_ms);
 void console_suspend();
 void console_resume();
 
+// True when the host's standard output is a terminal (whether or not this
+// program draws on it): for a command that clears the screen.
+bool console_stdout_is_terminal();
+
 // For tests, in-process: switches to the headless console with this key
 // script (as ZAV_KEYS would give it), from its start, with no idle marker
 // in progress and the snapshot counter at 0. A bad script ends the process

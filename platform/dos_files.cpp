@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -165,12 +166,29 @@ int open_resolved(const DosResolved& r, const struct stat& st, int mode, int acc
     return take_slot(fd, &st, access, readable, false, sharing == 0x30 || sharing == 0x40);
 }
 
+// A handle on the null device: no host descriptor, so reads give nothing
+// and writes are taken whole, as for the auxiliary and printer devices.
+int take_null_slot(int access) {
+    ensure_table();
+    for (size_t i = FIRST_FILE_HANDLE; i < g_handles.size(); ++i) {
+        if (!g_handles[i].open) {
+            g_handles[i] = Handle{};
+            g_handles[i].open = true;
+            g_handles[i].device = true;
+            g_handles[i].access = access;
+            return static_cast<int>(i);
+        }
+    }
+    return fail(DOS_TOO_MANY_FILES);
+}
+
 // Creation mode for DOS attributes: read-only gives no write bits.
 mode_t create_mode(int attr) { return (attr & DOS_ATTR_READONLY) ? 0444 : 0666; }
 
 int create_file(const char* path, int attr, bool must_be_new) {
     if (fault_due('o')) return -1;
     if (attr & (DOS_ATTR_VOLUME | DOS_ATTR_DIRECTORY)) return fail(DOS_ACCESS_DENIED);
+    if (dos_is_null_device(path)) return take_null_slot(DOS_READ_WRITE);
     DosResolved r;
     int rc = dos_resolve_path(path, false, &r);
     if (rc) return rc == DOS_FILE_NOT_FOUND ? fail(DOS_PATH_NOT_FOUND) : fail(rc);
@@ -193,6 +211,7 @@ int dos_open(const char* path, int access) {
     if (fault_due('o')) return -1;
     int mode = access & 7;
     if (mode > DOS_READ_WRITE) return fail(DOS_INVALID_ACCESS);
+    if (dos_is_null_device(path)) return take_null_slot(access);
     DosResolved r;
     int rc = dos_resolve_path(path, true, &r);
     if (rc) return fail(rc);
@@ -204,6 +223,25 @@ int dos_open(const char* path, int access) {
     if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) return fail(DOS_ACCESS_DENIED);
     if (mode != DOS_READ && !writable(r.host, st)) return fail(DOS_ACCESS_DENIED);
     return open_resolved(r, st, mode, access);
+}
+
+bool dos_is_null_device(const char* path) {
+    if (!path) return false;
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/' || (*p == ':' && p == path + 1)) name = p + 1;
+    size_t n = std::strlen(name);
+    if (n == 4 && name[3] == ':') n = 3;
+    return n == 3 && (name[0] | 0x20) == 'n' && (name[1] | 0x20) == 'u' && (name[2] | 0x20) == 'l';
+}
+
+bool dos_same_file(const char* a, const char* b) {
+    if (dos_is_null_device(a) || dos_is_null_device(b)) return false;
+    DosResolved ra, rb;
+    struct stat sa, sb;
+    if (dos_resolve_path(a, true, &ra) || dos_resolve_path(b, true, &rb)) return false;
+    if (status_of(ra, &sa) || status_of(rb, &sb)) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 int dos_create(const char* path, int attr) { return create_file(path, attr, false); }
@@ -471,3 +509,5 @@ int dos_set_buffers(int count) {
     if (disk_buffer_set_blocks(count) != 0) return fail(DOS_INVALID_FUNCTION);
     return 0;
 }
+
+int dos_handle_adopt(int fd) { return take_slot(fd, nullptr, DOS_READ_WRITE, true, true, false); }

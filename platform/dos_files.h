@@ -3,6 +3,8 @@
 // Every service returns -1 on failure and leaves the DOS error code in the
 // byte read by dos_error(). Handles 0..4 are the standard devices (1 and 2
 // write to the host's standard output and error, 3 and 4 swallow output);
+// the null device NUL opens in every directory, in any case, with or
+// without a trailing ':': writes to it vanish and reads find the end;
 // files get 5 upwards, up to the handle count (20 until
 // dos_set_handle_count). A file whose attributes show read-only cannot be
 // opened for writing, created over or deleted (5).
@@ -58,6 +60,14 @@ int dos_set_buffers(int count);
 // The handle count (DOS function 67h): 0 or -1.
 int dos_set_handle_count(int count);
 int dos_handle_count();
+
+// True when the last component of `path` names the null device: "NUL"
+// in any case, with or without a trailing ':'.
+bool dos_is_null_device(const char* path);
+
+// True when both paths name one existing file (the same host file, also
+// through another name or a link).
+bool dos_same_file(const char* a, const char* b);
 
 // Test double: after `count` more successful operations of the kind, the
 // next one fails with DOS error `code` (kinds: 'r' read, 'w' write,

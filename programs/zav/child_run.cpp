@@ -2,17 +2,15 @@
 // and the message a headless run left on its screen.
 #include "programs/zav/child_run.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 
 #include "platform/dos_drives.h"
 #include "platform/dos_env.h"
+#include "runner/program_start.h"
 
 extern char** environ;
 
@@ -142,28 +140,15 @@ std::vector<std::string> zav_child_env(const std::string& dos_data_dir, const st
 
 int zav_spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
               std::string* message) {
-    std::vector<char*> av, ev;
-    for (const std::string& a : argv) av.push_back(const_cast<char*>(a.c_str()));
-    av.push_back(nullptr);
-    for (const std::string& e : env) ev.push_back(const_cast<char*>(e.c_str()));
-    ev.push_back(nullptr);
-
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, av[0], nullptr, nullptr, av.data(), ev.data());
-    if (rc != 0) {
-        *message = "cannot start " + argv[0] + ": " + std::strerror(rc);
+    // A headless module leaves the terminal to us, so that Ctrl-C reaches
+    // zav and is passed on to it.
+    RunnerProgramEnd end;
+    int err = runner_start_program(argv, env, !zav_child_headless(), &end);
+    if (err != 0) {
+        *message = "cannot start " + argv[0] + ": " + std::strerror(err);
         return -1;
     }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            *message = "lost " + argv[0] + ": " + std::strerror(errno);
-            return -1;
-        }
-    }
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return -1;
+    return end.status;
 }
 
 std::vector<std::string> zav_last_message(const std::string& screen_log) {

@@ -1,0 +1,94 @@
+// Replacing a file in one step through a new file and a rename.
+#include "platform/dos_replace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/dos_error.h"
+#include "platform/dos_files.h"
+#include "platform/dos_handle_adopt.h"
+#include "platform/dos_resolve.h"
+#include "platform/host_fs.h"
+
+namespace {
+
+int fail(int code) {
+    dos_set_error(code);
+    return -1;
+}
+
+std::string directory_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The mode a new file gets when it replaces nothing.
+mode_t new_file_mode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+int dos_replace_open(const char* path, DosReplace* r) {
+    *r = DosReplace{};
+    DosResolved res;
+    int rc = dos_resolve_path(path, false, &res);
+    if (rc) return fail(rc == DOS_FILE_NOT_FOUND ? DOS_PATH_NOT_FOUND : rc);
+    std::string target = res.host;
+    struct stat st = {};
+    bool exists = res.exists && stat(target.c_str(), &st) == 0;
+    if (exists) {
+        if (!S_ISREG(st.st_mode) || host_read_only(target, st)) return fail(DOS_ACCESS_DENIED);
+        char real[PATH_MAX];
+        if (realpath(target.c_str(), real)) target = real;
+    }
+    std::string temp = directory_of(target) + "/.zav-new-XXXXXX";
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return fail(host_dos_error(errno, DOS_PATH_NOT_FOUND));
+    if (exists) {
+        if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+            // Only a privileged process may give the file away: ours it stays.
+        }
+        fchmod(fd, st.st_mode & 07777);
+    } else {
+        fchmod(fd, new_file_mode());
+    }
+    int handle = dos_handle_adopt(fd);
+    if (handle < 0) {
+        unlink(temp.c_str());
+        return -1;
+    }
+    r->handle = handle;
+    r->temp = temp;
+    r->target = target;
+    return handle;
+}
+
+int dos_replace_commit(DosReplace* r) {
+    int rc = 0;
+    if (dos_commit(r->handle) != 0) rc = dos_error();
+    if (dos_close(r->handle) != 0 && !rc) rc = dos_error();
+    r->handle = -1;
+    if (!rc && rename(r->temp.c_str(), r->target.c_str()) != 0) rc = host_dos_error(errno, DOS_PATH_NOT_FOUND);
+    if (rc) {
+        unlink(r->temp.c_str());
+        return fail(rc);
+    }
+    host_listing_forget(directory_of(r->target));
+    return 0;
+}
+
+void dos_replace_cancel(DosReplace* r) {
+    if (r->handle >= 0) dos_close(r->handle);
+    r->handle = -1;
+    if (!r->temp.empty()) unlink(r->temp.c_str());
+    r->temp.clear();
+}

@@ -1,0 +1,31 @@
+// Replacing a file whole in one step: the new contents are written into a
+// new file beside the old one and then renamed over it, so that whoever
+// reads the file, and the file itself after a crash or a failed write,
+// holds either the old contents or the new, never a mixture and never
+// less than one of them.
+#pragma once
+#include <string>
+
+struct DosReplace {
+    int handle = -1;       // DOS handle of the new file, -1 when none is open
+    std::string temp;      // host path of the new file
+    std::string target;    // host path of the file it replaces
+};
+
+// Opens a new empty file beside the file that `path` names (beside the
+// file a link named `path` leads to), to be written through r->handle and
+// put in the target's place by dos_replace_commit. The target is a file we
+// may write, or a name not yet taken in an existing directory. Returns the
+// handle, or -1 with the DOS error: 3 a directory on the way is missing,
+// 5 the target is a directory or read-only or its directory may not be
+// written, 4 no handle is free, 15 invalid drive.
+int dos_replace_open(const char* path, DosReplace* r);
+
+// Writes the new file to disk and renames it over the target: the
+// target's permission bits (and owner, where the host allows) go to the
+// new file first. 0, or -1 with the DOS error (the new file is removed
+// then and the target left as it was).
+int dos_replace_commit(DosReplace* r);
+
+// Closes and removes the new file; the target stays as it was.
+void dos_replace_cancel(DosReplace* r);

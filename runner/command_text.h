@@ -1,0 +1,32 @@
+// The command texts that the runner hands to the command interpreter:
+// how the interpreter takes one apart into words and redirections, and how
+// a program that puts a file name into one quotes it.
+//
+// Words are split at blanks and tabs. A double quote starts or ends a
+// quoted part in which blanks do not split; inside one, "" stands for one
+// double quote. Outside quotes, "<", ">" and ">>" redirect standard input
+// and output to the file named next (blanks between allowed), and "|",
+// a pipe, is refused.
+#pragma once
+#include <string>
+#include <vector>
+
+struct CommandLine {
+    std::vector<std::string> words;
+    std::string input;           // file of "<", "" none
+    std::string output;          // file of ">" or ">>", "" none
+    bool append = false;         // ">>"
+};
+
+// 0 with *out filled, or 1 with a message in *error (an unterminated
+// quote, a redirection without a file, a pipe).
+int command_split(const std::string& text, CommandLine* out, std::string* error);
+
+// A word as it goes into a command text, so that command_split gives it
+// back whole: a word that holds a blank, a tab, a double quote or one of
+// < > | (which would split it or redirect), or is empty, is put in double
+// quotes with "" for each double quote; any other word stays as it is.
+std::string command_quote(const std::string& word);
+
+// The words quoted and joined with blanks.
+std::string command_join(const std::vector<std::string>& words);

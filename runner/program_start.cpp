@@ -1,0 +1,22 @@
+// Starting one of the suite's programs from the menu program.
+#include "runner/program_start.h"
+
+#include <cerrno>
+
+#include "platform/process.h"
+
+int runner_start_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                         bool terminal, RunnerProgramEnd* end) {
+    *end = RunnerProgramEnd{};
+    if (argv.empty()) return ENOENT;
+    ProcessSpec spec;
+    spec.argv = argv;
+    spec.env = env;
+    spec.terminal = terminal;
+    ProcessEnd pe;
+    int err = process_run(spec, &pe);
+    if (err) return err;
+    end->status = pe.status;
+    end->passed_on = pe.passed_on;
+    return 0;
+}

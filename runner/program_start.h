@@ -1,0 +1,20 @@
+// Starting one of the suite's programs as a child of the menu program,
+// through the platform's process service: the argument vector and the
+// environment as given, no command interpreter, no swapping.
+#pragma once
+#include <string>
+#include <vector>
+
+struct RunnerProgramEnd {
+    int status = 0;      // exit status; 128 + signal number when a signal ended it
+    int passed_on = 0;   // SIGINT, SIGTERM or SIGHUP that reached us and was passed on; 0 none
+};
+
+// Starts argv[0] (a host path) with `env` as its whole environment and
+// waits for it. `terminal`: the program draws on the terminal, which it
+// gets for its run. SIGINT, SIGTERM and SIGHUP that reach the caller
+// meanwhile go on to the program; the caller learns of them through
+// end->passed_on and decides what they mean for itself. Returns 0, or the
+// errno that kept the program from starting.
+int runner_start_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                         bool terminal, RunnerProgramEnd* end);
