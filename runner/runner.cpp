@@ -62,12 +62,6 @@ void runner_restore_dir(int flag) { g_options.restore_dir = flag; }
 
 void runner_save_screen(int flag) { g_options.save_screen = flag; }
 
-void runner_set_vector_flags(int vector, int flags) { (void)vector; (void)flags; }
-
-int runner_vector_flags(int vector) { (void)vector; return 0; }
-
-uint16_t runner_next_changed_vector() { return 0xFFFF; }
-
 uint16_t runner_exit_code() { return g_exit_code; }
 
 uint16_t runner_shell_code() { return g_shell_code; }
