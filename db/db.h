@@ -7,4 +7,5 @@
 #include "db/fields.h"
 #include "db/list_step.h"
 #include "db/navigation.h"
+#include "db/rebuild.h"
 #include "db/set_open.h"
