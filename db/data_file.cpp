@@ -7,6 +7,7 @@
 #include "db/db_error.h"
 #include "db/db_files.h"
 #include "db/db_lock.h"
+#include "db/journal.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ int take_free_slot(SetControl* sc, uint32_t head, uint32_t* next_free) {
 
 int rec_add(int set_number) {
     SetControl* sc = db_set_for_operation(set_number);
+    if (sc && db_current()->transaction_state > 0) return txn_journal(sc, JOURNAL_ADD);
     if (!sc || !db_header_lock(sc, 0)) return 0;
     uint8_t header[DATA_HEADER_SIZE];
     if (!read_header(sc, header)) {
@@ -138,6 +140,10 @@ int rec_add(int set_number) {
 
 void rec_delete(int set_number) {
     SetControl* sc = db_set_for_operation(set_number);
+    if (sc && db_current()->transaction_state > 0) {
+        txn_journal(sc, JOURNAL_DELETE);
+        return;
+    }
     if (!sc || !db_header_lock(sc, 0)) return;
     uint32_t position = sc->position;
     if (position == 0) {
@@ -187,6 +193,7 @@ void rec_delete(int set_number) {
 
 int rec_update(int set_number) {
     SetControl* sc = db_set_for_operation(set_number);
+    if (sc && db_current()->transaction_state > 0) return txn_journal(sc, JOURNAL_UPDATE);
     if (!sc || !db_header_lock(sc, 0)) return 0;
     uint32_t position = sc->position;
     if (position == 0) {

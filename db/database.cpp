@@ -10,6 +10,7 @@
 #include "db/db_error.h"
 #include "db/db_state.h"
 #include "db/fields.h"
+#include "db/journal.h"
 #include "db/file_names.h"
 #include "db/set_open.h"
 #include "platform/dos_drives.h"
@@ -226,12 +227,14 @@ int db_open(const char* name, uint16_t expected_version, uint16_t user_number,
         db->access_mode = 0;
         return DBE_CORRUPT;
     }
+    txn_recover();
     return 0;
 }
 
 void db_close() {
     Database* db = g_current;
     if (!db) return;
+    txn_abort();  // a transaction never committed leaves nothing
     for (int s = 0; s < DB_MAX_SETS; ++s)
         while (db->sets[s]) set_close(s);
     while (db->levels) {  // levels of sets that failed half-way; none normally

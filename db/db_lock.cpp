@@ -43,5 +43,23 @@ int db_record_lock(int set_number, uint32_t position, int16_t wait) {
 
 void db_record_unlock(int set_number) { (void)set_number; }
 
+int db_lock_set(const uint8_t* sets, int count) {
+    (void)sets;
+    (void)count;
+    Database* db = db_current();
+    if (!db || db->access_mode <= 0) return 1;
+    if (dictionary_corrupt(db)) {
+        report_error(DBE_CORRUPT, db->name);
+        return 0;
+    }
+    db->lock_set_flag = 1;
+    return 1;
+}
+
+void db_lock_set_clear() {
+    Database* db = db_current();
+    if (db && db->access_mode > 0) db->lock_set_flag = 0;
+}
+
 void db_set_lock_wait(uint16_t ticks) { g_lock_wait = ticks; }
 uint16_t db_lock_wait() { return g_lock_wait; }

@@ -21,6 +21,13 @@ void db_header_unlock(SetControl* sc);
 int db_record_lock(int set_number, uint32_t position, int16_t wait);
 void db_record_unlock(int set_number);
 
+// The lock set of a commit in shared mode (access mode above 0): the
+// headers of the listed sets are locked as one set and the per-operation
+// header locks are skipped until the set is cleared. The corrupt check
+// runs first (18 reported, 0 returned); otherwise returns 1.
+int db_lock_set(const uint8_t* sets, int count);
+void db_lock_set_clear();
+
 // Replaces the standard lock wait (clock ticks; 728 by default).
 void db_set_lock_wait(uint16_t ticks);
 uint16_t db_lock_wait();

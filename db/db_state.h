@@ -52,6 +52,7 @@
 // have been checked, into the members record_length .. field_count.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "db/index_file.h"
 
@@ -130,6 +131,14 @@ struct Database {
     uint8_t lock_name[DB_LOCK_NAME_SIZE] = {};
     uint8_t rebuild_mode = 0;          // open creates the index afresh
     OpenLevel* levels = nullptr;
+    // The transaction journal (db/journal.h): its handle while a
+    // transaction runs, the sets journaled in shared mode, and the
+    // variables that position notes fill in at commit (a note's entry
+    // holds its number in this table, 1-based).
+    int journal_handle = -1;
+    uint8_t touched[DB_MAX_SETS] = {};
+    int touched_count = 0;
+    std::vector<uint32_t*> notes;
 };
 
 // The current database, or null when none is open.
