@@ -42,6 +42,14 @@ std::string dos_getenv(const char* name) {
 
 bool dos_env_isset(const char* name) { return getenv(name) != nullptr; }
 
+int dos_putenv(char* entry) {
+    char* eq = strchr(entry, '=');
+    if (!eq || eq == entry) return -1;
+    if (eq[1] != '\0') return putenv(entry) == 0 ? 0 : -1;
+    std::string name(entry, static_cast<size_t>(eq - entry));
+    return unsetenv(name.c_str()) == 0 ? 0 : -1;
+}
+
 std::string dos_path_list(const std::string& value) {
     if (value.empty() || value.find(';') != std::string::npos) return value;
     std::vector<std::string> entries = split(value, ':');

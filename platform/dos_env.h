@@ -9,6 +9,12 @@ void dos_env_init(const char* argv0);
 // DBPATH) in host form are translated into DOS form through the drive map.
 std::string dos_getenv(const char* name);
 bool dos_env_isset(const char* name);
+// Puts "NAME=VALUE" into the program's own environment, which children
+// inherit: replaces or adds NAME, and an empty VALUE removes it. The text
+// itself becomes part of the environment (putenv): it must stay valid and
+// unchanged for as long as the entry stands. Returns 0, or -1 for a text
+// without '=' or an empty name.
+int dos_putenv(char* entry);
 // Translates a path list value if it is in host form (no ';', every
 // ':'-separated entry starting with '/'); otherwise returns it unchanged.
 std::string dos_path_list(const std::string& value);

@@ -45,7 +45,13 @@ int fkey_number(int code) {
 // when the key was swallowed (the read starts again), else true with the
 // translated code in *code.
 bool process_key(uint16_t raw, uint16_t mask, int help_context, int* code) {
-    if (g_key_filter && g_key_filter(raw) == 0) return false;
+    if (g_key_filter && g_key_filter(raw) == 0) {
+        // A consumed key may have read keys of its own (a hot key's
+        // screen left with Esc): this read has not ended yet.
+        fkey_index = 0;
+        escape_flag = 0;
+        return false;
+    }
     if (raw == help_key && help_context > 0 && !g_help_running && g_help_hook) {
         g_help_running = true;
         g_help_hook(help_context);

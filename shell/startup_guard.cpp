@@ -12,16 +12,12 @@
 #include "screen/keyboard.h"
 #include "screen/toolkit.h"
 #include "shell/error_box.h"
+#include "shell/hot_keys.h"
 #include "shell/suite_files.h"
 
 namespace {
 
 enum { ACCEPT_F10 = 10 };
-
-// The global hot-key filter and the help viewer are installed here with
-// set_key_filter and set_help_hook once their component exists; until then
-// keys reach the jobs unfiltered and F1 shows no help.
-void install_hot_keys_and_help() {}
 
 }  // namespace
 
@@ -46,7 +42,7 @@ void startup_guard(int clear_screen_flag, const char* suite_marker) {
     startup_screen_save();
     cursor_hide();
     open_suite_files();
-    install_hot_keys_and_help();
+    hot_keys_install();
     locate_suite_dir(suite_dir);
     accept_fkey = ACCEPT_F10;
     error_line1[0] = 0;
