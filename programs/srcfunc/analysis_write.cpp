@@ -1,0 +1,118 @@
+// The records of one analysis run.
+#include "programs/srcfunc/analysis_write.h"
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "db/db.h"
+#include "db/db_bytes.h"
+#include "docs/analysis_records.h"
+#include "shell/suite_files.h"
+
+namespace {
+
+constexpr long COUNT_MAX = 0xFFFF;
+
+void put_text(uint8_t* record, int offset, int width, const std::string& text) {
+    memset(record + offset, 0, width);
+    memcpy(record + offset, text.data(), text.size() < size_t(width) ? text.size() : size_t(width));
+}
+
+void put_line(uint8_t* record, int offset, uint32_t line) { put_le32(record + offset, line); }
+
+uint16_t clamp_count(long n) { return static_cast<uint16_t>(n > COUNT_MAX ? COUNT_MAX : n); }
+
+// The next analysis number, stored in the configuration record; 0 when
+// there is no configuration record.
+int32_t next_analysis_number() {
+    uint8_t* config = set_open(SET_CONFIG);
+    if (!config) return 0;
+    int32_t number = 0;
+    if (rec_first(SET_CONFIG)) {
+        int32_t old = static_cast<int32_t>(le32(config + CFG_ANALYSIS_NUMBER));
+        number = old < 0 || old == INT32_MAX ? 1 : old + 1;
+        put_le32(config + CFG_ANALYSIS_NUMBER, static_cast<uint32_t>(number));
+        rec_update(SET_CONFIG);
+    }
+    set_close(SET_CONFIG);
+    return number;
+}
+
+// Starts a record of `set` for the run and module.
+uint8_t* begin_record(int set, int32_t number, int module_at, int directory_at, const AnalysedModule& m) {
+    uint8_t* r = set_buffer(set);
+    rec_clear(set);
+    put_le32(r + REC_ANALYSIS, static_cast<uint32_t>(number));
+    put_text(r, module_at, ANALYSIS_MODULE_SIZE, m.module);
+    put_text(r, directory_at, ANALYSIS_DIRECTORY_SIZE, m.directory);
+    return r;
+}
+
+struct RunIndex {
+    std::set<std::string> defined;          // every function defined in the run
+    std::map<std::string, long> callers;    // calls of each name in the run
+};
+
+void write_module(const AnalysedModule& m, int32_t number, const RunIndex& index, AnalysisTotals* t) {
+    std::map<std::string, long> calls_made;
+    std::map<std::string, uint32_t> first_external;  // called, not defined: first line
+    for (const FunctionCall& c : m.scan.calls) {
+        calls_made[c.caller]++;
+        if (!index.defined.count(c.called) && !first_external.count(c.called)) first_external[c.called] = c.line;
+        uint8_t* r = begin_record(SET_CALLS, number, CALL_MODULE, CALL_DIRECTORY, m);
+        put_text(r, CALL_CALLER, ANALYSIS_NAME_SIZE, c.caller);
+        put_text(r, CALL_CALLED, ANALYSIS_NAME_SIZE, c.called);
+        put_line(r, CALL_LINE, c.line);
+        rec_add(SET_CALLS);
+        t->calls++;
+    }
+    for (const FunctionDef& d : m.scan.definitions) {
+        uint8_t* r = begin_record(SET_DEFINITIONS, number, DEF_MODULE, DEF_DIRECTORY, m);
+        put_text(r, DEF_FUNCTION, ANALYSIS_NAME_SIZE, d.name);
+        put_line(r, DEF_LINE, d.line);
+        rec_add(SET_DEFINITIONS);
+
+        r = begin_record(SET_FUNCTIONS, number, FUNC_MODULE, FUNC_DIRECTORY, m);
+        put_le32(r + FUNC_SEQUENCE, static_cast<uint32_t>(++t->definitions));
+        put_le16(r + FUNC_KIND, FUNC_KIND_DEFINED);
+        put_line(r, FUNC_LINE, d.line);
+        auto made = calls_made.find(d.name);
+        put_le16(r + FUNC_CALLS, clamp_count(made == calls_made.end() ? 0 : made->second));
+        auto in = index.callers.find(d.name);
+        put_le16(r + FUNC_CALLERS, clamp_count(in == index.callers.end() ? 0 : in->second));
+        put_text(r, FUNC_NAME, ANALYSIS_NAME_SIZE, d.name);
+        rec_add(SET_FUNCTIONS);
+    }
+    for (const auto& [name, line] : first_external) {
+        uint8_t* r = begin_record(SET_FUNCTION_DATA, number, EXT_MODULE, EXT_DIRECTORY, m);
+        put_text(r, EXT_FUNCTION, ANALYSIS_NAME_SIZE, name);
+        put_line(r, EXT_LINE, line);
+        rec_add(SET_FUNCTION_DATA);
+        t->external++;
+    }
+}
+
+}  // namespace
+
+int write_analysis(const std::vector<AnalysedModule>& modules, AnalysisTotals* totals) {
+    *totals = AnalysisTotals{};
+    int32_t number = next_analysis_number();
+    if (number == 0) return 1;
+    totals->number = number;
+
+    RunIndex index;
+    for (const AnalysedModule& m : modules) {
+        for (const FunctionDef& d : m.scan.definitions) index.defined.insert(d.name);
+        for (const FunctionCall& c : m.scan.calls) index.callers[c.called]++;
+    }
+    const int sets[] = {SET_FUNCTIONS, SET_CALLS, SET_FUNCTION_DATA, SET_DEFINITIONS};
+    for (int set : sets) {
+        empty_set(set);
+        set_open(set);
+    }
+    for (const AnalysedModule& m : modules) write_module(m, number, index, totals);
+    for (int set : sets) set_close(set);
+    return 0;
+}

@@ -1,0 +1,27 @@
+// Writing one analysis run into sets 4 to 7 (layout: docs/analysis_records.h).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "programs/srcfunc/function_scan.h"
+
+struct AnalysedModule {
+    std::string module;      // file name in capitals, at most 12 characters
+    std::string directory;   // ending in '\', or "" (at most 70 characters)
+    ModuleScan scan;         // every name at most 30 characters
+};
+
+struct AnalysisTotals {
+    int32_t number = 0;      // the run's analysis number
+    long definitions = 0;
+    long calls = 0;
+    long external = 0;       // set 6 records
+};
+
+// Gives the run the number one above the configuration record's (stored
+// there), replaces the records of earlier runs in sets 4 to 7 with the
+// modules' records, and returns the totals. REQUIRES: the database is
+// open. Returns 0, or 1 when the configuration record is missing (nothing
+// written). Database errors end the program through the error hook.
+int write_analysis(const std::vector<AnalysedModule>& modules, AnalysisTotals* totals);

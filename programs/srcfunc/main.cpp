@@ -1,0 +1,91 @@
+// srcfunc: the suite's function analyzer. Reads a project's C sources (file
+// names, wildcards and "@" list files, as the searches take them) with the
+// modules' own source reader and writes one analysis run into sets 4 to 7
+// of the suite database: the definitions, the calls between functions,
+// one record per function, and the functions called but defined nowhere.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "db/db.h"
+#include "platform/dos_drives.h"
+#include "platform/dos_env.h"
+#include "programs/srcfunc/analysis_write.h"
+#include "programs/srcfunc/module_read.h"
+#include "search/file_list.h"
+
+namespace {
+
+enum { EXIT_OK = 0, EXIT_FAILED = 1, EXIT_USAGE = 64 };
+
+const char kUsage[] =
+    "usage: srcfunc FILE...\n"
+    "\n"
+    "Analyses the C sources named by the FILE arguments (names, the wildcards\n"
+    "* and ?, or @LISTFILE with one name a line; a name without an extension\n"
+    "is also tried with .C) and writes a new analysis run into sets 4 to 7 of\n"
+    "the suite database ZAV (found in the current directory, along DBPATH or\n"
+    "beside the program), in place of the run before it. Files whose names or\n"
+    "lines do not fit the records are left out, each with a message.\n"
+    "\n"
+    "Exit status: 0 the run was written; 1 a file could not be found or\n"
+    "opened, or the database could not be used (nothing written); 64 a bad\n"
+    "command line.\n";
+
+// Every file argument in order. Returns 0, or 1 after a message (a list
+// file or a named file that cannot be read).
+int read_arguments(int argc, char** argv, ModuleSet* set) {
+    for (int i = 1; i < argc; ++i) {
+        FileArgIter it;
+        SearchStatus status;
+        if (file_arg_begin(&it, argv[i], &status) != SEARCH_OK) return module_error(status);
+        char name[FILE_ARG_SIZE];
+        int rc;
+        while ((rc = file_arg_next(&it, name, sizeof name, &status)) > 0)
+            if (read_module(name, set) != 0) break;
+        file_arg_end(&it);
+        if (rc < 0) return module_error(status);
+        if (rc > 0) return EXIT_FAILED;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    dos_env_init(argv[0]);
+    if (argc < 2) {
+        std::fputs(kUsage, stderr);
+        return EXIT_USAGE;
+    }
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        std::fputs(kUsage, stdout);
+        return EXIT_OK;
+    }
+    std::string err;
+    if (!drives_init(&err)) {
+        std::fprintf(stderr, "srcfunc: %s\n", err.c_str());
+        return EXIT_FAILED;
+    }
+    ModuleSet set;
+    if (read_arguments(argc, argv, &set) != 0) return EXIT_FAILED;
+
+    int rc = db_open("ZAV", 1, 0, 0);
+    if (rc != 0 && rc != 18) {
+        std::fprintf(stderr, "srcfunc: %s\n", db_format_error(rc, "ZAV.DB"));
+        return EXIT_FAILED;
+    }
+    AnalysisTotals totals;
+    if (write_analysis(set.modules, &totals) != 0) {
+        db_close();
+        std::fputs("srcfunc: the database holds no configuration record (run zav init)\n", stderr);
+        return EXIT_FAILED;
+    }
+    db_close();
+    std::printf("srcfunc: analysis %d: %zu files, %ld functions, %ld calls, %ld functions defined elsewhere",
+                totals.number, set.modules.size(), totals.definitions, totals.calls, totals.external);
+    if (set.left_out > 0) std::printf("; %d files left out", set.left_out);
+    std::printf("\n");
+    return EXIT_OK;
+}

@@ -1,0 +1,127 @@
+// One source of the analysis: open, check, scan.
+#include "programs/srcfunc/module_read.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "docs/analysis_records.h"
+#include "platform/dos_drives.h"
+#include "search/file_list.h"
+#include "search/source_reader.h"
+
+namespace {
+
+// The reader is large; one serves every file of the run.
+SourceReader reader;
+SourceFile file;
+
+std::string base_name(const std::string& path) {
+    size_t cut = path.find_last_of("\\/:");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// The directory of a file relative to the current directory when it lies
+// in or below it ("" or "SUB\"), else in full: the documentation job runs
+// in the project's directory, and a short path fits its records.
+std::string stored_directory(const std::string& full) {
+    std::string cwd;
+    if (dos_get_cwd(0, &cwd) != 0) return full;
+    std::string prefix = std::string(1, static_cast<char>('A' + drive_current() - 1)) + ":\\" + cwd;
+    if (!cwd.empty()) prefix += '\\';
+    for (char& c : prefix)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (full.compare(0, prefix.size(), prefix) == 0) return full.substr(prefix.size());
+    return full;
+}
+
+void say(const std::string& where, const std::string& text) {
+    std::fprintf(stderr, "srcfunc: %s: %s\n", where.c_str(), text.c_str());
+}
+
+int left_out(ModuleSet* set, const std::string& where, const std::string& why) {
+    say(where, why + "; the file is left out");
+    set->left_out++;
+    source_close(&file);
+    return 0;
+}
+
+bool too_long(const std::string& name) { return name.size() > ANALYSIS_NAME_SIZE; }
+
+// Leaves out the definitions and calls whose names do not fit the name
+// fields, naming each such name once.
+void drop_long_names(const std::string& where, ModuleScan* scan) {
+    std::set<std::string> told;
+    auto tell = [&](const std::string& name, uint32_t line) {
+        if (!told.insert(name).second) return;
+        say(where + ":" + std::to_string(line),
+            "the function name " + name + " is longer than 30 characters; its definition and calls are left out");
+    };
+    std::vector<FunctionDef> defs;
+    for (const FunctionDef& d : scan->definitions) {
+        if (too_long(d.name)) tell(d.name, d.line);
+        else defs.push_back(d);
+    }
+    std::vector<FunctionCall> calls;
+    for (const FunctionCall& c : scan->calls) {
+        if (too_long(c.called)) tell(c.called, c.line);
+        if (!too_long(c.called) && !too_long(c.caller)) calls.push_back(c);
+    }
+    scan->definitions.swap(defs);
+    scan->calls.swap(calls);
+}
+
+bool module_name_taken(const ModuleSet* set, const std::string& module, std::string* other) {
+    for (const AnalysedModule& m : set->modules)
+        if (m.module == module) {
+            *other = m.directory + m.module;
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+int module_error(const SearchStatus& status) {
+    char line1[SEARCH_STATUS_TEXT + 80], line2[SEARCH_STATUS_TEXT];
+    search_message(status, line1, sizeof line1, line2, sizeof line2);
+    std::fprintf(stderr, "srcfunc: %s\n", line1);
+    return 1;
+}
+
+int read_module(const char* name, ModuleSet* set) {
+    SearchStatus status;
+    int rc = open_source(false, name, &reader, &file, &status);
+    if (rc == SEARCH_LINE_TOO_LONG) return left_out(set, name, "line 1 is longer than 253 characters");
+    if (rc != SEARCH_OK) return module_error(status);
+
+    AnalysedModule m;
+    m.module = base_name(file.name);
+    m.directory = stored_directory(file.directory);
+    const std::string where = m.directory + m.module;
+    if (!set->seen.insert(where).second) {
+        source_close(&file);
+        return 0;
+    }
+    if (m.module.size() > ANALYSIS_MODULE_SIZE)
+        return left_out(set, where, "the file name is longer than the 12 characters of a module name");
+    std::string other;
+    if (module_name_taken(set, m.module, &other))
+        return left_out(set, where, "another file of this name (" + other + ") is in the analysis already");
+    if (file.empty) return 0;
+
+    std::vector<bool> marks;
+    if (continuation_marks(file.name, &marks, &status) != SEARCH_OK) {
+        if (status.code != SEARCH_LINE_TOO_LONG) return module_error(status);
+        return left_out(set, where, "line " + std::to_string(marks.size()) + " is longer than 253 characters");
+    }
+    prepare_line(&reader);
+    reader.line_number = 1;
+    TokenStream tokens;
+    token_stream_begin(&tokens, &reader, std::move(marks));
+    rc = scan_functions(&tokens, &m.scan);
+    source_close(&file);
+    if (rc != SEARCH_OK) return module_error(reader.status);
+    drop_long_names(where, &m.scan);
+    set->modules.push_back(std::move(m));
+    return 0;
+}

@@ -1,0 +1,98 @@
+// The function analyzer's scan of C sources: which definitions and calls
+// it finds, and on which lines.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "programs/srcfunc/function_scan.h"
+#include "tests/search/search_fixture.h"
+
+namespace {
+
+class FunctionScan : public ReaderScratch {
+protected:
+    // The definitions as "name@line" and the calls as "caller>called@line",
+    // blank-separated in file order, definitions first.
+    std::string scan(const std::string& text) {
+        if (!open_text(text)) return "";
+        std::vector<bool> marks;
+        SearchStatus st;
+        EXPECT_EQ(continuation_marks("T.C", &marks, &st), SEARCH_OK);
+        TokenStream ts;
+        token_stream_begin(&ts, &reader_, marks);
+        ModuleScan out;
+        EXPECT_EQ(scan_functions(&ts, &out), SEARCH_OK);
+        std::string s;
+        for (const FunctionDef& d : out.definitions) s += d.name + "@" + std::to_string(d.line) + " ";
+        for (const FunctionCall& c : out.calls)
+            s += c.caller + ">" + c.called + "@" + std::to_string(c.line) + " ";
+        if (!s.empty()) s.pop_back();
+        return s;
+    }
+};
+
+struct Case {
+    const char* what;
+    const char* source;
+    const char* expected;
+};
+
+const Case kCases[] = {
+    {"keywords are no calls; the line is the declaration's first",
+     "static int\nfoo(int a)\n{\n\tif (a) return helper(a);\n\twhile (bar(a)) a--;\n"
+     "\treturn sizeof(a) + (int)(a) + baz (a);\n}\n",
+     "foo@1 foo>helper@4 foo>bar@5 foo>baz@6"},
+    {"old-style parameter declarations",
+     "int old(a, b)\nint a; char *b;\n{\n\tqux(a);\n\treturn 0;\n}\n",
+     "old@1 old>qux@4"},
+    {"function pointers: declarations are neither, a call through one is a call",
+     "int (*hook)(int) = helper;\nint run(int a)\n{\n\tint (*fp)(int) = hook;\n\treturn fp(a);\n}\n",
+     "run@2 run>fp@5"},
+    {"a function returning a function pointer",
+     "void (*handler(int sig, void (*func)(int)))(int)\n{\n\tinner(sig);\n\treturn func;\n}\n",
+     "handler@1 handler>inner@3"},
+    {"macros are no functions, continuation lines included",
+     "#define MAC(x) helper(x)\n#define DEF(n) \\\n\tint n(void) \\\n\t{ return g(); }\n"
+     "int user(void) { return MAC(1); }\n",
+     "user@5 user>MAC@5"},
+    {"braces and parentheses in literals and comments",
+     "int f(void)\n{\n\tchar *s = \"{ no(\";\n\t/* } nor( */\n\tint c = '}';\n\treturn real(s, c);\n}\n"
+     "int g(void) { return f(); }\n",
+     "f@1 g@8 f>real@6 g>f@8"},
+    {"annotations after the parameter list",
+     "static void lock_it(int x)\n\t__releases(x)\n{\n\tlocked(x);\n}\n",
+     "lock_it@1 lock_it>locked@4"},
+    {"prototypes, typedefs, initializers and struct bodies define nothing",
+     "int foo(void);\ntypedef int handler_fn(int);\nint v = init(3);\n"
+     "struct ops o = { .f = foo, .g = pick(1) };\nstruct s { int (*op)(int); };\n"
+     "int bar(void) { return foo(); }\n",
+     "bar@6 bar>foo@6"},
+    {"a macro line without ';' before a definition",
+     "EXPORT_IT(foo)\nstatic int bar(void)\n{\n\treturn baz();\n}\n",
+     "bar@2 bar>baz@4"},
+    {"macro-made definitions keep the macro's name",
+     "DEFINE_CALL(open, int, flags)\n{\n\treturn do_open(flags);\n}\n",
+     "DEFINE_CALL@1 DEFINE_CALL>do_open@3"},
+    {"both branches of #if are read from the same state",
+     "#if A\nint cond(int a) {\n#else\nint cond(int a, int b) {\n#endif\n\tinside(a);\n}\n"
+     "int after(void) { return 0; }\n",
+     "cond@2 cond@4 after@8 cond>inside@6"},
+    {"nested braces, recursion and a name before a '(' on the next line",
+     "int walk(int n)\n{\n\tif (n) {\n\t\tfor (;;) { step(n); }\n\t}\n\treturn walk\n\t\t(n - 1);\n}\n",
+     "walk@1 walk>step@4 walk>walk@6"},
+    {"two definitions on one line",
+     "int a(void) { return b(); } int b(void) { return 1; }\n",
+     "a@1 b@1 a>b@1"},
+    {"a directive inside a body",
+     "int f(void)\n{\n#ifdef X\n\tx();\n#else\n\ty();\n#endif\n\treturn z();\n}\n",
+     "f@1 f>x@4 f>y@6 f>z@8"},
+};
+
+TEST_F(FunctionScan, FindsDefinitionsAndCalls) {
+    for (const Case& c : kCases) {
+        EXPECT_EQ(scan(c.source), c.expected) << c.what;
+        source_close(&file_);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// The function analyzer run over fixture projects: the records of sets 4
+// to 7, the analysis number, and the files it leaves out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "db/db.h"
+#include "db/db_bytes.h"
+#include "docs/analysis_records.h"
+#include "platform/dos_drives.h"
+#include "shell/suite_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProgramRun {
+    int status = -1;
+    std::string out, err;
+};
+
+class SrcfuncRun : public ::testing::Test {
+protected:
+    fs::path root_;
+    std::string old_cwd_, drives_;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/zav_srcfunc_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root_ = tmpl;
+        old_cwd_ = fs::current_path().string();
+        fs::current_path(root_);
+        fs::copy_file(fs::path(ZAV_SUITE_DIR) / "ZAV.DB", root_ / "ZAV.DB");
+        drives_ = "C:" + root_.string() + ";D:" + ZAV_BINARY_DIR;
+        setenv("ZAV_DRIVES", drives_.c_str(), 1);
+        std::string err;
+        ASSERT_TRUE(drives_init(&err)) << err;
+        ASSERT_EQ(db_open("C:\\ZAV", 1, 0, 0), 0);
+        reset_suite_data();
+        db_close();
+    }
+    void TearDown() override {
+        db_close();
+        fs::current_path(old_cwd_);
+        unsetenv("ZAV_DRIVES");
+        std::string err;
+        drives_init(&err);
+        fs::remove_all(root_);
+    }
+
+    void write(const std::string& rel, const std::string& content) {
+        fs::path p = root_ / rel;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << content;
+    }
+    static std::string slurp(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    ProgramRun run(const std::vector<std::string>& args) {
+        std::string prog = std::string(ZAV_SUITE_DIR) + "/srcfunc";
+        fs::path out = root_ / "out.txt", err = root_ / "err.txt";
+        pid_t pid = fork();
+        if (pid == 0) {
+            clearenv();
+            setenv("ZAV_DRIVES", drives_.c_str(), 1);
+            setenv("DBPATH", "C:\\", 1);
+            std::freopen(out.c_str(), "w", stdout);
+            std::freopen(err.c_str(), "w", stderr);
+            std::vector<char*> argv{const_cast<char*>(prog.c_str())};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(prog.c_str(), argv.data());
+            _exit(127);
+        }
+        int st = 0;
+        waitpid(pid, &st, 0);
+        return ProgramRun{WIFEXITED(st) ? WEXITSTATUS(st) : -1, slurp(out), slurp(err)};
+    }
+
+    // The records of a set through `show`, sorted.
+    template <typename Show>
+    std::vector<std::string> records(int set, Show show) {
+        std::vector<std::string> out;
+        EXPECT_EQ(db_open("C:\\ZAV", 1, 0, 0), 0);
+        uint8_t* r = set_open(set);
+        for (int ok = rec_first(set); ok; ok = rec_next(set)) out.push_back(show(r));
+        set_close(set);
+        db_close();
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static std::string text(const uint8_t* r, int offset, int width) {
+        const char* p = reinterpret_cast<const char*>(r + offset);
+        return std::string(p, strnlen(p, width));
+    }
+    static std::string num(const uint8_t* r, int offset) { return std::to_string(int32_t(le32(r + offset))); }
+
+    std::vector<std::string> definitions() {
+        return records(SET_DEFINITIONS, [](const uint8_t* rec) {
+            return num(rec, REC_ANALYSIS) + " " + text(rec, DEF_DIRECTORY, 70) + text(rec, DEF_MODULE, 12) + " " +
+                   text(rec, DEF_FUNCTION, 30) + "@" + num(rec, DEF_LINE);
+        });
+    }
+    std::vector<std::string> calls() {
+        return records(SET_CALLS, [](const uint8_t* rec) {
+            return num(rec, REC_ANALYSIS) + " " + text(rec, CALL_DIRECTORY, 70) + text(rec, CALL_MODULE, 12) + " " +
+                   text(rec, CALL_CALLER, 30) + ">" + text(rec, CALL_CALLED, 30) + "@" + num(rec, CALL_LINE);
+        });
+    }
+    int32_t analysis_number() {
+        std::vector<std::string> n = records(SET_CONFIG, [](const uint8_t* r) { return num(r, CFG_ANALYSIS_NUMBER); });
+        return n.size() == 1 ? std::stoi(n[0]) : -1;
+    }
+};
+
+const char kMain[] =
+    "#include \"util.h\"\n"
+    "int main(void)\n"
+    "{\n"
+    "\treturn twice(3) + puts(\"x\");\n"
+    "}\n";
+const char kUtil[] =
+    "int twice(int n)\n"
+    "{\n"
+    "\treturn n + n;\n"
+    "}\n"
+    "int four(void) { return twice(2); }\n";
+
+TEST_F(SrcfuncRun, WritesOneRunOfRecordsAndReplacesTheRunBefore) {
+    write("MAIN.C", kMain);
+    write("lib/util.c", kUtil);
+    ProgramRun r = run({"main", "lib/*.c"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("analysis 1: 2 files, 3 functions, 3 calls, 1 functions defined elsewhere"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(analysis_number(), 1);
+    EXPECT_EQ(definitions(), (std::vector<std::string>{"1 LIB\\UTIL.C four@5", "1 LIB\\UTIL.C twice@1",
+                                                       "1 MAIN.C main@2"}));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"1 LIB\\UTIL.C four>twice@5", "1 MAIN.C main>puts@4",
+                                                 "1 MAIN.C main>twice@4"}));
+    // One record per function with the calls it makes and the calls of it;
+    // the function defined in no source, with its first call.
+    EXPECT_EQ(records(SET_FUNCTIONS,
+                      [](const uint8_t* rec) {
+                          return text(rec, FUNC_NAME, 30) + " " + text(rec, FUNC_MODULE, 12) + "@" + num(rec, FUNC_LINE) +
+                                 " makes " + std::to_string(le16(rec + FUNC_CALLS)) + " has " +
+                                 std::to_string(le16(rec + FUNC_CALLERS));
+                      }),
+              (std::vector<std::string>{"four UTIL.C@5 makes 1 has 0", "main MAIN.C@2 makes 2 has 0",
+                                        "twice UTIL.C@1 makes 0 has 2"}));
+    EXPECT_EQ(records(SET_FUNCTION_DATA,
+                      [](const uint8_t* rec) {
+                          return text(rec, EXT_MODULE, 12) + " " + text(rec, EXT_FUNCTION, 30) + "@" + num(rec, EXT_LINE);
+                      }),
+              (std::vector<std::string>{"MAIN.C puts@4"}));
+
+    write("lib/util.c", "int twice(int n) { return n * 2; }\n");
+    r = run({"lib/util.c"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(analysis_number(), 2);
+    EXPECT_EQ(definitions(), (std::vector<std::string>{"2 LIB\\UTIL.C twice@1"}));
+    EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(SrcfuncRun, LeavesOutWhatTheRecordsCannotHoldAndSaysSo) {
+    write("ok.c", "int ok(void) { return a_function_name_of_thirty_one_x(1) + fine(2); }\n"
+                  "int a_function_name_of_thirty_one_x(int x) { return x; }\n");
+    write("longer_name.c", "int f(void) { return 0; }\n");
+    write("wide.c", "int w(void) { return 0; }\n/*" + std::string(260, 'x') + "*/\n");
+    write("sub/ok.c", "int other(void) { return 0; }\n");
+    write("twice.c", "int t(void) { return 0; }\n");
+    ProgramRun r = run({"ok.c", "longer_name.c", "wide.c", "sub/ok.c", "twice.c", "TWICE.C"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("LONGER_NAME.C: the file name is longer than the 12 characters of a module name; "
+                         "the file is left out"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("WIDE.C: line 2 is longer than 253 characters; the file is left out"), std::string::npos);
+    EXPECT_NE(r.err.find("SUB\\OK.C: another file of this name (OK.C) is in the analysis already"), std::string::npos);
+    EXPECT_NE(r.err.find("OK.C:2: the function name a_function_name_of_thirty_one_x is longer than 30 characters"),
+              std::string::npos);
+    EXPECT_NE(r.out.find("2 files, 2 functions, 1 calls"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("3 files left out"), std::string::npos) << r.out;
+    EXPECT_EQ(definitions(), (std::vector<std::string>{"1 OK.C ok@1", "1 TWICE.C t@1"}));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"1 OK.C ok>fine@1"}));
+}
+
+TEST_F(SrcfuncRun, AFileThatCannotBeFoundWritesNothing) {
+    write("ok.c", "int ok(void) { return 0; }\n");
+    ASSERT_EQ(run({"ok.c"}).status, 0);
+    ProgramRun r = run({"ok.c", "missing.c"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Can't open input file: [missing.c]"), std::string::npos) << r.err;
+    EXPECT_EQ(analysis_number(), 1);
+    EXPECT_EQ(definitions(), (std::vector<std::string>{"1 OK.C ok@1"}));
+    EXPECT_EQ(run({}).status, 64);
+}
+
+}  // namespace
