@@ -72,7 +72,12 @@ int main(int argc, char** argv) {
     if (read_arguments(argc, argv, &set) != 0) return EXIT_FAILED;
 
     int rc = db_open("ZAV", 1, 0, 0);
-    if (rc != 0 && rc != 18) {
+    if (rc == DBE_CORRUPT) {
+        db_close();
+        std::fputs("srcfunc: the database was not closed cleanly; repair it first (zav repair)\n", stderr);
+        return EXIT_FAILED;
+    }
+    if (rc != 0) {
         std::fprintf(stderr, "srcfunc: %s\n", db_format_error(rc, "ZAV.DB"));
         return EXIT_FAILED;
     }
