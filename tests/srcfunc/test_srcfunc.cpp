@@ -3,22 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
-#include "db/db.h"
 #include "db/db_bytes.h"
 #include "docs/analysis_records.h"
-#include "platform/dos_drives.h"
 #include "shell/suite_files.h"
-
-namespace fs = std::filesystem;
+#include "tests/shell/shell_fixture.h"
 
 namespace {
 
@@ -27,45 +19,13 @@ struct ProgramRun {
     std::string out, err;
 };
 
-class SrcfuncRun : public ::testing::Test {
+class SrcfuncRun : public ShellScratch {
 protected:
-    fs::path root_;
-    std::string old_cwd_, drives_;
-
     void SetUp() override {
-        char tmpl[] = "/tmp/zav_srcfunc_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        old_cwd_ = fs::current_path().string();
-        fs::current_path(root_);
-        fs::copy_file(fs::path(ZAV_SUITE_DIR) / "ZAV.DB", root_ / "ZAV.DB");
-        drives_ = "C:" + root_.string() + ";D:" + ZAV_BINARY_DIR;
-        setenv("ZAV_DRIVES", drives_.c_str(), 1);
-        std::string err;
-        ASSERT_TRUE(drives_init(&err)) << err;
-        ASSERT_EQ(db_open("C:\\ZAV", 1, 0, 0), 0);
+        ShellScratch::SetUp();
+        open_database();
         reset_suite_data();
         db_close();
-    }
-    void TearDown() override {
-        db_close();
-        fs::current_path(old_cwd_);
-        unsetenv("ZAV_DRIVES");
-        std::string err;
-        drives_init(&err);
-        fs::remove_all(root_);
-    }
-
-    void write(const std::string& rel, const std::string& content) {
-        fs::path p = root_ / rel;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << content;
-    }
-    static std::string slurp(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
     }
 
     ProgramRun run(const std::vector<std::string>& args) {
@@ -74,7 +34,7 @@ protected:
         pid_t pid = fork();
         if (pid == 0) {
             clearenv();
-            setenv("ZAV_DRIVES", drives_.c_str(), 1);
+            setenv("ZAV_DRIVES", ("C:" + root_.string()).c_str(), 1);
             setenv("DBPATH", "C:\\", 1);
             std::freopen(out.c_str(), "w", stdout);
             std::freopen(err.c_str(), "w", stderr);
