@@ -134,7 +134,11 @@ void check_texts(const std::string& arg, const std::string& line_text, uint8_t f
     t.case_option = flags & 1;
     SearchStatus st;
     int rc = text_list_from_arg(&t, arg.c_str(), &st);
-    require(rc == SEARCH_OK || rc == SEARCH_TOO_MANY_TEXTS);
+    require(rc == SEARCH_OK || rc == SEARCH_TOO_MANY_TEXTS || rc == SEARCH_TEXT_TOO_LONG);
+    // A text over the limit is refused whole, never cut: the status names it.
+    if (rc == SEARCH_TEXT_TOO_LONG) {
+        require(st.number == TEXT_MAX && std::strlen(st.text) > TEXT_MAX);
+    }
     require(t.count >= 0 && t.count <= SEARCH_MAX_ENTRIES);
     static SourceReader r;
     set_line(&r, line_text, flags & 2, t.case_option);
