@@ -104,6 +104,34 @@ uint16_t lookup(uint8_t intro, int number, uint8_t final, int modifier) {
     return 0;
 }
 
+// The Alt form of a key of the table, 0 when it has none: the key that an
+// ESC before its sequence (the Meta prefix) modifies.
+uint16_t alt_of(uint16_t plain) {
+    for (const KeySeq& s : kSeqs)
+        if (s.plain == plain && s.alt != plain) return s.alt;
+    return 0;
+}
+
+// A character reported with its modifiers by a terminal that tells them
+// apart ("CSI 27 ; m ; c ~" of xterm's modifyOtherKeys, "CSI c ; m u"):
+// Ctrl with a letter is the control character with the letter's scan code
+// (Ctrl+M 320Dh, which Enter is not), Alt the Alt key word, Shift+Tab its
+// own word; other characters are typed as themselves.
+uint16_t modified_char(int c, int modifier) {
+    int bits = modifier > 1 ? modifier - 1 : 0;
+    if (c <= 0 || c > 0x7E) return 0;
+    uint8_t ch = static_cast<uint8_t>(c);
+    bool letter = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+    if ((bits & 4) && letter)
+        return static_cast<uint16_t>((key_word_for_char(ch) & 0xFF00) | (ch & 0x1F));
+    if ((bits & 10) && ch >= 0x20) {
+        uint16_t alt = key_word_alt(ch);
+        if (alt) return alt;
+    }
+    if ((bits & 1) && ch == '\t') return 0x0F00;
+    return key_word_for_char(ch);
+}
+
 // rxvt marks modified "CSI n ~" keys with another final byte.
 void rxvt_final(uint8_t* final, int* modifier) {
     if (*final == '$') { *final = '~'; *modifier = 2; }
@@ -112,17 +140,18 @@ void rxvt_final(uint8_t* final, int* modifier) {
 }
 
 // Parses "ESC [ params final" from in[0]. Returns the length, 0 when
-// incomplete. Parameters: up to two numbers separated by ';'.
+// incomplete. Parameters: up to three numbers separated by ';' (three only
+// in the modified-character form "27 ; m ; c ~").
 int decode_csi(const uint8_t* in, size_t len, uint16_t* word) {
-    int params[2] = {-1, -1};
+    int params[3] = {-1, -1, -1};
     int count = 0;
-    bool odd = false;                    // private markers, intermediates, >2 params
+    bool odd = false;                    // private markers, intermediates, >3 params
     size_t i = 2;
     for (; i < len; ++i) {
         uint8_t b = in[i];
         if (b >= '0' && b <= '9') {
             if (count == 0) count = 1;
-            if (count <= 2) {
+            if (count <= 3) {
                 int& p = params[count - 1];
                 p = p < 0 ? b - '0' : (p > 999 ? p : p * 10 + (b - '0'));
             }
@@ -140,7 +169,8 @@ int decode_csi(const uint8_t* in, size_t len, uint16_t* word) {
     uint8_t final = in[i];
     int used = static_cast<int>(i + 1);
     bool in_range = (final >= 0x40 && final <= 0x7E) || final == '$';
-    if (!in_range || odd || count > 2) {
+    bool modified_form = count == 3 && params[0] == 27 && final == '~';
+    if (!in_range || odd || count > 3 || (count == 3 && !modified_form)) {
         // Not a key. A byte that cannot end a sequence (a control byte) ends
         // it anyway and is left for the next decode.
         *word = 0;
@@ -148,6 +178,14 @@ int decode_csi(const uint8_t* in, size_t len, uint16_t* word) {
     }
     int number = params[0] < 0 ? 1 : params[0];
     int modifier = params[1] < 0 ? 1 : params[1];
+    if (modified_form) {
+        *word = modified_char(params[2], modifier);
+        return used;
+    }
+    if (final == 'u') {
+        *word = modified_char(number, modifier);
+        return used;
+    }
     rxvt_final(&final, &modifier);
     *word = lookup(kCsi, number, final, modifier);
     return used;
@@ -163,6 +201,30 @@ int decode_ss3(const uint8_t* in, size_t len, uint16_t* word) {
     return static_cast<int>(i + 1);
 }
 
+int decode_escape(const uint8_t* in, size_t len, bool more, uint16_t* word);
+
+// "ESC ESC [ ..." and "ESC ESC O ...": a key of the cursor block or the
+// function row with the Meta prefix (Alt held on terminals that send ESC
+// before a key's sequence). Anything else after the first ESC is Esc.
+int decode_meta_prefixed(const uint8_t* in, size_t len, bool more, uint16_t* word) {
+    if (len == 2 && more) return 0;
+    if (len < 3 || (in[2] != '[' && in[2] != 'O')) {
+        *word = 0x011B;
+        return 1;
+    }
+    uint16_t key = 0;
+    int n = decode_escape(in + 1, len - 1, more, &key);
+    if (n == 0) return 0;
+    uint16_t alt = alt_of(key);
+    if (n < 2 || (key != 0 && alt == 0)) {
+        // A timed-out or plain key after the ESC: the Esc key first.
+        *word = 0x011B;
+        return 1;
+    }
+    *word = alt;
+    return n + 1;
+}
+
 int decode_escape(const uint8_t* in, size_t len, bool more, uint16_t* word) {
     if (len == 1) {
         if (more) return 0;
@@ -171,6 +233,7 @@ int decode_escape(const uint8_t* in, size_t len, bool more, uint16_t* word) {
     }
     uint8_t second = in[1];
     int used = 0;
+    if (second == 0x1B) return decode_meta_prefixed(in, len, more, word);
     if (second == '[' && len >= 3 && in[2] == '[') {
         if (len == 3) {
             used = 0;

@@ -17,6 +17,7 @@
 #include "platform/key_decode.h"
 #include "platform/terminal_draw.h"
 #include "platform/video.h"
+#include "platform/vt_keymap.h"
 
 namespace {
 
@@ -32,11 +33,14 @@ const int kIn = STDIN_FILENO;
 const int kOut = STDOUT_FILENO;
 
 // Leaving program mode: colours, cursor shape and visibility, autowrap,
-// the main screen.
-const char kLeave[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+// the Meta and Alt key modes as they were, the main screen.
+const char kLeave[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1036;1039r\x1b[?1049l";
 // Entering it: the alternate screen, no autowrap (the last column of the
-// last row must not scroll), cleared.
-const char kEnter[] = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
+// last row must not scroll), Meta and Alt sending ESC before the key (an
+// xterm otherwise sends Alt+S as a character with the high bit set; the
+// modes are saved first and other terminals ignore them), cleared.
+const char kEnter[] =
+    "\x1b[?1049h\x1b[?7l\x1b[?1036;1039s\x1b[?1036;1039h\x1b[0m\x1b[H\x1b[2J";
 
 struct Terminal {
     volatile sig_atomic_t active = 0;   // in program mode, restore on the way out
@@ -71,6 +75,7 @@ void write_all(const char* data, size_t size) {
 void restore_now() {
     if (!g.active) return;
     g.active = 0;
+    vt_keymap_restore(kIn);
     write_all(kLeave, sizeof kLeave - 1);
     tcsetattr(kIn, TCSANOW, &g.saved);
 }
@@ -104,6 +109,7 @@ bool enter_program_mode() {
     raw.c_cc[VTIME] = 0;
     if (tcsetattr(kIn, TCSANOW, &raw) != 0) return false;
     g.active = 1;
+    vt_keymap_install(kIn);
     write_all(kEnter, sizeof kEnter - 1);
     bool mono = g.frame.mono;
     g.frame = TermFrame{};

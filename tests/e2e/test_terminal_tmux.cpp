@@ -175,6 +175,30 @@ TEST_F(TmuxTerminal, DrawsTheDemoAndEchoesKeys) {
     EXPECT_EQ(cursor_flag(), "1");
 }
 
+TEST_F(TmuxTerminal, EveryHotKeyArrivesAsItsKeyWord) {
+    // The suite's hot keys as tmux sends them (Ctrl+M is Enter in a terminal
+    // that does not report modified keys).
+    start("ZAV_CONSOLE=terminal " + demo_, 80, 25);
+    wait_for("Press keys; Esc ends.");
+    struct Key {
+        const char* tmux_name;
+        const char* echo;
+    };
+    const Key sent[] = {
+        {"M-s", "key 1F00 A-s"},  {"M-f", "key 2100 A-f"},  {"M-r", "key 1300 A-r"},
+        {"M-t", "key 1400 A-t"},  {"M-d", "key 2000 A-d"},  {"M-a", "key 1E00 A-a"},
+        {"M-h", "key 2300 A-h"},  {"M-F3", "key 6A00 A-F3"}, {"M-F4", "key 6B00 A-F4"},
+        {"M-c", "key 2E00 A-c"},  {"M-x", "key 2D00 A-x"},  {"M-m", "key 3200 A-m"},
+        {"C-Left", "key 7300 C-Left"}, {"C-Right", "key 7400 C-Right"}, {"F1", "key 3B00 F1"},
+    };
+    for (const Key& k : sent) {
+        keys(k.tmux_name);
+        wait_for(k.echo);
+    }
+    keys("Escape");
+    EXPECT_NE(wait_for("done").find("demo ended 0"), std::string::npos);
+}
+
 TEST_F(TmuxTerminal, SmallTerminalIsRefusedBeforeDrawing) {
     start("ZAV_CONSOLE=terminal " + demo_ + " 2>&1", 70, 20);
     std::string after = wait_for("done");

@@ -76,6 +76,17 @@ TEST(KeyDecode, SequencesGiveBiosKeyWords) {
         {"alt digits", "\x1b" "1\x1b" "9\x1b" "0\x1b-\x1b=", {0x7800, 0x8000, 0x8100, 0x8200, 0x8300}},
         {"alt-O after timeout", "\x1bO", {0x1800}},
         {"esc then other", "\x1b.", {0x011B, 0x342E}},
+        // The Meta prefix: ESC before a key's sequence is Alt with the key.
+        {"meta f3 f4", "\x1b\x1bOR\x1b\x1b[14~", {0x6A00, 0x6B00}},
+        {"meta arrow", "\x1b\x1b[D", {0x9B00}},
+        {"esc esc letter", "\x1b\x1bx", {0x011B, 0x2D00}},
+        {"esc before a key without alt form", "\x1b\x1b[Z", {0x011B, 0x0F00}},
+        // Terminals that report modified characters: Ctrl+M is not Enter.
+        {"ctrl-m reported", "\x1b[27;5;109~\x1b[109;5u\x1b[27;5;77~", {0x320D, 0x320D, 0x320D}},
+        {"ctrl-c reported", "\x1b[27;5;99~", {0x2E03}},
+        {"alt and plain reported", "\x1b[27;3;115~\x1b[27;2;65~\x1b[97u", {0x1F00, 0x1E41, 0x1E61}},
+        {"shift-tab reported", "\x1b[27;2;9~", {0x0F00}},
+        {"three numbers otherwise unknown", "\x1b[1;2;3~" "a", {0x1E61}},
         // Non-ASCII input maps back through code page 437, scan code 0.
         {"utf-8 cp437", "\xc3\xa9\xe2\x95\x94", {0x0082, 0x00C9}},
         {"utf-8 outside cp437 dropped", "\xe2\x82\xac" "a", {0x1E61}},
@@ -90,7 +101,8 @@ TEST(KeyDecode, SequencesGiveBiosKeyWords) {
 // While more bytes may come, the start of a sequence waits for them.
 TEST(KeyDecode, IncompleteSequencesWait) {
     const char* prefixes[] = {"\x1b", "\x1b[", "\x1b[1", "\x1b[1;", "\x1b[1;5", "\x1bO",
-                              "\x1bO5", "\x1b[[", "\xc3", "\xe2\x95"};
+                              "\x1bO5", "\x1b[[", "\xc3", "\xe2\x95", "\x1b\x1b",
+                              "\x1b\x1b[", "\x1b\x1bO", "\x1b\x1b[1;", "\x1b[27;5;1"};
     for (const char* p : prefixes) {
         uint16_t word = 0xFFFF;
         std::string s = p;
