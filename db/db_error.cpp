@@ -100,14 +100,12 @@ const char* db_format_error(int code, const char* file_name) {
 
 void fatal_error(int code, const char* file_name) {
     static bool ending = false;
-    std::printf("%s\n", db_format_error(code, file_name));
-    std::fflush(stdout);
     // An error while closing ends the program at once.
     if (code == DBE_INDEX_FULL && !ending) {
         ending = true;
         db_close();
     }
-    platform_exit(code);
+    platform_fatal(code, db_format_error(code, file_name));
 }
 
 void db_mark_corrupt() {

@@ -71,11 +71,11 @@ int db_error_marks_corrupt(int code);
 // 58 characters.
 const char* db_format_error(int code, const char* file_name);
 
-// The installed error hook: writes the message as one line on standard
-// output and ends the program with the code as exit status. After
-// DBE_INDEX_FULL, which leaves every file as it was before the refused
-// change, it first closes the database as at a normal end, so that the next
-// program finds the files whole.
+// The installed error hook: ends the program with the code as exit status
+// and the message as one line on standard error, written once the terminal
+// is restored (platform_fatal). After DBE_INDEX_FULL, which leaves every
+// file as it was before the refused change, it first closes the database as
+// at a normal end, so that the next program finds the files whole.
 [[noreturn]] void fatal_error(int code, const char* file_name);
 
 // Sets the dictionary's corrupt flag (word at offset 10 := 1) when a

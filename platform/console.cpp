@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "platform/console_signals.h"
 #include "platform/console_state.h"
 #include "platform/headless.h"
 #include "platform/key_script.h"
+#include "platform/message_log.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -16,6 +18,20 @@ namespace {
 ConsoleBackend g_backend = ConsoleBackend::none;
 pid_t g_owner = 0;                      // the process whose exit we finish
 bool g_exit_hook = false;
+std::string g_last_words;               // written on standard error at the end
+bool g_signal_shown = false;            // a poll has shown a signal as Esc
+bool g_break_shown = false;             // a poll has shown Ctrl-C as Esc
+
+const uint16_t kEscWord = 0x011B;
+const uint16_t kCtrlCWord = 0x2E03;
+
+void write_last_words() {
+    if (g_last_words.empty()) return;
+    std::fflush(stdout);
+    std::fputs(g_last_words.c_str(), stderr);
+    std::fflush(stderr);
+    g_last_words.clear();
+}
 
 // Runs for exit() and for a return from main, with the exit status.
 void at_exit(int status, void*) {
@@ -26,6 +42,8 @@ void at_exit(int status, void*) {
     } else if (g_backend == ConsoleBackend::headless) {
         headless_exit_snapshot(status & 0xFF);
     }
+    // After the terminal is back as the user had it, so that they stay.
+    write_last_words();
 }
 
 void ensure_open() {
@@ -47,29 +65,46 @@ void console_set_backend(ConsoleBackend backend) {
     }
 }
 
-[[noreturn]] void console_fail(const std::string& message) {
-    std::fprintf(stderr, "%s\n", message.c_str());
-    std::fflush(stderr);
-    std::exit(1);
-}
+[[noreturn]] void console_fail(const std::string& message) { platform_fatal(1, message.c_str()); }
 
 bool console_is_headless() {
     ensure_open();
     return g_backend == ConsoleBackend::headless;
 }
 
+// A poll (a job looking for Esc) finds a noted signal, and Ctrl-C typed in
+// the terminal, as the Esc key; the read that follows takes it.
 uint16_t bios_key_peek() {
     ensure_open();
-    return g_backend == ConsoleBackend::terminal ? terminal_key_peek() : headless_key_peek();
+    if (console_signal_pending()) {
+        g_signal_shown = true;
+        return kEscWord;
+    }
+    uint16_t word = g_backend == ConsoleBackend::terminal ? terminal_key_peek() : headless_key_peek();
+    g_break_shown = g_backend == ConsoleBackend::terminal && word == kCtrlCWord;
+    return g_break_shown ? kEscWord : word;
 }
 
 uint16_t bios_key_read() {
     ensure_open();
-    return g_backend == ConsoleBackend::terminal ? terminal_key_read() : headless_key_read();
+    if (console_signal_pending()) {
+        if (!g_signal_shown) console_signal_end();
+        g_signal_shown = false;
+        console_signal_taken();
+        return kEscWord;
+    }
+    uint16_t word = g_backend == ConsoleBackend::terminal ? terminal_key_read() : headless_key_read();
+    if (g_break_shown && word == kCtrlCWord) word = kEscWord;
+    g_break_shown = false;
+    return word;
 }
 
 bool bios_key_wait(int timeout_ms) {
     ensure_open();
+    if (console_signal_pending()) {
+        if (!g_signal_shown) console_signal_end();
+        return true;
+    }
     if (g_backend == ConsoleBackend::terminal) return terminal_key_wait(timeout_ms);
     headless_key_wait();
     return true;
@@ -92,6 +127,16 @@ void speaker_beep(int frequency_hz, int duration_ms) {
 [[noreturn]] void platform_exit(int code) {
     std::fflush(stdout);
     std::exit(code);
+}
+
+[[noreturn]] void platform_fatal(int code, const char* message) {
+    message_log_write(message);
+    g_last_words += message;
+    g_last_words += '\n';
+    // Without a console to restore (or when the exit hook is not ours) the
+    // message goes out now.
+    if (g_backend == ConsoleBackend::none || getpid() != g_owner) write_last_words();
+    platform_exit(code);
 }
 
 void console_suspend() {

@@ -18,6 +18,9 @@ bool console_is_headless();
 // Keyboard as INT 16h gives it: BIOS key words, scan code high.
 // Non-waiting: the waiting key word without removing it, or 0. In the
 // headless console an <idle N> marker makes N such polls find nothing.
+// A noted SIGINT, SIGTERM or SIGHUP, and Ctrl-C typed in the terminal, are
+// found by a poll as Esc (011Bh), which the next read returns; a waiting
+// read or a wait with a signal noted ends the program (console_signals.h).
 uint16_t bios_key_peek();
 // Waiting read: removes and returns the next key word. A headless console
 // whose script is used up writes its last snapshot, prints "key script
@@ -40,6 +43,19 @@ void speaker_beep(int frequency_hz, int duration_ms);
 // Ends the program: final snapshot or draw, terminal restored, exit status.
 // The same happens when the program returns from main or calls std::exit.
 [[noreturn]] void platform_exit(int code);
+// Ends the program with a message that must stay visible (a database or
+// screen error, a refused setting): the message goes to the message log
+// (message_log.h) and, once the terminal is restored, on standard error
+// with a line end; then the end as platform_exit.
+[[noreturn]] void platform_fatal(int code, const char* message);
+
+// The platform's choice of console for a program: ZAV_CONSOLE when set,
+// else the terminal when standard input and output are terminals. true
+// with *headless set; false with a message when ZAV_CONSOLE is neither
+// terminal nor headless.
+bool console_rule_headless(bool* headless, std::string* err);
+// Whether standard output is a terminal with room for the 80x25 screen.
+bool console_terminal_fits();
 
 // Around a child program that uses the terminal itself: suspend puts the
 // terminal back as the user had it, resume takes it again and redraws.

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "platform/console.h"
+#include "platform/console_signals.h"
 #include "platform/console_state.h"
 #include "platform/dos_clock.h"
 #include "platform/dos_drives.h"
@@ -15,6 +17,7 @@
 #include "platform/key_script.h"
 #include "platform/screen_log.h"
 #include "platform/terminal.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -54,15 +57,33 @@ std::vector<KeyScriptItem> load_script() {
 }
 
 ConsoleBackend choose_backend() {
-    std::string kind = env("ZAV_CONSOLE");
-    if (kind == "terminal") return ConsoleBackend::terminal;
-    if (kind == "headless") return ConsoleBackend::headless;
-    if (!kind.empty()) console_fail("ZAV_CONSOLE must be terminal or headless, not \"" + kind + "\"");
-    return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) ? ConsoleBackend::terminal
-                                                         : ConsoleBackend::headless;
+    bool headless = false;
+    std::string err;
+    if (!console_rule_headless(&headless, &err)) console_fail(err);
+    return headless ? ConsoleBackend::headless : ConsoleBackend::terminal;
 }
 
 }  // namespace
+
+bool console_rule_headless(bool* headless, std::string* err) {
+    std::string kind = env("ZAV_CONSOLE");
+    if (kind == "terminal" || kind == "headless") {
+        *headless = kind == "headless";
+        return true;
+    }
+    if (!kind.empty()) {
+        *err = "ZAV_CONSOLE must be terminal or headless, not \"" + kind + "\"";
+        return false;
+    }
+    *headless = !(isatty(STDIN_FILENO) && isatty(STDOUT_FILENO));
+    return true;
+}
+
+bool console_terminal_fits() {
+    winsize ws = {};
+    if (!isatty(STDOUT_FILENO) || ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) return false;
+    return ws.ws_col >= VIDEO_COLS && ws.ws_row >= VIDEO_ROWS;
+}
 
 void console_open() {
     if (g_opened) return;
@@ -75,6 +96,7 @@ void console_open() {
         console_fail("ZAV_VIDEO must be mono or colour, not \"" + video + "\"");
     // A test may have chosen the headless console already.
     if (console_backend() != ConsoleBackend::none) return;
+    console_signals_install();
 
     ConsoleBackend backend = choose_backend();
     if (backend == ConsoleBackend::headless) {

@@ -14,6 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/console_signals.h"
 #include "platform/key_decode.h"
 #include "platform/terminal_draw.h"
 #include "platform/video.h"
@@ -89,12 +90,14 @@ void on_fatal_signal(int sig) {
 
 void on_resize(int) { g_resized = 1; }
 
+// SIGINT, SIGTERM and SIGHUP are the console's (console_signals.h); the
+// signals that end the program at once restore the terminal first.
 void install_handlers() {
     struct sigaction sa = {};
     sa.sa_handler = on_fatal_signal;
     sa.sa_flags = SA_RESETHAND;
     sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT}) sigaction(sig, &sa, nullptr);
+    for (int sig : {SIGQUIT, SIGABRT}) sigaction(sig, &sa, nullptr);
     struct sigaction wa = {};
     wa.sa_handler = on_resize;
     wa.sa_flags = SA_RESTART;
@@ -191,6 +194,8 @@ bool terminal_start(std::string* err) {
 
 void terminal_stop() { restore_now(); }
 
+void terminal_restore_now() { restore_now(); }
+
 void terminal_suspend() {
     terminal_present();
     restore_now();
@@ -235,6 +240,8 @@ bool terminal_key_wait(int timeout_ms) {
     bool looked = false;
     for (;;) {
         if (!g.keys.empty()) return true;
+        // A signal that came during the wait ends the program.
+        if (console_signal_pending()) console_signal_end();
         long long now = now_ms();
         if (looked && deadline >= 0 && now >= deadline && g.pending.empty()) return false;
         long long wait_ms = deadline < 0 ? -1 : (deadline > now ? deadline - now : 0);

@@ -7,13 +7,16 @@
 
 // Checks that standard input and output are a terminal of at least 80x25,
 // then switches to raw mode and the alternate screen and installs the
-// handlers that restore the terminal on SIGINT, SIGTERM, SIGHUP, SIGQUIT and
-// SIGABRT (and re-raise the signal). false with a message in *err, with the
-// terminal untouched.
+// handlers that restore the terminal on SIGQUIT and SIGABRT (and re-raise
+// the signal; SIGINT, SIGTERM and SIGHUP are console_signals.h's). false
+// with a message in *err, with the terminal untouched.
 bool terminal_start(std::string* err);
 // Puts the terminal back as it was (safe to call more than once, and from a
 // signal handler's point of view: only write and tcsetattr).
 void terminal_stop();
+// The same with only async-signal-safe calls, for a signal handler; does
+// nothing when the terminal was never started.
+void terminal_restore_now();
 // Leaves and re-enters the terminal's program mode around a child program;
 // resume redraws everything.
 void terminal_suspend();

@@ -17,9 +17,9 @@ void report_error(int code, const char* detail) {
         g_hook(code, detail ? detail : "");
         return;
     }
-    std::printf("ERROR %d: %s\n", code, detail ? detail : "");
-    std::fflush(stdout);
-    platform_exit(code);
+    char message[320];
+    std::snprintf(message, sizeof message, "ERROR %d: %s", code, detail ? detail : "");
+    platform_fatal(code, message);
 }
 
 void report_screen_error(int code, int number) {

@@ -7,6 +7,7 @@
 
 #include "db/database.h"
 #include "platform/console.h"
+#include "platform/message_log.h"
 #include "screen/form.h"
 #include "screen/keyboard.h"
 #include "screen/sound.h"
@@ -49,6 +50,9 @@ void restore_value_areas() {
 }
 
 void error_box() {
+    // In full for the program that started this one; the box cuts them.
+    message_log_write(error_line1);
+    if (error_line2[0]) message_log_write(error_line2);
     save_value_areas();
     char line1[ERROR_BOX_WIDTH + 1];
     char line2[ERROR_BOX_WIDTH + 1];

@@ -25,7 +25,8 @@ void error_set(const char* detail, const char* format, ...)
 // Shows both lines, each cut to 67 characters and centred, in screen 4
 // (value areas 14 and 15) with the alert beep, waits for any key, closes
 // and unloads the screen, and empties both lines. The value areas are put
-// back as they were.
+// back as they were. The lines go in full to the message log first
+// (message_log.h).
 void error_box();
 
 // error_box, then job_exit_error.

@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "db/db.h"
 #include "db/list_step.h"
 #include "platform/console.h"
+#include "platform/console_signals.h"
 #include "screen/display.h"
+#include "screen/error_hook.h"
 #include "screen/keyboard.h"
 #include "screen/toolkit.h"
 #include "shell/error_box.h"
@@ -18,6 +21,10 @@
 namespace {
 
 enum { ACCEPT_F10 = 10 };
+
+// A signal that ends the program outside a job's poll for Esc: the
+// database is closed first, so that its files are complete.
+void close_on_signal() { db_close(); }
 
 }  // namespace
 
@@ -38,6 +45,9 @@ void startup_guard(int clear_screen_flag, const char* suite_marker) {
     // The database is part of every module: its lookup lists go in with
     // the toolkit.
     set_lookup_hooks_installer(list_hooks_install);
+    // Screen file errors are reported with the database's texts too.
+    set_error_hook(fatal_error);
+    console_set_signal_cleanup(close_on_signal);
     toolkit_init();
     startup_screen_save();
     cursor_hide();

@@ -1,5 +1,5 @@
 // Running srcfind as a child process: argument vector, environment, spawn,
-// and the message a headless run left on its screen.
+// its messages and where its progress screen stood.
 #include "programs/zav/child_run.h"
 
 #include <unistd.h>
@@ -8,32 +8,24 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/console.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_env.h"
+#include "programs/zav/drive_map.h"
 #include "runner/program_start.h"
 
 extern char** environ;
 
 namespace {
 
-enum { SCREEN_ROWS = 25, ERROR_LINE_OFFSET = 2 };
+enum { SCREEN_ROWS = 25 };
 
 // A key script for a headless child: key polls during the scan find
-// nothing, and the first waiting read (a message box) gets Enter.
-const char kHeadlessKeys[] = "<idle 999999999><Enter>";
+// nothing, and the waiting reads (message boxes) get Enter.
+const char kHeadlessKeys[] = "<idle 999999999><Enter><Enter><Enter><Enter>";
 
-// The title of the error box as the screen file draws it.
-const char kErrorTitle[] = "\xE2\x95\xA1 Error \xE2\x95\x9E";
-
-// An absolute host path in DOS form; every other argument as it is.
-std::string dos_argument(const std::string& arg) {
-    bool list = !arg.empty() && arg[0] == '@';
-    std::string path = list ? arg.substr(1) : arg;
-    if (path.empty() || path[0] != '/') return arg;
-    std::string dos = dos_from_host(path);
-    if (dos.empty()) return arg;
-    return list ? "@" + dos : dos;
-}
+const char kScanning[] = "Scanning ";
+const char kLinesLabel[] = "Lines scanned:";
 
 bool starts_with(const std::string& s, const char* prefix) {
     return s.compare(0, std::strlen(prefix), prefix) == 0;
@@ -64,6 +56,13 @@ bool is_set(const char* name) {
     return v && v[0];
 }
 
+std::string trim(const std::string& s) {
+    size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    size_t last = s.find_last_not_of(' ');
+    return s.substr(first, last - first + 1);
+}
+
 // The row without the frame and shadow characters of a window (the box
 // drawing and block ranges U+2500..U+259F, three bytes E2 94..96 in
 // UTF-8), trimmed.
@@ -81,77 +80,11 @@ std::string row_text(const std::string& row) {
         }
         out += row[i];
     }
-    size_t first = out.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    size_t last = out.find_last_not_of(' ');
-    return out.substr(first, last - first + 1);
+    return trim(out);
 }
 
-}  // namespace
-
-const char* zav_job_marker(ZavCommand command) {
-    switch (command) {
-    case ZavCommand::text: return "*GTS*";
-    case ZavCommand::replace_search: return "*SAR*";
-    default: return "*GIP*";
-    }
-}
-
-std::vector<std::string> zav_child_argv(const std::string& srcfind_path, const ZavArgs& args) {
-    std::vector<std::string> argv = {srcfind_path, "*ZAV*", zav_job_marker(args.command)};
-    if (!args.options.empty()) argv.push_back("-" + args.options);
-    argv.push_back("--");
-    argv.push_back(args.list);
-    for (const std::string& f : args.files) argv.push_back(dos_argument(f));
-    return argv;
-}
-
-bool zav_child_headless() {
-    if (!isatty(STDOUT_FILENO)) return true;
-    const char* console = std::getenv("ZAV_CONSOLE");
-    if (console && std::strcmp(console, "headless") == 0) return true;
-    if (console && std::strcmp(console, "terminal") == 0) return false;
-    return !isatty(STDIN_FILENO);
-}
-
-std::vector<std::string> zav_child_env(const std::string& dos_data_dir, const std::string& suite_dir,
-                                       const ChildConsole& console) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.push_back(*e);
-
-    std::string dbpath = dos_data_dir;
-    std::string rest = dos_getenv("DBPATH");
-    if (!rest.empty()) dbpath += ";" + rest;
-    env_set(&env, "DBPATH", dbpath);
-    if (!is_set("COMSPEC")) {
-        std::string shell = dos_from_host(suite_dir + "zavsh");
-        if (!shell.empty()) env_set(&env, "COMSPEC", shell);
-    }
-    if (console.headless) {
-        env_set(&env, "ZAV_CONSOLE", "headless");
-        if (!is_set("ZAV_KEYS") && !is_set("ZAV_KEYS_FILE")) env_set(&env, "ZAV_KEYS", kHeadlessKeys);
-        if (!console.screen_log.empty()) {
-            env_set(&env, "ZAV_SCREEN_LOG", console.screen_log);
-            env_unset(&env, "ZAV_SCREEN_ATTRS");
-        }
-    }
-    return env;
-}
-
-int zav_spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-              std::string* message) {
-    // A headless module leaves the terminal to us, so that Ctrl-C reaches
-    // zav and is passed on to it.
-    RunnerProgramEnd end;
-    int err = runner_start_program(argv, env, !zav_child_headless(), &end);
-    if (err != 0) {
-        *message = "cannot start " + argv[0] + ": " + std::strerror(err);
-        return -1;
-    }
-    return end.status;
-}
-
-std::vector<std::string> zav_last_message(const std::string& screen_log) {
+// The 25 rows of the last "wait" snapshot of a screen log.
+std::vector<std::string> last_wait_rows(const std::string& screen_log) {
     std::ifstream in(screen_log);
     std::vector<std::string> rows, last;
     std::string line;
@@ -167,18 +100,106 @@ std::vector<std::string> zav_last_message(const std::string& screen_log) {
             take = SCREEN_ROWS;
         }
     }
-    std::vector<std::string> out;
-    for (size_t r = 0; r < last.size(); ++r) {
-        if (last[r].find(kErrorTitle) == std::string::npos) continue;
-        for (size_t k = r + ERROR_LINE_OFFSET; k <= r + ERROR_LINE_OFFSET + 1 && k < last.size(); ++k) {
-            std::string t = row_text(last[k]);
-            if (!t.empty()) out.push_back(t);
-        }
-        return out;
+    return last;
+}
+
+}  // namespace
+
+const char* zav_job_marker(SearchJobKind kind) {
+    switch (kind) {
+    case SearchJobKind::texts: return "*GTS*";
+    case SearchJobKind::replace_search: return "*SAR*";
+    case SearchJobKind::identifiers: break;
     }
-    for (const std::string& row : last) {
-        std::string t = row_text(row);
-        if (!t.empty()) out.push_back(t);
+    return "*GIP*";
+}
+
+std::vector<std::string> zav_child_argv(const std::string& srcfind_path, SearchJobKind kind,
+                                        const std::string& options, const std::string& list,
+                                        const std::vector<std::string>& files) {
+    std::vector<std::string> argv = {srcfind_path, "*ZAV*", zav_job_marker(kind)};
+    if (!options.empty()) argv.push_back("-" + options);
+    argv.push_back("--");
+    argv.push_back(list);
+    for (const std::string& f : files) argv.push_back(zav_dos_argument(f));
+    return argv;
+}
+
+bool zav_child_headless(bool* headless, std::string* message) {
+    if (!console_rule_headless(headless, message)) return false;
+    if (!console_terminal_fits()) *headless = true;
+    return true;
+}
+
+std::vector<std::string> zav_child_env(const std::string& dos_data_dir, const std::string& suite_dir,
+                                       const ChildConsole& console) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+
+    std::string dbpath = dos_data_dir;
+    std::string rest = dos_getenv("DBPATH");
+    if (!rest.empty()) dbpath += ";" + rest;
+    env_set(&env, "DBPATH", dbpath);
+    if (!is_set("COMSPEC")) {
+        std::string shell = dos_from_host(suite_dir + "zavsh");
+        if (!shell.empty()) env_set(&env, "COMSPEC", shell);
+    }
+    if (!console.message_log.empty()) env_set(&env, "ZAV_MESSAGE_LOG", console.message_log);
+    if (console.headless) {
+        env_set(&env, "ZAV_CONSOLE", "headless");
+        if (!is_set("ZAV_KEYS") && !is_set("ZAV_KEYS_FILE")) env_set(&env, "ZAV_KEYS", kHeadlessKeys);
+        if (!console.screen_log.empty()) {
+            env_set(&env, "ZAV_SCREEN_LOG", console.screen_log);
+            env_unset(&env, "ZAV_SCREEN_ATTRS");
+        }
+    } else {
+        env_set(&env, "ZAV_CONSOLE", "terminal");
+    }
+    return env;
+}
+
+int zav_spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool headless,
+              ChildEnd* end, std::string* message) {
+    // A headless module leaves the terminal to us, so that Ctrl-C reaches
+    // zav and is passed on to it once.
+    RunnerProgramEnd ran;
+    int err = runner_start_program(argv, env, !headless, &ran);
+    if (err != 0) {
+        *message = "cannot start " + argv[0] + ": " + std::strerror(err);
+        return 1;
+    }
+    end->status = ran.status;
+    end->passed_on = ran.passed_on;
+    return 0;
+}
+
+std::vector<std::string> zav_child_messages(const std::string& message_log) {
+    std::vector<std::string> out;
+    std::ifstream in(message_log);
+    std::string line;
+    while (std::getline(in, line)) {
+        for (char& c : line)
+            if (c == '\t') c = ' ';
+        size_t press = line.find("Press any key");
+        if (press != std::string::npos) line.erase(press);
+        line = trim(line);
+        if (!line.empty()) out.push_back(line);
     }
     return out;
+}
+
+ChildProgress zav_child_progress(const std::string& screen_log) {
+    ChildProgress p;
+    for (const std::string& row : last_wait_rows(screen_log)) {
+        std::string t = row_text(row);
+        size_t at = t.find(kScanning);
+        size_t hash = t.rfind(" (#");
+        if (at != std::string::npos && hash != std::string::npos && hash > at && t.back() == ')') {
+            p.name = t.substr(at + std::strlen(kScanning), hash - at - std::strlen(kScanning));
+            p.ordinal = t.substr(hash + 3, t.size() - hash - 4);
+        }
+        size_t lines = t.find(kLinesLabel);
+        if (lines != std::string::npos) p.lines = trim(t.substr(lines + std::strlen(kLinesLabel)));
+    }
+    return p;
 }

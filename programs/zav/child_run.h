@@ -3,45 +3,67 @@
 #include <string>
 #include <vector>
 
-#include "programs/zav/command_line.h"
+// The jobs of srcfind that zav runs.
+enum class SearchJobKind { identifiers, texts, replace_search };
 
-// The job markers of the search commands.
-const char* zav_job_marker(ZavCommand command);
+// The job marker of a search job.
+const char* zav_job_marker(SearchJobKind kind);
 
-// The argument vector of srcfind for a search command: the program path,
-// the suite marker, the job marker, the options as one "-LETTERS"
-// argument (none when there are none), "--" so that no later argument is
-// taken for options, the identifier or text list as one argument, and the
-// file arguments (absolute host paths turned into DOS form through the
-// drive map; "@" list file names likewise).
-std::vector<std::string> zav_child_argv(const std::string& srcfind_path, const ZavArgs& args);
+// The argument vector of srcfind for a search job: the program path, the
+// suite marker, the job marker, the options as one "-LETTERS" argument
+// (none when there are none), "--" so that no later argument is taken for
+// options, the identifier or text list as one argument, and the file
+// arguments in DOS form (zav_dos_argument).
+std::vector<std::string> zav_child_argv(const std::string& srcfind_path, SearchJobKind kind,
+                                        const std::string& options, const std::string& list,
+                                        const std::vector<std::string>& files);
 
-// How the child's console is set up.
+// How the child's console is set up, and where its messages go.
 struct ChildConsole {
     bool headless = true;
-    std::string screen_log;   // our own screen log ("" when the user set one)
+    std::string screen_log;    // our own screen log ("" when the user set one)
+    std::string message_log;   // the child's message log (ZAV_MESSAGE_LOG)
 };
 
-// The environment of the child: ours, with DBPATH led by `dos_data_dir`,
-// COMSPEC naming zavsh when unset, and, when the child runs headless, the
-// headless console with a key script that answers a message box with Enter
-// (unless the user gave one) and our own screen log (unless the user set
-// one; `screen_log` names the file to use).
+// Whether the child runs headless: as the platform's console rule says,
+// and always when our standard output is not a terminal of at least 80x25
+// (the hits are printed there afterwards). false with a message for a bad
+// ZAV_CONSOLE.
+bool zav_child_headless(bool* headless, std::string* message);
+
+// The environment of the child: ours (the drive map zav set included), with
+// DBPATH led by `dos_data_dir`, COMSPEC naming zavsh when unset, the
+// message log, and, when the child runs headless, the headless console with
+// a key script that answers message boxes with Enter (unless the user gave
+// one) and our own screen log (unless the user set one).
 std::vector<std::string> zav_child_env(const std::string& dos_data_dir, const std::string& suite_dir,
                                        const ChildConsole& console);
 
-// Whether the child runs headless: always when our standard output is not
-// a terminal; else as ZAV_CONSOLE says; else when standard input is not a
-// terminal.
-bool zav_child_headless();
+// How a child run ended.
+struct ChildEnd {
+    int status = -1;      // exit status; 128 + signal number when a signal ended it
+    int passed_on = 0;    // a signal of ours passed on to the child while it ran
+};
 
 // Starts the program argv[0] with the arguments and environment (no shell
-// involved), waits for it and returns its exit status (128 + signal number
-// when a signal ended it). Returns -1 with a message when it cannot start.
-int zav_spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-              std::string* message);
+// involved) through the runner and waits for it; SIGINT, SIGTERM and
+// SIGHUP that reach zav meanwhile are passed on to it (end->passed_on). A
+// headless child leaves the terminal to zav, so that Ctrl-C reaches it
+// once, through zav. Returns 0 with *end filled, or 1 with a message when
+// it cannot start.
+int zav_spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool headless,
+              ChildEnd* end, std::string* message);
 
-// The message box of the last key wait in a headless screen log: the two
-// lines of the error box when it is on the screen, else every non-blank
-// row without its frame. Empty when the log holds no wait.
-std::vector<std::string> zav_last_message(const std::string& screen_log);
+// The messages of the child's message log as zav shows them: one per line,
+// tabs as blanks, without "Press any key" prompts, empty lines dropped.
+std::vector<std::string> zav_child_messages(const std::string& message_log);
+
+// Where the progress screen of the last key wait in a headless screen log
+// stood: the file shown ("Scanning NAME (#N)" gives NAME and N) and the
+// lines counter as shown. Empty name when the log shows no progress screen.
+struct ChildProgress {
+    std::string name;
+    std::string ordinal;
+    std::string lines;
+};
+ChildProgress zav_child_progress(const std::string& screen_log);

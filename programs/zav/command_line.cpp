@@ -1,75 +1,66 @@
 // zav's command line: command words, option letters, operands.
 #include "programs/zav/command_line.h"
 
-#include <cstdlib>
 #include <cstring>
 
 namespace {
 
-struct CommandWord {
-    const char* word;
-    ZavCommand command;
-    const char* letters;   // option letters the command takes (lower case)
-    const char* list;      // what the first operand of a search holds
-};
-
-const CommandWord kCommands[] = {
-    {"help", ZavCommand::help, "", ""},
-    {"init", ZavCommand::init, "", ""},
-    {"find", ZavCommand::find, "citw", "identifiers"},
-    {"text", ZavCommand::text, "ctw", "texts"},
-    {"replace-search", ZavCommand::replace_search, "i", "an identifier"},
-    {"show", ZavCommand::show, "", ""},
-};
-
-const char kUsage[] =
+const char kUsageHead[] =
     "usage: zav COMMAND [OPTIONS] [ARGUMENTS]\n"
     "\n"
-    "Commands:\n"
-    "  init                       create the data directory when missing, copy the\n"
-    "                             suite's ZAV.DB into it and reset all data: every\n"
-    "                             set empty, the configuration record at its defaults\n"
-    "  find [-citw] IDENTIFIERS FILE...\n"
-    "                             identifier search: up to ten C identifiers (one\n"
-    "                             argument, separated by blanks, or @LISTFILE), found\n"
-    "                             as whole words outside comments and literals\n"
-    "  text [-ctw] TEXTS FILE...  text search: up to ten texts (one argument, or\n"
-    "                             @LISTFILE) with the wildcards * and ?\n"
-    "  replace-search [-i] IDENTIFIER FILE...\n"
-    "                             search phase of search and replace: records every\n"
-    "                             occurrence with its columns in set 8\n"
-    "  show SET                   print a set of the database: 0 the configuration\n"
-    "                             record field by field, any other set record by record\n"
-    "  help, --help               print this text\n"
+    "Commands:\n";
+
+const char kUsageTail[] =
     "\n"
     "Options of the searches:\n"
     "  -c   match regardless of case\n"
     "  -i   follow #include files (along INCLUDE)\n"
     "  -t   do not trim blanks from both ends of each line\n"
     "  -w   do not normalise runs of blanks\n"
-    "Letters may be grouped (-ci); -- ends the options. A FILE may hold the\n"
-    "wildcards * and ?, or be @LISTFILE with one file name a line; a name\n"
-    "without an extension is also tried with .C.\n"
+    "  -v   (any command) also print the module's own exit status\n"
+    "Letters may be grouped (-ci); -- ends the options.\n"
+    "\n"
+    "Files: a FILE may hold the wildcards * and ?, or be @LISTFILE with one\n"
+    "file name a line (78 characters at most). A name without an extension is\n"
+    "also tried with .C. Wildcards follow DOS: name and extension are matched\n"
+    "apart, * alone matches only names without an extension, *.* matches all,\n"
+    "*.c matches every name ending in .c, long names included.\n"
     "\n"
     "A search runs srcfind from the suite directory and prints each hit as\n"
-    "FILE:LINE:TEXT, then the summary lines. The matched characters are\n"
-    "highlighted when standard output is a terminal; then srcfind also shows\n"
-    "its progress screen, and Esc interrupts the search.\n"
+    "FILE:LINE:TEXT (FILE relative to the working directory where it lies\n"
+    "in it), then the summary lines; messages go to standard error. On a\n"
+    "terminal of at least 80x25 srcfind shows its progress screen and Esc or\n"
+    "Ctrl-C interrupts; otherwise it runs without a screen.\n"
+    "\n"
+    "Limits of srcfind: a source path within the project (below the working\n"
+    "directory) of 63 characters, a line of 255 characters, identifiers and\n"
+    "texts of 80 characters. A search stops at an #include line whose name is\n"
+    "not in <> or \"\" (a macro), and at a file it cannot open.\n"
+    "\n"
+    "Results kept: each search keeps only the newest ZAV_KEEP searches in the\n"
+    "database (set 3); replace-search keeps its last run (set 8).\n"
     "\n"
     "Environment:\n"
     "  ZAV_DATA      directory of the user's database (default\n"
     "                $XDG_DATA_HOME/zav, else ~/.local/share/zav); a command\n"
     "                finding no database there runs init first\n"
+    "  ZAV_KEEP      searches kept in the database, 1 to 1000 (default 10)\n"
     "  INCLUDE       directories searched for included files (-i)\n"
-    "  ZAV_DRIVES    the DOS drive map (default C:/)\n"
+    "  ZAV_DRIVES    the DOS drive map; unset, zav maps W: the working\n"
+    "                directory (the current drive), D: the data directory,\n"
+    "                S: the suite directory and C: the host root\n"
+    "  ZAV_CONSOLE   terminal or headless, for srcfind's screen\n"
     "\n"
-    "Exit status: 0 done; 1 error (a message says which); 2 replace-search\n"
-    "found the identifier; 64 bad command line. Any other status is the one\n"
-    "srcfind ended with.\n";
+    "One command runs at a time per data directory: a second one waits for\n"
+    "the first (saying so), for up to 10 minutes.\n"
+    "\n"
+    "Exit status: 0 done; 1 an error or stop message (the message says\n"
+    "which); 2 replace-search found the identifier; 64 bad command line;\n"
+    "130 interrupted by Esc or a signal.\n";
 
-const CommandWord* find_command(const char* word) {
-    for (const CommandWord& c : kCommands)
-        if (std::strcmp(c.word, word) == 0) return &c;
+const ZavCommandDef* find_command(const char* word) {
+    for (const ZavCommandDef* c = kZavCommands; c->word; ++c)
+        if (std::strcmp(c->word, word) == 0) return c;
     return nullptr;
 }
 
@@ -78,31 +69,57 @@ int usage_error(std::string* message, const std::string& text) {
     return ZAV_EXIT_USAGE;
 }
 
-// Parses a set number 0..63.
-bool parse_set(const char* text, int* set) {
-    if (!text[0] || std::strlen(text) > 2) return false;
-    for (const char* p = text; *p; ++p)
-        if (*p < '0' || *p > '9') return false;
-    *set = std::atoi(text);
-    return *set < 64;
+// One "-LETTERS" argument into the options. 0, or a usage error.
+int take_letters(const ZavCommandDef* cmd, const char* letters, ZavArgs* out, std::string* message) {
+    for (const char* p = letters; *p; ++p) {
+        if (*p == 'v') {
+            out->verbose = true;
+            continue;
+        }
+        if (!std::strchr(cmd->letters, *p) || *p < 'a' || *p > 'z')
+            return usage_error(message, std::string(cmd->word) + ": unknown option '-" + *p + "'");
+        char upper = static_cast<char>(*p - 'a' + 'A');
+        if (out->options.find(upper) == std::string::npos) out->options += upper;
+    }
+    return 0;
 }
 
 }  // namespace
 
-const char* zav_usage() { return kUsage; }
+std::string zav_usage() {
+    std::string text = kUsageHead;
+    for (const ZavCommandDef* c = kZavCommands; c->word; ++c) {
+        std::string synopsis = c->synopsis;
+        const char* help = c->help;
+        // The synopsis on its own line when it leaves no room for the help.
+        if (synopsis.size() > 26) {
+            text += "  " + synopsis + "\n";
+            synopsis.clear();
+        }
+        bool first = true;
+        for (const char* line = help; *line;) {
+            const char* end = std::strchr(line, '\n');
+            size_t n = end ? static_cast<size_t>(end - line) : std::strlen(line);
+            std::string left = first ? synopsis : "";
+            text += "  " + left + std::string(27 - left.size(), ' ') + std::string(line, n) + "\n";
+            first = false;
+            line += n + (end ? 1 : 0);
+        }
+    }
+    return text + kUsageTail;
+}
 
 int zav_parse_args(int argc, char** argv, ZavArgs* out, std::string* message) {
     *out = ZavArgs{};
     if (argc < 2) return usage_error(message, "no command given");
     const char* word = argv[1];
     if (std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0) word = "help";
-    const CommandWord* cmd = find_command(word);
+    const ZavCommandDef* cmd = find_command(word);
     if (!cmd) return usage_error(message, std::string("unknown command '") + argv[1] + "'");
-    out->command = cmd->command;
+    out->command = cmd;
 
     // Options first (grouped letters allowed), then the operands; "--"
     // ends the options so that an operand may begin with '-'.
-    std::vector<std::string> operands;
     bool options_done = false;
     for (int i = 2; i < argc; ++i) {
         const char* a = argv[i];
@@ -111,36 +128,14 @@ int zav_parse_args(int argc, char** argv, ZavArgs* out, std::string* message) {
             continue;
         }
         if (!options_done && a[0] == '-' && a[1] != 0) {
-            for (const char* p = a + 1; *p; ++p) {
-                if (!std::strchr(cmd->letters, *p))
-                    return usage_error(message, std::string(cmd->word) + ": unknown option '-" + *p + "'");
-                char upper = static_cast<char>(*p - 'a' + 'A');
-                if (out->options.find(upper) == std::string::npos) out->options += upper;
-            }
+            if (int rc = take_letters(cmd, a + 1, out, message)) return rc;
             continue;
         }
-        operands.push_back(a);
+        out->operands.push_back(a);
     }
-
-    switch (out->command) {
-    case ZavCommand::help:
-    case ZavCommand::init:
-        if (!operands.empty()) return usage_error(message, std::string(cmd->word) + " takes no arguments");
-        return 0;
-    case ZavCommand::show:
-        if (operands.size() != 1 || !parse_set(operands[0].c_str(), &out->set_number))
-            return usage_error(message, "show needs one set number from 0 to 63");
-        return 0;
-    case ZavCommand::find:
-    case ZavCommand::text:
-    case ZavCommand::replace_search:
-        break;
-    }
-    if (operands.size() < 2)
-        return usage_error(message, std::string(cmd->word) + " needs " + cmd->list + " and at least one FILE");
-    if (operands[0].find_first_not_of(" \t") == std::string::npos)
-        return usage_error(message, std::string(cmd->word) + ": no identifier or text given, only blanks");
-    out->list = operands[0];
-    out->files.assign(operands.begin() + 1, operands.end());
+    int n = static_cast<int>(out->operands.size());
+    if (cmd->max_operands == 0 && n > 0) return usage_error(message, std::string(cmd->word) + " takes no arguments");
+    if (n < cmd->min_operands || (cmd->max_operands >= 0 && n > cmd->max_operands))
+        return usage_error(message, std::string(cmd->word) + " needs " + cmd->operands_text);
     return 0;
 }

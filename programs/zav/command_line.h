@@ -1,38 +1,51 @@
-// zav's command line: the command words, their options and operands.
+// zav's command line: the table of commands, their options and operands,
+// and zav's exit statuses.
+//
+// A command is one entry of the table in commands.cpp: its word, option
+// letters, operand counts, help lines and the function that runs it. A
+// command kept in a file of its own needs only its entry there.
 #pragma once
 #include <string>
 #include <vector>
 
-// Exit statuses of zav itself. A search command ends with the module's own
-// status instead (0 done, 1 error, 2 identifier found by replace-search).
-// Usage errors get a status of their own, so that a mistyped replace-search
-// is never taken for "found".
+// Exit statuses of zav, as grep has them where they fit: 0 the command
+// (or the search) ran to its end; 1 any error or stop message, whatever
+// status the module ended with; 2 replace-search found the identifier;
+// 64 a bad command line; 130 interrupted by Esc or a signal.
 enum {
     ZAV_EXIT_OK = 0,
     ZAV_EXIT_ERROR = 1,
+    ZAV_EXIT_FOUND = 2,
     ZAV_EXIT_USAGE = 64,
+    ZAV_EXIT_INTERRUPTED = 130,
 };
 
-enum class ZavCommand {
-    help,
-    init,
-    find,            // identifier search, job marker *GIP*
-    text,            // text string search, *GTS*
-    replace_search,  // search phase of search and replace, *SAR*
-    show,
+struct ZavArgs;
+
+struct ZavCommandDef {
+    const char* word;
+    const char* letters;      // option letters (lower case); -v is every command's
+    int min_operands;
+    int max_operands;         // -1: no limit
+    const char* synopsis;     // "find [-citw] IDENTIFIERS FILE..."
+    const char* help;         // what it does, lines of at most 50 characters
+    int (*run)(const ZavArgs& args);
+    const char* operands_text;   // for "needs ..." when too few operands
 };
 
 struct ZavArgs {
-    ZavCommand command = ZavCommand::help;
-    std::string options;              // option letters for srcfind, e.g. "CI"
-    std::string list;                 // identifiers or texts, one argument
-    std::vector<std::string> files;   // file arguments as the user gave them
-    int set_number = -1;              // show
+    const ZavCommandDef* command = nullptr;
+    std::string options;              // the command's option letters given, upper case ("CI")
+    bool verbose = false;             // -v: the module's own status on standard error
+    std::vector<std::string> operands;
 };
+
+// The table of commands (commands.cpp), ended by an entry whose word is null.
+extern const ZavCommandDef kZavCommands[];
 
 // Parses argv[1..]. Returns 0 with *out filled, or ZAV_EXIT_USAGE with a
 // one-line message (without "zav: ") in *message.
 int zav_parse_args(int argc, char** argv, ZavArgs* out, std::string* message);
 
-// The text of `zav --help`.
-const char* zav_usage();
+// The text of `zav --help`, built from the table.
+std::string zav_usage();

@@ -3,13 +3,15 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 #include "db/db.h"
 #include "platform/dos_drives.h"
+#include "platform/host_fs.h"
+#include "programs/zav/db_errors.h"
+#include "programs/zav/result_keep.h"
 #include "shell/suite_files.h"
 
 namespace fs = std::filesystem;
@@ -21,24 +23,47 @@ enum { DB_DIRECTORY_MAX = 66 };   // the database layer keeps 66 characters
 const char kDictionary[] = "ZAV.DB";
 const char kConfigData[] = "ZAV00.DAT";   // data file of set 0
 
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-// The entry of `dir` whose name equals `name` regardless of case (the DOS
-// layer finds files that way), or "" when there is none.
+// The entry of `dir` that the DOS layer finds for `name` (an exact name
+// first, else a case-insensitive match), or "" when there is none.
 std::string find_entry(const std::string& dir, const char* name) {
-    std::error_code ec;
-    fs::directory_iterator it(dir, ec), end;
-    for (; !ec && it != end; it.increment(ec))
-        if (upper(it->path().filename().string()) == name) return it->path().string();
-    return "";
+    std::string found;
+    if (!host_lookup(dir, name, &found)) return "";
+    return host_join(dir, found);
 }
 
 std::string env(const char* name) {
     const char* v = std::getenv(name);
     return v ? v : "";
+}
+
+// Opens the database of the DOS directory with zav's error hook. Returns
+// db_open's code.
+int open_db(const std::string& dos_dir) {
+    int rc = db_open((dos_dir + "\\ZAV").c_str(), 1, 0, 0);
+    if (rc == 0 || rc == DBE_CORRUPT) zav_db_errors_install();
+    return rc;
+}
+
+// Every name of the data directory that stands for the dictionary in some
+// case goes: the fresh copy must be the one that every lookup finds.
+int replace_dictionary(const std::string& data_dir, std::string* message) {
+    std::string source = find_entry(zav_suite_dir(), kDictionary);
+    if (source.empty()) {
+        *message = "the suite's " + std::string(kDictionary) + " is missing from " + zav_suite_dir();
+        return 1;
+    }
+    std::vector<std::string> names;
+    host_entries_named(data_dir, kDictionary, &names);
+    std::error_code ec;
+    for (const std::string& n : names) fs::remove(host_join(data_dir, n), ec);
+    host_listing_forget(data_dir);
+    std::string target = host_join(data_dir, kDictionary);
+    fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        *message = "cannot copy " + source + " to " + data_dir + ": " + ec.message();
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -78,7 +103,7 @@ int zav_dos_dir(const std::string& host_dir, std::string* dos_dir, std::string* 
     }
     if (dos.size() > DB_DIRECTORY_MAX) {
         *message = "data directory " + dos + " is longer than " + std::to_string(DB_DIRECTORY_MAX) +
-                   " characters in DOS form; choose a shorter ZAV_DATA";
+                   " characters in DOS form; map a drive to it in ZAV_DRIVES, or leave ZAV_DRIVES unset";
         return 1;
     }
     *dos_dir = dos;
@@ -92,27 +117,17 @@ int zav_init(const std::string& data_dir, std::string* message) {
         *message = "cannot create data directory " + data_dir + ": " + ec.message();
         return 1;
     }
-    if (find_entry(data_dir, kDictionary).empty()) {
-        std::string source = find_entry(zav_suite_dir(), kDictionary);
-        if (source.empty()) {
-            *message = "the suite's " + std::string(kDictionary) + " is missing from " + zav_suite_dir();
-            return 1;
-        }
-        fs::copy_file(source, data_dir + "/" + kDictionary, ec);
-        if (ec) {
-            *message = "cannot copy " + source + " to " + data_dir + ": " + ec.message();
-            return 1;
-        }
-    }
     std::string dos;
-    if (zav_dos_dir(data_dir, &dos, message)) return 1;
-    int rc = db_open((dos + "\\ZAV").c_str(), 1, 0, 0);
-    if (rc != 0 && rc != DBE_CORRUPT) {
-        *message = std::string("cannot open the database in ") + data_dir + ": " + db_format_error(rc, kDictionary);
+    if (replace_dictionary(data_dir, message) || zav_dos_dir(data_dir, &dos, message)) return 1;
+    zav_keep_discard(data_dir);
+    int rc = open_db(dos);
+    if (rc != 0) {
+        *message = std::string("cannot open the fresh database in ") + data_dir + ": " +
+                   db_format_error(rc, kDictionary);
         return 1;
     }
     reset_suite_data();
-    db_close();
+    zav_db_close();
     return 0;
 }
 
@@ -122,16 +137,23 @@ int zav_db_open(const std::string& data_dir, std::string* message) {
     }
     std::string dos;
     if (zav_dos_dir(data_dir, &dos, message)) return 1;
-    int rc = db_open((dos + "\\ZAV").c_str(), 1, 0, 0);
+    int rc = open_db(dos);
     if (rc != 0) {
-        *message = std::string("cannot open the database in ") + data_dir + ": " + db_format_error(rc, kDictionary);
-        if (rc == DBE_CORRUPT) {
-            db_close();
-            *message += " (zav init resets all data)";
-        }
+        *message = std::string("cannot open the database in ") + data_dir + ": " + db_format_error(rc, kDictionary) +
+                   " (zav init makes a fresh database; it deletes all results)";
+        if (rc == DBE_CORRUPT) db_close();
+        return 1;
+    }
+    if (zav_keep_finish(data_dir, message)) {
+        zav_db_close();
         return 1;
     }
     return 0;
+}
+
+void zav_db_close() {
+    db_close();
+    zav_db_errors_remove();
 }
 
 int zav_check_working_dir(const std::string& data_dir, std::string* message) {

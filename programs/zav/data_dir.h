@@ -14,20 +14,26 @@ int zav_data_dir(std::string* dir, std::string* message);
 
 // The DOS form of a host directory through the drive map. Returns 0, or 1
 // with a message when no drive maps it or it does not fit a database
-// directory.
+// directory (66 characters).
 int zav_dos_dir(const std::string& host_dir, std::string* dos_dir, std::string* message);
 
-// Creates the data directory when missing, copies the suite's ZAV.DB into
-// it when missing, opens the database there and resets all data (every set
-// empty, the configuration record at its defaults), then closes it.
-// Returns 0, or 1 with a message. Database errors end the program through
-// the database's error hook.
+// Makes a working database in the data directory whatever state it is in:
+// creates the directory when missing, puts a fresh copy of the suite's
+// ZAV.DB in place of whatever dictionary is there (cut short, marked
+// corrupt, another version), creates every set afresh with empty files,
+// writes the configuration record with its defaults and closes the
+// database. Returns 0, or 1 with a message.
 int zav_init(const std::string& data_dir, std::string* message);
 
 // Opens the database of the data directory, running zav_init first when
-// the directory has no database yet. Returns 0 with the database open, or
-// 1 with a message.
+// the directory has no database yet, and finishing a clean-up of old
+// results that an interrupted command left. Database errors from then on
+// end zav with a message on standard error and status 1. Returns 0 with
+// the database open, or 1 with a message.
 int zav_db_open(const std::string& data_dir, std::string* message);
+
+// Closes the database that zav_db_open opened.
+void zav_db_close();
 
 // srcfind takes a ZAV.DB in its working directory before the one along
 // DBPATH. Returns 0 when the working directory holds none (or is the data

@@ -1,14 +1,10 @@
 // Printing result records as FILE:LINE:TEXT lines and sets for inspection.
 #include "programs/zav/record_print.h"
 
-#include <dirent.h>
 #include <unistd.h>
-
-#include <cctype>
 
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "db/db.h"
@@ -23,6 +19,9 @@ namespace {
 enum {
     CELL_COUNT = OUTPUT_BLANK_CELLS,   // cells a line can reach; the rest carry nothing
 };
+
+// The notice of a scan that stopped before its end.
+const char kInterrupted[] = "** SCAN WAS INTERRUPTED **";
 
 const char kMatchOn[] = "\033[01;31m";
 const char kMatchOff[] = "\033[m";
@@ -49,50 +48,11 @@ std::string line_chars(const uint8_t* r, const OutputLayout& L) {
 }
 
 // Host paths of the files named in the records. A record names its file by
-// a DOS directory and a name in capitals; each directory is resolved and
-// read once, and the name looked up in it as the DOS layer would (an exact
-// name first, else the first case-insensitive match in byte order).
+// a DOS directory and a name in capitals; the platform resolves the pair as
+// the module opened it, and each file is resolved once in a row.
 struct FileNamer {
-    struct HostDir {
-        bool ok = false;
-        std::string host;                                      // ends in '/'
-        std::unordered_map<std::string, std::string> names;   // upper case -> host name
-    };
-    std::unordered_map<std::string, HostDir> dirs;
     std::string dos_key;
     std::string shown;
-    std::string cwd;
-
-    FileNamer() {
-        char buf[4096];
-        if (getcwd(buf, sizeof buf)) cwd = buf;
-    }
-
-    static std::string upper(std::string s) {
-        for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return s;
-    }
-
-    const HostDir& dir_of(const std::string& dos_dir) {
-        auto [it, fresh] = dirs.try_emplace(dos_dir);
-        HostDir& d = it->second;
-        if (!fresh) return d;
-        std::string path = dos_dir;
-        if (path.size() > 3 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
-        if (path.empty() || dos_resolve(path.c_str(), true, &d.host) != 0) return d;
-        DIR* h = opendir(d.host.c_str());
-        if (!h) return d;
-        d.ok = true;
-        if (d.host.back() != '/') d.host += '/';
-        while (dirent* e = readdir(h)) {
-            std::string name = e->d_name;
-            std::string key = upper(name);
-            auto [slot, added] = d.names.try_emplace(key, name);
-            if (!added && slot->second != key && (name == key || name < slot->second)) slot->second = name;
-        }
-        closedir(h);
-        return d;
-    }
 
     const std::string& name(const uint8_t* r, const OutputLayout& L) {
         std::string file = field_text(r, L.file_name, L.file_name_size);
@@ -100,17 +60,9 @@ struct FileNamer {
         std::string key = dir + '\n' + file;
         if (key == dos_key) return shown;
         dos_key = key;
-        shown = file;
         size_t cut = file.find_last_of("\\/:");
-        std::string base = upper(cut == std::string::npos ? file : file.substr(cut + 1));
-        const HostDir& d = dir_of(dir);
-        auto found = d.ok ? d.names.find(base) : d.names.end();
-        if (found == d.names.end()) return shown;
-        std::string host = d.host + found->second;
-        if (!cwd.empty() && host.compare(0, cwd.size(), cwd) == 0 && host.size() > cwd.size() &&
-            host[cwd.size()] == '/')
-            host = host.substr(cwd.size() + 1);
-        shown = host;
+        std::string base = cut == std::string::npos ? file : file.substr(cut + 1);
+        shown = zav_host_name(dir + base, file);
         return shown;
     }
 };
@@ -253,10 +205,22 @@ std::vector<std::pair<std::string, std::string>> record_fields(int set) {
 
 }  // namespace
 
-long zav_print_hits(const HitSelection& sel, bool colour, FILE* out) {
+std::string zav_host_name(const std::string& dos_path, const std::string& fallback) {
+    std::string host;
+    if (dos_path.empty() || dos_resolve(dos_path.c_str(), true, &host) != 0) return fallback;
+    char buf[4096];
+    std::string cwd = getcwd(buf, sizeof buf) ? buf : "";
+    if (!cwd.empty() && cwd != "/" && host.compare(0, cwd.size(), cwd) == 0 && host.size() > cwd.size() &&
+        host[cwd.size()] == '/')
+        return host.substr(cwd.size() + 1);
+    return host;
+}
+
+HitsPrinted zav_print_hits(const HitSelection& sel, bool colour, FILE* out) {
+    HitsPrinted printed;
     const OutputLayout& L = sel.set_number == SET_HITS ? kHitLayout : kReplaceLayout;
     uint8_t* r = set_open(sel.set_number);
-    if (!r) return 0;
+    if (!r) return printed;
     int found = 0;
     if (sel.by_tag && L.result_tag >= 0) {
         std::memset(r, 0, set_record_length(sel.set_number));
@@ -268,7 +232,6 @@ long zav_print_hits(const HitSelection& sel, bool colour, FILE* out) {
     }
     FileNamer namer;
     std::vector<std::string> pending;   // headers, or the summary after the last hit
-    long hits = 0;
     for (; found; found = rec_next(sel.set_number)) {
         if (sel.by_tag && L.result_tag >= 0 && static_cast<int32_t>(le32(r + L.result_tag)) != sel.result_tag) break;
         std::string text = line_chars(r, L);
@@ -280,14 +243,16 @@ long zav_print_hits(const HitSelection& sel, bool colour, FILE* out) {
         pending.clear();
         std::fprintf(out, "%s:%u:", namer.name(r, L).c_str(), line);
         print_line_text(r, L, text, colour, out);
-        ++hits;
+        ++printed.hits;
     }
     for (std::string& s : pending) {
         while (!s.empty() && s.back() == ' ') s.pop_back();
+        if (s == kInterrupted) printed.interrupted = true;
         std::fprintf(out, "%s\n", s.c_str());
+        ++printed.summary_lines;
     }
     set_close(sel.set_number);
-    return hits;
+    return printed;
 }
 
 long zav_print_set(int set, FILE* out) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // Which records of a result set belong to one run: set 3 holds the runs of
 // many searches, told apart by their result tag; set 8 holds only the last
@@ -13,13 +14,23 @@ struct HitSelection {
     int32_t result_tag = 0;
 };
 
+// The host path of a file named by a DOS path (through the drive map, as
+// the module opened it), relative to the working directory when it lies in
+// it; `fallback` when it cannot be resolved.
+std::string zav_host_name(const std::string& dos_path, const std::string& fallback);
+
 // REQUIRES: the database is open. Prints the selected output lines in
 // output order: every hit as FILE:LINE:TEXT (FILE as a host path, relative
 // to the working directory when it lies below it), then the summary lines
 // that follow the last hit; file headers and blank lines are left out. With
 // `colour` the matched characters (cell attribute 30) are highlighted with
-// ANSI sequences. Returns the number of hits printed.
-long zav_print_hits(const HitSelection& selection, bool colour, FILE* out);
+// ANSI sequences.
+struct HitsPrinted {
+    long hits = 0;
+    long summary_lines = 0;
+    bool interrupted = false;   // the summary says the scan was interrupted
+};
+HitsPrinted zav_print_hits(const HitSelection& selection, bool colour, FILE* out);
 
 // REQUIRES: the database is open. Prints set `set_number`: set 0 as one
 // "name = value" line per field, every other set as one line of

@@ -1,4 +1,5 @@
-// The search commands: a fresh result tag, the srcfind run, the records.
+// The search commands: the results kept, a fresh result tag, the srcfind
+// run, the records, the messages and the exit status.
 #include "programs/zav/search_command.h"
 
 #include <unistd.h>
@@ -11,7 +12,10 @@
 #include "db/db_bytes.h"
 #include "programs/zav/child_run.h"
 #include "programs/zav/data_dir.h"
+#include "programs/zav/places.h"
 #include "programs/zav/record_print.h"
+#include "programs/zav/result_keep.h"
+#include "programs/zav/signals.h"
 #include "shell/suite_files.h"
 
 namespace {
@@ -41,58 +45,100 @@ int32_t next_result_tag() {
     return tag + 1;
 }
 
-// A scratch file for the headless child's screen log, "" when none can be
-// made (the message of a failed run is then not shown).
-std::string make_screen_log() {
+// A scratch file, "" when none can be made.
+std::string scratch_file(const char* what) {
     const char* tmp = std::getenv("TMPDIR");
-    std::string path = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/zav-screen-XXXXXX";
+    std::string path = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/zav-" + what + "-XXXXXX";
     int fd = mkstemp(path.data());
     if (fd < 0) return "";
     close(fd);
     return path;
 }
 
-}  // namespace
-
-int zav_search(const ZavArgs& args) {
-    std::string data_dir, dos_dir, message;
-    if (zav_data_dir(&data_dir, &message) || zav_dos_dir(data_dir, &dos_dir, &message) ||
-        zav_check_working_dir(data_dir, &message))
-        return fail(message);
-    if (zav_db_open(data_dir, &message)) return fail(message);
-    HitSelection selection;
-    if (args.command == ZavCommand::replace_search) {
-        selection.set_number = SET_REPLACE_HITS;
-        selection.by_tag = false;
+// Prepares the database for the run: the results kept, the result tag.
+int prepare(SearchJobKind kind, HitSelection* selection, std::string* message) {
+    const ZavPlaces& places = zav_places();
+    int keep = 0;
+    if (zav_keep_setting(&keep, message) || zav_db_open(places.data_dir, message)) return 1;
+    if (kind == SearchJobKind::replace_search) {
+        selection->set_number = SET_REPLACE_HITS;
+        selection->by_tag = false;
     } else {
-        selection.result_tag = next_result_tag();
+        int dropped = 0;
+        if (zav_keep_newest(places.data_dir, keep, &dropped, message)) {
+            zav_db_close();
+            return 1;
+        }
+        selection->result_tag = next_result_tag();
     }
-    db_close();
+    zav_db_close();
+    return 0;
+}
 
-    std::string suite = zav_suite_dir();
+// The line that tells where the module stopped, from its progress screen.
+void report_progress(const ChildProgress& p) {
+    if (p.name.empty()) return;
+    std::string shown = zav_host_name(p.name, p.name);
+    std::fprintf(stderr, "zav: srcfind stopped in %s (file #%s of the run, %s lines scanned in all)\n",
+                 shown.c_str(), p.ordinal.c_str(), p.lines.c_str());
+}
+
+// zav's status from how the run went.
+int exit_status(const ChildEnd& end, bool messages, const HitsPrinted& printed) {
+    if (messages) return ZAV_EXIT_ERROR;
+    if (end.passed_on || zav_signal_noted()) return ZAV_EXIT_INTERRUPTED;
+    if (end.status == 0) return printed.interrupted ? ZAV_EXIT_INTERRUPTED : ZAV_EXIT_OK;
+    if (end.status == ZAV_EXIT_FOUND) return ZAV_EXIT_FOUND;
+    return ZAV_EXIT_ERROR;
+}
+
+int run_search(const ZavArgs& args, SearchJobKind kind) {
+    const std::string& list = args.operands[0];
+    if (list.find_first_not_of(" \t") == std::string::npos) {
+        std::fprintf(stderr, "zav: %s: no identifier or text given, only blanks (zav --help lists the commands)\n",
+                     args.command->word);
+        return ZAV_EXIT_USAGE;
+    }
+    const ZavPlaces& places = zav_places();
+    std::string message;
+    if (zav_check_working_dir(places.data_dir, &message)) return fail(message);
     ChildConsole console;
-    console.headless = zav_child_headless();
+    if (!zav_child_headless(&console.headless, &message)) return fail(message);
+    HitSelection selection;
+    if (prepare(kind, &selection, &message)) return fail(message);
+    if (zav_signal_noted()) return ZAV_EXIT_INTERRUPTED;
+
     const char* user_log = std::getenv("ZAV_SCREEN_LOG");
-    if (console.headless && !(user_log && user_log[0])) console.screen_log = make_screen_log();
+    if (console.headless && !(user_log && user_log[0])) console.screen_log = scratch_file("screen");
+    console.message_log = scratch_file("messages");
+    std::vector<std::string> files(args.operands.begin() + 1, args.operands.end());
+    std::vector<std::string> argv = zav_child_argv(places.suite_dir + "srcfind", kind, args.options, list, files);
+    ChildEnd end;
+    int rc = zav_spawn(argv, zav_child_env(places.dos_data_dir, places.suite_dir, console), console.headless, &end,
+                       &message);
+    std::vector<std::string> messages = zav_child_messages(console.message_log);
+    ChildProgress progress;
+    if (!console.screen_log.empty()) progress = zav_child_progress(console.screen_log);
+    for (const std::string& f : {console.screen_log, console.message_log})
+        if (!f.empty()) unlink(f.c_str());
+    if (rc) return fail(message);
 
-    std::vector<std::string> argv = zav_child_argv(suite + "srcfind", args);
-    int status = zav_spawn(argv, zav_child_env(dos_dir, suite, console), &message);
-    std::vector<std::string> box;
-    if (!console.screen_log.empty()) {
-        box = zav_last_message(console.screen_log);
-        unlink(console.screen_log.c_str());
-    }
-    if (status < 0) return fail(message);
-
-    std::fflush(stderr);
-    if (zav_db_open(data_dir, &message) == 0) {
-        zav_print_hits(selection, isatty(STDOUT_FILENO) != 0, stdout);
-        db_close();
+    HitsPrinted printed;
+    if (zav_db_open(places.data_dir, &message) == 0) {
+        printed = zav_print_hits(selection, isatty(STDOUT_FILENO) != 0, stdout);
+        zav_db_close();
     } else {
-        fail(message);
+        messages.push_back(message);
     }
     std::fflush(stdout);
-    for (const std::string& line : box) std::fprintf(stderr, "zav: srcfind: %s\n", line.c_str());
-    if (status > 2) std::fprintf(stderr, "zav: srcfind ended with status %d\n", status);
-    return status;
+    for (const std::string& line : messages) std::fprintf(stderr, "zav: srcfind: %s\n", line.c_str());
+    if (!messages.empty()) report_progress(progress);
+    if (args.verbose) std::fprintf(stderr, "zav: srcfind ended with status %d\n", end.status);
+    return exit_status(end, !messages.empty(), printed);
 }
+
+}  // namespace
+
+int zav_run_find(const ZavArgs& args) { return run_search(args, SearchJobKind::identifiers); }
+int zav_run_text(const ZavArgs& args) { return run_search(args, SearchJobKind::texts); }
+int zav_run_replace_search(const ZavArgs& args) { return run_search(args, SearchJobKind::replace_search); }

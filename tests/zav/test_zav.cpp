@@ -48,8 +48,7 @@ TEST_F(ZavRun, ShowConfigurationPrintsTheDefaults) {
     };
     for (const char* line : expected) EXPECT_TRUE(contains(r.out, line)) << line << r.out;
     // The prompt default names PROMPT.ANS in the suite directory.
-    EXPECT_TRUE(contains(r.out, "shell_prompt = \"@C:\\")) << r.out;
-    EXPECT_TRUE(contains(r.out, "\\SUITE\\PROMPT.ANS\"\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "shell_prompt = \"@S:\\PROMPT.ANS\"\n")) << r.out;
 }
 
 TEST_F(ZavRun, FindPrintsTheHitsOfTheSampleProject) {
@@ -115,7 +114,7 @@ TEST_F(ZavRun, ExitStatusesAndMessages) {
         {{"init", "extra"}, 64, "takes no arguments"},
         // srcfind's own errors come back with its status and its message.
         {{"find", "a b c d e f g h i j k", "a.c"}, 1, "Can't search for more than 10 identifiers in one pass"},
-        {{"find", "alpha", "missing.c"}, 0, "Can't open input file: [missing.c]"},
+        {{"find", "alpha", "missing.c"}, 1, "Can't open input file: [missing.c]"},
     };
     for (const Case& c : cases) {
         ZavResult r = zav(c.args);

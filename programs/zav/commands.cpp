@@ -1,0 +1,51 @@
+// The table of zav's commands. A command in a file of its own adds its
+// entry here.
+#include <cstdio>
+
+#include "programs/zav/command_line.h"
+#include "programs/zav/data_commands.h"
+#include "programs/zav/search_command.h"
+
+namespace {
+
+int run_help(const ZavArgs&);
+
+}  // namespace
+
+const ZavCommandDef kZavCommands[] = {
+    {"init", "", 0, 0, "init",
+     "make a working database in the data directory\n"
+     "whatever state it is in: a fresh ZAV.DB from the\n"
+     "suite directory, every set empty, the\n"
+     "configuration record at its defaults",
+     zav_run_init, ""},
+    {"find", "citw", 2, -1, "find [-citw] IDENTIFIERS FILE...",
+     "identifier search: up to ten C identifiers (one\n"
+     "argument, separated by blanks, or @LISTFILE),\n"
+     "found as whole words outside comments and literals",
+     zav_run_find, "identifiers and at least one FILE"},
+    {"text", "ctw", 2, -1, "text [-ctw] TEXTS FILE...",
+     "text search: up to ten texts (one argument, or\n"
+     "@LISTFILE) with the wildcards * and ?",
+     zav_run_text, "texts and at least one FILE"},
+    {"replace-search", "i", 2, -1, "replace-search [-i] IDENTIFIER FILE...",
+     "search phase of search and replace: records every\n"
+     "occurrence with its columns in set 8",
+     zav_run_replace_search, "an identifier and at least one FILE"},
+    {"show", "", 1, 1, "show SET",
+     "print a set of the database: 0 the configuration\n"
+     "record field by field, any other set record by\n"
+     "record",
+     zav_run_show, "one set number from 0 to 63"},
+    {"help", "", 0, 0, "help, --help", "print this text", run_help, ""},
+    {nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr},
+};
+
+namespace {
+
+int run_help(const ZavArgs&) {
+    std::fputs(zav_usage().c_str(), stdout);
+    return ZAV_EXIT_OK;
+}
+
+}  // namespace

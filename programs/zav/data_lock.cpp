@@ -1,0 +1,88 @@
+// The lock of the data directory: flock on its lock file, which also names
+// the process that holds it, for the message of a command that waits.
+#include "programs/zav/data_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+const char kZavLockName[] = "zav.lock";
+
+namespace {
+
+enum { POLL_MS = 50 };
+
+// The process id written into the lock file by the holder, "" when none.
+std::string holder_of(int fd) {
+    char buf[32] = {};
+    ssize_t n = pread(fd, buf, sizeof buf - 1, 0);
+    if (n <= 0) return "";
+    std::string s(buf, static_cast<size_t>(n));
+    size_t end = s.find_first_not_of("0123456789");
+    return s.substr(0, end);
+}
+
+void note_holder(int fd) {
+    char buf[32];
+    int n = std::snprintf(buf, sizeof buf, "%ld\n", static_cast<long>(getpid()));
+    if (ftruncate(fd, 0) == 0 && pwrite(fd, buf, static_cast<size_t>(n), 0) < 0) {
+        // The pid is only for the message of a waiting command.
+    }
+}
+
+long long now_ms() {
+    timespec ts = {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+int zav_lock_data_dir(const std::string& data_dir, int timeout_s, std::string* message) {
+    std::error_code ec;
+    std::filesystem::create_directories(data_dir, ec);
+    if (ec) {
+        *message = "cannot create data directory " + data_dir + ": " + ec.message();
+        return 1;
+    }
+    std::string path = data_dir + "/" + kZavLockName;
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *message = "cannot open " + path + ": " + std::strerror(errno);
+        return 1;
+    }
+    bool said = false;
+    long long deadline = now_ms() + static_cast<long long>(timeout_s) * 1000;
+    for (;;) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            *message = "cannot lock " + path + ": " + std::strerror(errno);
+            close(fd);
+            return 1;
+        }
+        std::string holder = holder_of(fd);
+        std::string who = holder.empty() ? "another zav command" : "the zav command of process " + holder;
+        if (now_ms() >= deadline) {
+            *message = "gave up after " + std::to_string(timeout_s) + " s waiting for " + who +
+                       " to finish with " + data_dir;
+            close(fd);
+            return 1;
+        }
+        if (!said) {
+            std::fprintf(stderr, "zav: waiting for %s to finish with %s\n", who.c_str(), data_dir.c_str());
+            std::fflush(stderr);
+            said = true;
+        }
+        usleep(POLL_MS * 1000);
+    }
+    note_holder(fd);
+    // The descriptor stays open (and the lock held) until the process ends.
+    return 0;
+}

@@ -1,0 +1,15 @@
+// One zav command at a time per data directory: an OS file lock on a file
+// of the data directory, held for the whole run of a command.
+#pragma once
+#include <string>
+
+// The file of the data directory that carries the lock.
+extern const char kZavLockName[];
+
+// Creates the data directory when missing and takes an exclusive lock on
+// its lock file, held until the process ends (the descriptor is not
+// inherited by children). When another command holds it, says once on
+// standard error that this one waits (naming that command's process when
+// known) and waits up to `timeout_s` seconds. Returns 0 with the lock
+// held, or 1 with a message (directory or file not creatable, wait over).
+int zav_lock_data_dir(const std::string& data_dir, int timeout_s, std::string* message);

@@ -1,0 +1,60 @@
+// zav's database error hook.
+#include "programs/zav/db_errors.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "db/db.h"
+#include "programs/zav/command_line.h"
+#include "screen/error_hook.h"
+
+namespace {
+
+bool g_catching = false;
+int g_caught = 0;
+std::string g_caught_message;
+
+void zav_hook(int code, const char* detail) {
+    std::string text = zav_db_error_text(code, detail);
+    if (g_catching) {
+        if (!g_caught) {
+            g_caught = code;
+            g_caught_message = text;
+        }
+        return;
+    }
+    std::fflush(stdout);
+    std::fprintf(stderr, "zav: %s\n", text.c_str());
+    std::fflush(stderr);
+    std::exit(ZAV_EXIT_ERROR);
+}
+
+}  // namespace
+
+void zav_db_errors_install() { set_error_hook(zav_hook); }
+
+void zav_db_errors_remove() { set_error_hook(nullptr); }
+
+void zav_db_errors_catch(bool catching) {
+    g_catching = catching;
+    g_caught = 0;
+    g_caught_message.clear();
+}
+
+int zav_db_errors_caught(std::string* message) {
+    if (message) *message = g_caught_message;
+    return g_caught;
+}
+
+std::string zav_db_error_text(int code, const char* file) {
+    std::string text = db_format_error(code, file);
+    switch (code) {
+    case DBE_CORRUPT:
+    case DBE_CORRUPT_DENIED:
+        return text + " (zav init makes a fresh database; it deletes all results)";
+    case DBE_DICT_READ:
+        return text + " (the dictionary ZAV.DB cannot be read; zav init makes a fresh database)";
+    default:
+        return text;
+    }
+}

@@ -1,0 +1,158 @@
+// Keeping the newest searches of set 3.
+#include "programs/zav/result_keep.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "db/db.h"
+#include "db/db_bytes.h"
+#include "shell/suite_files.h"
+
+namespace {
+
+enum { TAG_OFFSET = 2, OUTPUT_LINE_OFFSET = 6, KEY_BY_OUTPUT_LINE = 0 };
+
+const char kKeepFile[] = "zav-keep-3.rec";
+const char kKeepTemp[] = "zav-keep-3.tmp";
+
+std::string path_in(const std::string& dir, const char* name) { return dir + "/" + name; }
+
+int32_t tag_of(const uint8_t* r) { return static_cast<int32_t>(le32(r + TAG_OFFSET)); }
+
+// Positions set 3 on the first record of `tag` (or the first after it).
+int find_tag(uint8_t* r, int32_t tag) {
+    rec_clear(SET_HITS);
+    put_le32(r + TAG_OFFSET, static_cast<uint32_t>(tag));
+    put_le32(r + OUTPUT_LINE_OFFSET, 0);
+    rec_set_position(SET_HITS, 0);
+    return rec_find(SET_HITS);
+}
+
+// The oldest tag to keep, walking back from the newest; 0 when set 3 holds
+// no more than `keep` searches (nothing to drop). *dropped counts the older
+// ones.
+int32_t oldest_kept(uint8_t* r, int keep, int* dropped) {
+    *dropped = 0;
+    if (!rec_last(SET_HITS)) return 0;
+    int32_t tag = tag_of(r);
+    int32_t oldest = 0;
+    for (int seen = 1;; ++seen) {
+        if (!find_tag(r, tag) || !rec_prev(SET_HITS)) break;
+        if (seen == keep) oldest = tag;
+        if (seen >= keep) ++*dropped;
+        tag = tag_of(r);
+    }
+    return *dropped ? oldest : 0;
+}
+
+bool sync_dir(const std::string& dir) {
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = fsync(fd) == 0;
+    close(fd);
+    return ok;
+}
+
+// Copies the records from the first of tag `from` to the end of set 3
+// into the keep file. false with a message when it cannot be written.
+bool write_keep_file(const std::string& dir, uint8_t* r, int32_t from, std::string* message) {
+    std::string temp = path_in(dir, kKeepTemp);
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) {
+        *message = "cannot write " + temp + ": " + std::strerror(errno);
+        return false;
+    }
+    size_t length = set_record_length(SET_HITS);
+    bool ok = true;
+    for (int found = find_tag(r, from); found && ok; found = rec_next(SET_HITS))
+        ok = std::fwrite(r, 1, length, f) == length;
+    ok = ok && std::fflush(f) == 0 && fsync(fileno(f)) == 0;
+    ok = (std::fclose(f) == 0) && ok;
+    ok = ok && std::rename(temp.c_str(), path_in(dir, kKeepFile).c_str()) == 0 && sync_dir(dir);
+    if (!ok) {
+        *message = "cannot write " + temp + ": " + std::strerror(errno);
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Creates set 3 afresh and adds the records of the keep file, then removes
+// the file. false with a message when the file cannot be read.
+bool restore_keep_file(const std::string& dir, std::string* message) {
+    std::string path = path_in(dir, kKeepFile);
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        *message = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    empty_set(SET_HITS);
+    uint8_t* r = set_open(SET_HITS);
+    bool ok = r != nullptr;
+    if (ok) {
+        size_t length = set_record_length(SET_HITS);
+        std::vector<uint8_t> record(length);
+        while (std::fread(record.data(), 1, length, f) == length) {
+            std::memcpy(r, record.data(), length);
+            rec_add(SET_HITS);
+        }
+        ok = !std::ferror(f);
+        set_close(SET_HITS);
+    }
+    std::fclose(f);
+    if (!ok) {
+        *message = "cannot read " + path;
+        return false;
+    }
+    std::remove(path.c_str());
+    return true;
+}
+
+}  // namespace
+
+int zav_keep_setting(int* keep, std::string* message) {
+    *keep = ZAV_KEEP_DEFAULT;
+    const char* v = std::getenv("ZAV_KEEP");
+    if (!v || !v[0]) return 0;
+    char* end = nullptr;
+    long n = std::strtol(v, &end, 10);
+    if (*end || n < 1 || n > ZAV_KEEP_MAX) {
+        *message = std::string("ZAV_KEEP must be a number of searches from 1 to ") +
+                   std::to_string(ZAV_KEEP_MAX) + ", not \"" + v + "\"";
+        return 1;
+    }
+    *keep = static_cast<int>(n);
+    return 0;
+}
+
+int zav_keep_newest(const std::string& data_dir, int keep, int* dropped, std::string* message) {
+    uint8_t* r = set_open(SET_HITS);
+    if (!r) {
+        *dropped = 0;
+        return 0;
+    }
+    set_select_key(SET_HITS, KEY_BY_OUTPUT_LINE);
+    int32_t from = oldest_kept(r, keep, dropped);
+    bool written = from == 0 || write_keep_file(data_dir, r, from, message);
+    set_close(SET_HITS);
+    if (!written) return 1;
+    if (from == 0) return 0;
+    return restore_keep_file(data_dir, message) ? 0 : 1;
+}
+
+int zav_keep_finish(const std::string& data_dir, std::string* message) {
+    if (access(path_in(data_dir, kKeepFile).c_str(), F_OK) != 0) return 0;
+    std::fprintf(stderr, "zav: finishing the clean-up of old results that an interrupted command left\n");
+    return restore_keep_file(data_dir, message) ? 0 : 1;
+}
+
+void zav_keep_discard(const std::string& data_dir) {
+    std::remove(path_in(data_dir, kKeepFile).c_str());
+    std::remove(path_in(data_dir, kKeepTemp).c_str());
+}

@@ -1,0 +1,10 @@
+// SIGINT, SIGTERM and SIGHUP in zav: noted, never acted on in the middle
+// of a database change. zav checks for them where it can stop cleanly (the
+// database closed) and ends with status 130. While a module runs, the
+// runner passes them on to it instead.
+#pragma once
+
+// Installs the handlers that note the signals.
+void zav_signals_install();
+// The signal noted since the start; 0 none.
+int zav_signal_noted();
