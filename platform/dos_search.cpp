@@ -85,23 +85,21 @@ bool match_part(const char* pat, size_t pat_len, const char* text, size_t text_l
 }
 
 bool bad_name_char(unsigned char c) {
-    return c < 0x20 || c == 0x7F || strchr(" \"*+,/:;<=>?[\\]|", c) != nullptr;
+    return c < 0x20 || c == 0x7F || strchr("\"*/:<>?\\|", c) != nullptr;
 }
 
-// True when a host name has a DOS 8.3 form: at most 8 characters, a '.'
-// and at most 3 more, none of them forbidden in DOS names. A leading '.'
+// True when a DOS path can carry the host name: none of the characters
+// that separate or match parts of a path, no trailing '.' (DOS drops it),
+// and short enough for the name field. Long names qualify: a leading '.'
 // (a hidden host file) counts as the separator of an empty base name, so
-// ".git" is the hidden name ".GIT". Names without such a form cannot be
-// handed to DOS programs and are left out of searches.
-bool fits_8_3(const std::string& name) {
+// ".git" is the hidden name ".GIT".
+bool dos_can_name(const std::string& name) {
     if (name.empty() || name == "." || name == ".." || name.back() == '.') return false;
+    if (name.size() >= DOS_FIND_NAME_SIZE) return false;
     for (char c : name) {
         if (bad_name_char(static_cast<unsigned char>(c))) return false;
     }
-    size_t dot = name.rfind('.');
-    if (dot == std::string::npos) return name.size() <= 8;
-    if (name.find('.') != dot) return false;
-    return dot <= 8 && name.size() - dot - 1 <= 3;
+    return true;
 }
 
 // The volume label as DOS returns it: a '.' after the eighth character.
@@ -163,7 +161,7 @@ bool attr_allowed(int entry_attr, int search_attr) {
 // name that the pattern matches and the attributes pass the filter.
 void consider_entry(const std::string& dir, const std::string& host_name, const std::string& name_pattern,
                     int search_attr, std::vector<Found>* out) {
-    if (!fits_8_3(host_name)) return;
+    if (!dos_can_name(host_name)) return;
     std::string dos_name = host_upper(host_name);
     if (!dos_wildcard_match(name_pattern.c_str(), dos_name.c_str())) return;
     std::string host = host_join(dir, host_name);

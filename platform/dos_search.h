@@ -2,14 +2,17 @@
 #pragma once
 #include <cstdint>
 
-// The caller's search record, laid out as the DOS disk transfer area:
+// The caller's search record, laid out as the DOS disk transfer area, with
+// a name field that also holds the long names of the host:
 // OFFSET SIZE MEANING
 //   0     21  reserved: the search state (opaque to the caller)
 //  21      1  attribute of the found name
 //  22      2  time (packed)
 //  24      2  date (packed)
 //  26      4  size in bytes
-//  30     13  name "NAME.EXT", upper case, zero-terminated
+//  30    256  name, upper case, zero-terminated ("NAME.EXT", or a long
+//             name such as "BLOCK_VALIDITY.C")
+enum { DOS_FIND_NAME_SIZE = 256 };
 #pragma pack(push, 1)
 struct DosFindData {
     uint8_t reserved[21];
@@ -17,10 +20,10 @@ struct DosFindData {
     uint16_t time;
     uint16_t date;
     uint32_t size;
-    char name[13];
+    char name[DOS_FIND_NAME_SIZE];
 };
 #pragma pack(pop)
-static_assert(sizeof(DosFindData) == 43);
+static_assert(sizeof(DosFindData) == 30 + DOS_FIND_NAME_SIZE);
 // The record is packed: `size` is not aligned, so copy fields out
 // (uint32_t{dta.size}) rather than binding references or pointers to them.
 
@@ -30,9 +33,11 @@ static_assert(sizeof(DosFindData) == 43);
 // Results come in byte order of the upper-case names. Attribute 0 finds
 // ordinary, read-only and archive files; 02h adds hidden ones (a leading
 // '.'), 10h directories; 08h finds only the drive's volume label, with a
-// '.' after its eighth character. "." and "..", host names without a DOS
-// 8.3 form, and host objects other than files and directories are never
-// found. The search state lives in the reserved bytes and names a
+// '.' after its eighth character. Long host names are found like 8.3 ones,
+// upper-cased (of names alike but for case, the one path resolution takes).
+// "." and "..", names that a DOS path cannot carry (a control character,
+// one of \ / : * ? " < > |, or a trailing '.'), and host objects other than
+// files and directories are never found. The search state lives in the reserved bytes and names a
 // snapshot taken by find first; a bounded number of searches can be open
 // at once (the least recently used is dropped), and find next on a
 // dropped, finished or garbage record ends with 18.

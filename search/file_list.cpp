@@ -26,12 +26,22 @@ void copy_cut(char* out, size_t size, const char* text) {
     out[n] = 0;
 }
 
-// "DIR" + '\' + "NAME" into out[size], cut to fit; no second '\' after a
-// root.
-void join_path(char* out, size_t size, const char* dir, const char* name) {
+// "DIR" + '\' + "NAME" into out[size]; no second '\' after a root. false
+// when it does not fit (out then holds it cut).
+bool join_path(char* out, size_t size, const char* dir, const char* name) {
     size_t d = strlen(dir);
     bool sep = d > 0 && !is_separator(dir[d - 1]);
-    snprintf(out, size, "%s%s%s", dir, sep ? "\\" : "", name);
+    int n = snprintf(out, size, "%s%s%s", dir, sep ? "\\" : "", name);
+    return n >= 0 && static_cast<size_t>(n) < size;
+}
+
+// The wildcard match of `it` joined to its directory into name[size].
+// 1, or -1 with SEARCH_PATH_TOO_LONG when it does not fit.
+int yield_match(FileArgIter* it, char* name, size_t size, SearchStatus* status) {
+    if (join_path(name, size, it->dir, it->dta.name)) return 1;
+    std::string whole = std::string(it->dir) + "\\" + it->dta.name;
+    search_fail(status, SEARCH_PATH_TOO_LONG, static_cast<int>(size) - 1, whole.c_str());
+    return -1;
 }
 
 bool found(const char* pattern) {
@@ -66,8 +76,7 @@ void list_directory(const char* name, char* out, size_t size) {
 void take_list_entry(FileArgIter* it, const char* line) {
     char candidate[FILE_ARG_SIZE];
     if (it->list_dir[0]) {
-        join_path(candidate, sizeof candidate, it->list_dir, line);
-        if (found(candidate)) {
+        if (join_path(candidate, sizeof candidate, it->list_dir, line) && found(candidate)) {
             copy_cut(it->arg, sizeof it->arg, candidate);
             it->pending = true;
             return;
@@ -148,6 +157,8 @@ int open_with_default_ext(const char* path, char* opened) {
 int file_arg_begin(FileArgIter* it, const char* argument, SearchStatus* status) {
     file_arg_end(it);
     *it = FileArgIter{};
+    if (strlen(argument) >= sizeof it->arg)
+        return search_fail(status, SEARCH_PATH_TOO_LONG, (int)sizeof it->arg - 1, argument);
     if (argument[0] != '@') {
         copy_cut(it->arg, sizeof it->arg, argument);
         it->pending = true;
@@ -165,10 +176,7 @@ int file_arg_begin(FileArgIter* it, const char* argument, SearchStatus* status) 
 int file_arg_next(FileArgIter* it, char* name, size_t size, SearchStatus* status) {
     for (;;) {
         if (it->wild) {
-            if (find_next(&it->dta) == 1) {
-                join_path(name, size, it->dir, it->dta.name);
-                return 1;
-            }
+            if (find_next(&it->dta) == 1) return yield_match(it, name, size, status);
             it->wild = false;
             continue;
         }
@@ -183,8 +191,7 @@ int file_arg_next(FileArgIter* it, char* name, size_t size, SearchStatus* status
             if (!path_directory(it->arg, it->dir, sizeof it->dir)) continue;
             if (find_first(it->arg, 0, &it->dta) != 1) continue;
             it->wild = true;
-            join_path(name, size, it->dir, it->dta.name);
-            return 1;
+            return yield_match(it, name, size, status);
         }
         if (!it->list) return 0;
         int rc = next_list_entry(it, status);
@@ -208,6 +215,10 @@ int open_source(bool include, const char* name, SourceReader* r, SourceFile* f,
     if (include) search_env_path(resolved, sizeof resolved, name, "INCLUDE");
     else copy_cut(resolved, sizeof resolved, name);
     if (resolved[0] == 0) return search_fail(status, SEARCH_CANT_FIND_INPUT, 0, name);
+    if (strlen(name) >= sizeof resolved && !include)
+        return search_fail(status, SEARCH_PATH_TOO_LONG, SOURCE_NAME_MAX, name);
+    if (strlen(resolved) > SOURCE_NAME_MAX)
+        return search_fail(status, SEARCH_PATH_TOO_LONG, SOURCE_NAME_MAX, resolved);
 
     char opened[SOURCE_NAME_MAX + 1] = {};
     // Sources are read in large blocks that go straight to the host: a disk
@@ -221,9 +232,14 @@ int open_source(bool include, const char* name, SourceReader* r, SourceFile* f,
     // The directory is taken from the name as it opened, before the
     // capitals: the host names match it exactly, which resolves faster.
     char dir[PATH_TEXT_SIZE] = {};
-    if (!source_directory(opened, dir, sizeof dir) || strlen(dir) + 1 > SOURCE_DIR_MAX) {
+    if (!source_directory(opened, dir, sizeof dir)) {
         dos_close(handle);
         return search_fail(status, SEARCH_CANT_OPEN_INPUT, 0, resolved);
+    }
+    if (strlen(dir) + 1 > SOURCE_DIR_MAX) {
+        dos_close(handle);
+        std::string shown = std::string(dir) + "\\";
+        return search_fail(status, SEARCH_PATH_TOO_LONG, SOURCE_DIR_MAX, shown.c_str());
     }
     for (char* p = opened; *p; ++p)
         if (*p >= 'a' && *p <= 'z') *p = (char)(*p - 32);

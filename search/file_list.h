@@ -18,7 +18,7 @@
 #include "search/source_reader.h"
 
 enum {
-    FILE_ARG_SIZE = 128,          // a file argument or list entry with its directory
+    FILE_ARG_SIZE = 512,          // a file argument or list entry with its directory
     FILE_LIST_LINE_SIZE = 80,     // line size of a list file: 78 characters and the line end
     SOURCE_NAME_MAX = 64,         // file name as opened: the hit record's field
     SOURCE_DIR_MAX = 70,          // file directory with its '\': the record's field
@@ -40,12 +40,14 @@ struct FileArgIter {
 };
 
 // Starts walking one file argument; an argument beginning with "@" names a
-// list file. SEARCH_OK or SEARCH_CANT_OPEN_LIST (text: the list file name).
+// list file. SEARCH_OK, SEARCH_CANT_OPEN_LIST (text: the list file name) or
+// SEARCH_PATH_TOO_LONG for an argument of FILE_ARG_SIZE characters or more.
 int file_arg_begin(FileArgIter* it, const char* argument, SearchStatus* status);
-// The next name to scan into `name` (`size` bytes; a name that does not fit
-// is cut, and then refused by open_source). Returns 1 with a name, 0 when
-// the argument is done, -1 on a list file error (SEARCH_LINE_TOO_LONG with
-// number 80, SEARCH_READ_ERROR).
+// The next name to scan into `name` (`size` bytes). Returns 1 with a name,
+// 0 when the argument is done, -1 on a list file error (SEARCH_LINE_TOO_LONG
+// with number 80, SEARCH_READ_ERROR) or for a name found by a wildcard that
+// does not fit `size` with its directory (SEARCH_PATH_TOO_LONG): a name is
+// never cut.
 int file_arg_next(FileArgIter* it, char* name, size_t size, SearchStatus* status);
 // Closes the list file, if any. Safe to call twice.
 void file_arg_end(FileArgIter* it);
@@ -63,10 +65,11 @@ struct SourceFile {
 // itself; then the path as it stands, else with ".C" appended. Attaches `r`
 // to it and reads its first line (unprepared). An empty file is closed and
 // reported with f->empty. Fails with SEARCH_CANT_FIND_INPUT (an empty
-// name), SEARCH_CANT_OPEN_INPUT (text: the path tried, without ".C"; also
-// when the name as opened would not fit SOURCE_NAME_MAX or its directory
-// SOURCE_DIR_MAX), SEARCH_LINE_TOO_LONG, SEARCH_READ_ERROR; the file is then
-// closed.
+// name), SEARCH_CANT_OPEN_INPUT (text: the path tried, without ".C"),
+// SEARCH_PATH_TOO_LONG (the path is longer than SOURCE_NAME_MAX, or the
+// directory of the file with its '\' longer than SOURCE_DIR_MAX; text: that
+// path or directory), SEARCH_LINE_TOO_LONG, SEARCH_READ_ERROR; the file is
+// then closed.
 int open_source(bool include, const char* name, SourceReader* r, SourceFile* f,
                 SearchStatus* status);
 void source_close(SourceFile* f);

@@ -94,7 +94,7 @@ int scan_words(SearchJob* job, ColumnList* columns) {
 int job_open_source(SearchJob* job, bool include, const char* name) {
     SearchStatus status;
     int rc = open_source(include, name, &job->reader, &job->file, &status);
-    if (rc == SEARCH_CANT_FIND_INPUT || rc == SEARCH_CANT_OPEN_INPUT) {
+    if (rc == SEARCH_CANT_FIND_INPUT || rc == SEARCH_CANT_OPEN_INPUT || rc == SEARCH_PATH_TOO_LONG) {
         job_report(job, status);
         return -1;
     }

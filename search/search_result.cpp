@@ -19,6 +19,7 @@ const char* const kFormats[SEARCH_RESULT_COUNT] = {
     "Can't search more than %d include files",
     "Can't read %s",
     "Can't search for a text string of more than %d characters",
+    "Can't open input file with a path of more than %d characters: [%s]",
 };
 
 void copy_cut(char* out, size_t size, const char* text) {
@@ -58,6 +59,9 @@ void search_message(const SearchStatus& status, char* line1, size_t size1,
         break;
     case SEARCH_INVALID_DELIMITER:
         snprintf(line1, size1, format, status.number);
+        break;
+    case SEARCH_PATH_TOO_LONG:
+        snprintf(line1, size1, format, status.number, status.text);
         break;
     default:
         snprintf(line1, size1, format, status.text);

@@ -23,6 +23,8 @@ enum SearchResult {
     SEARCH_READ_ERROR,           // "Can't read %s"                    text (a DOS read failure)
     SEARCH_TEXT_TOO_LONG,        // "Can't search for a text string of more than %d characters"
                                  //   number = 80, text = the text
+    SEARCH_PATH_TOO_LONG,        // "Can't open input file with a path of more than %d characters: [%s]"
+                                 //   number = the limit, text = the path or directory
     SEARCH_RESULT_COUNT
 };
 

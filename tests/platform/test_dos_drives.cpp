@@ -371,7 +371,7 @@ TEST_F(DosListings, PlainNameSearchesSeeTheDirectoryAsItIs) {
     elsewhere([&] { close(open(s.path("Lib/beta.c").c_str(), O_CREAT | O_WRONLY, 0666)); });
     EXPECT_EQ(find("C:\\LIB\\BETA.C"), "BETA.C");
     // An empty extension matches the name without one; a name with a dot
-    // more has no short form.
+    // more is found as any long name is.
     s.file("Lib/readme");
     s.file("Lib/a.b.c");
     s.dir("Lib/Sub");
@@ -384,7 +384,7 @@ TEST_F(DosListings, PlainNameSearchesSeeTheDirectoryAsItIs) {
         {"C:\\LIB\\README.", 0, "README"},
         {"C:\\LIB\\README", 0, "README"},
         {"C:\\LIB\\README..", 0, ""},
-        {"C:\\LIB\\A.B.C", 0, ""},
+        {"C:\\LIB\\A.B.C", 0, "A.B.C"},
         {"C:\\LIB\\SUB", 0, ""},        // a directory only with its attribute
         {"C:\\LIB\\SUB", 0x10, "SUB"},
         {"C:\\LIB\\.", 0x10, ""},

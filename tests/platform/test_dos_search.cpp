@@ -70,11 +70,14 @@ protected:
         s.file("ABC.C", "upper");
         s.file("readme");
         s.file("ro.h", "", 0444);
-        s.file("CMakeLists.txt");   // no 8.3 form
-        s.file("a.b.c");            // no 8.3 form
-        s.file("ninechars.c");      // no 8.3 form
+        s.file("CMakeLists.txt");   // long names, found like the others
+        s.file("a.b.c");
+        s.file("block_validity.c");
         s.file(".rc");
-        s.file(".profile");         // no 8.3 form
+        s.file(".profile");
+        s.file("tab\tname.c");      // no DOS path can carry these
+        s.file("star*.c");
+        s.file("trailing.");
         s.dir(".git");
         s.dir("sub");
         s.file("sub/inner.txt", "x");
@@ -93,11 +96,17 @@ TEST_F(DosSearch, FindsNamesInByteOrderWithTheAttributeFilter) {
         int attr;
         V names;
     } cases[] = {
-        {"*.*", 0, V{"ABC.C", "LINK.C", "MAIN.C", "README", "RO.H", "UTIL.C"}},
-        {"*.*", 0x10, V{"ABC.C", "LINK.C", "MAIN.C", "README", "RO.H", "SUB", "UTIL.C"}},
-        {"*.*", 0x12, V{".GIT", ".RC", "ABC.C", "LINK.C", "MAIN.C", "README", "RO.H", "SUB", "UTIL.C"}},
-        {"*.*", 0x02, V{".RC", "ABC.C", "LINK.C", "MAIN.C", "README", "RO.H", "UTIL.C"}},
-        {"*.c", 0, V{"ABC.C", "LINK.C", "MAIN.C", "UTIL.C"}},
+        {"*.*", 0, V{"A.B.C", "ABC.C", "BLOCK_VALIDITY.C", "CMAKELISTS.TXT", "LINK.C", "MAIN.C", "README",
+                     "RO.H", "UTIL.C"}},
+        {"*.*", 0x10, V{"A.B.C", "ABC.C", "BLOCK_VALIDITY.C", "CMAKELISTS.TXT", "LINK.C", "MAIN.C", "README",
+                        "RO.H", "SUB", "UTIL.C"}},
+        {"*.*", 0x12, V{".GIT", ".PROFILE", ".RC", "A.B.C", "ABC.C", "BLOCK_VALIDITY.C", "CMAKELISTS.TXT",
+                        "LINK.C", "MAIN.C", "README", "RO.H", "SUB", "UTIL.C"}},
+        {"*.c", 0, V{"A.B.C", "ABC.C", "BLOCK_VALIDITY.C", "LINK.C", "MAIN.C", "UTIL.C"}},
+        {"b*_v*.c", 0, V{"BLOCK_VALIDITY.C"}},
+        {"block_validity.c", 0, V{"BLOCK_VALIDITY.C"}},
+        {"a.b.*", 0, V{"A.B.C"}},
+        {"*.txt", 0, V{"CMAKELISTS.TXT"}},
         {"*", 0x10, V{"README", "SUB"}},
         {"m*.?", 0, V{"MAIN.C"}},
         {"MAIN.C", 0, V{"MAIN.C"}},
@@ -183,14 +192,14 @@ TEST_F(DosSearch, NestedSearchesSurviveAbandonedOnes) {
         if (dos_find_next(&outer) != 0) break;
         names.push_back(outer.name);
     }
-    EXPECT_EQ(names.size(), 7u);
+    EXPECT_EQ(names.size(), 10u);
     EXPECT_EQ(dos_error(), DOS_NO_MORE_FILES);
     // The oldest abandoned searches were dropped: they end cleanly.
     EXPECT_EQ(dos_find_next(&abandoned[0]), -1);
     EXPECT_EQ(dos_error(), DOS_NO_MORE_FILES);
     // A recent one goes on where it stopped.
     ASSERT_EQ(dos_find_next(&abandoned[99]), 0);
-    EXPECT_STREQ(abandoned[99].name, "LINK.C");
+    EXPECT_STREQ(abandoned[99].name, "ABC.C");
     // A damaged record is no search at all.
     DosFindData junk;
     memset(&junk, 0xFF, sizeof junk);

@@ -62,8 +62,8 @@ TEST_F(FileListTest, NamesThatDoNotFitTheRecordsAreRefused) {
     EXPECT_EQ(open(name.c_str()).substr(0, 1), std::string(1, name[0] - 32));
     std::string longer = dir + "/" + std::string(22, 'n') + ".c";  // 65: beyond the 64-byte field
     write(longer, "x\n");
-    EXPECT_EQ(open(longer.c_str()), "!" + std::to_string(SEARCH_CANT_OPEN_INPUT) + " " + longer);
-    // Its ".C" would not fit either.
+    EXPECT_EQ(open(longer.c_str()), "!" + std::to_string(SEARCH_PATH_TOO_LONG) + " " + longer);
+    // A name that fits, but not with ".C": not found as it stands.
     std::string stem = dir + "/" + std::string(22, 'n');
     EXPECT_EQ(open(stem.c_str()), "!" + std::to_string(SEARCH_CANT_OPEN_INPUT) + " " + stem);
 
@@ -73,7 +73,8 @@ TEST_F(FileListTest, NamesThatDoNotFitTheRecordsAreRefused) {
     std::filesystem::current_path(root_ / deep);
     std::string err;
     ASSERT_TRUE(drives_init(&err)) << err;
-    EXPECT_EQ(open("x.c"), "!" + std::to_string(SEARCH_CANT_OPEN_INPUT) + " x.c");
+    std::string full = "C:\\" + std::string(30, 'A') + "\\" + std::string(30, 'B') + "\\" + std::string(10, 'C') + "\\";
+    EXPECT_EQ(open("x.c"), "!" + std::to_string(SEARCH_PATH_TOO_LONG) + " " + full);
 }
 
 TEST_F(FileListTest, WildcardArguments) {

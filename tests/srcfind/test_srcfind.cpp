@@ -178,12 +178,17 @@ TEST_F(SrcfindRun, ASourceThatCannotBeOpenedEndsWithTheInterruptedSummary) {
     // A name as opened must fit the 64 bytes of the hit record's field.
     std::string deep = "ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\LONGNAME.C";
     write("ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/LONGNAME.C", "x\n");
-    for (const std::string& bad : {std::string("NOPE"), std::string("FOLDER.C"), deep}) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"NOPE", "Can't open input file: [NOPE]"},
+        {"FOLDER.C", "Can't open input file: [FOLDER.C]"},
+        {deep, "Can't open input file with a path of more than 64 characters: [" + deep + "]"},
+    };
+    for (const auto& [bad, text] : cases) {
         clear_set(SET_HITS);
         RunResult r = run({"*ZAV*", "*GIP*", "x", "A", bad, "A.C"});
         EXPECT_EQ(r.status, 0);
         // The error box shows 67 columns of the message.
-        std::string message = ("Can't open input file: [" + bad + "]").substr(0, 67);
+        std::string message = text.substr(0, 67);
         EXPECT_NE(r.screens.find(message), std::string::npos) << bad;
         std::vector<std::string> texts = texts_of(records(SET_HITS), TEXT);
         ASSERT_EQ(texts.size(), 7u);
