@@ -130,7 +130,11 @@ void speaker_beep(int frequency_hz, int duration_ms) {
 }
 
 [[noreturn]] void platform_fatal(int code, const char* message) {
-    message_log_write(message);
+    // A program that gave us a message log shows the message itself.
+    if (message_log_active()) {
+        message_log_write(message);
+        platform_exit(code);
+    }
     g_last_words += message;
     g_last_words += '\n';
     // Without a console to restore (or when the exit hook is not ours) the

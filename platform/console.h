@@ -45,8 +45,9 @@ void speaker_beep(int frequency_hz, int duration_ms);
 [[noreturn]] void platform_exit(int code);
 // Ends the program with a message that must stay visible (a database or
 // screen error, a refused setting): the message goes to the message log
-// (message_log.h) and, once the terminal is restored, on standard error
-// with a line end; then the end as platform_exit.
+// when there is one (message_log.h; the program that started this one
+// shows it), else on standard error with a line end once the terminal is
+// restored; then the end as platform_exit.
 [[noreturn]] void platform_fatal(int code, const char* message);
 
 // The platform's choice of console for a program: ZAV_CONSOLE when set,

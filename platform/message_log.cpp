@@ -5,6 +5,11 @@
 #include <cstdlib>
 #include <string>
 
+bool message_log_active() {
+    const char* path = std::getenv("ZAV_MESSAGE_LOG");
+    return path && path[0];
+}
+
 void message_log_write(const char* line) {
     const char* path = std::getenv("ZAV_MESSAGE_LOG");
     if (!path || !path[0] || !line) return;

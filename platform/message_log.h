@@ -9,3 +9,5 @@
 // written as a blank. Failures are ignored (the message is also on the
 // screen or on standard error).
 void message_log_write(const char* line);
+// Whether ZAV_MESSAGE_LOG names a message log.
+bool message_log_active();

@@ -83,24 +83,24 @@ std::string row_text(const std::string& row) {
     return trim(out);
 }
 
-// The 25 rows of the last "wait" snapshot of a screen log.
-std::vector<std::string> last_wait_rows(const std::string& screen_log) {
+// The snapshots of a screen log, each as its 25 rows without frames.
+std::vector<std::vector<std::string>> snapshots(const std::string& screen_log) {
     std::ifstream in(screen_log);
-    std::vector<std::string> rows, last;
+    std::vector<std::vector<std::string>> all;
     std::string line;
     int take = 0;
     while (std::getline(in, line)) {
         if (take > 0) {
-            rows.push_back(line);
-            if (--take == 0) last = rows;
+            all.back().push_back(row_text(line));
+            --take;
             continue;
         }
-        if (starts_with(line, "--- screen ") && line.size() > 5 && line.compare(line.size() - 5, 5, " wait") == 0) {
-            rows.clear();
+        if (starts_with(line, "--- screen ")) {
+            all.emplace_back();
             take = SCREEN_ROWS;
         }
     }
-    return last;
+    return all;
 }
 
 }  // namespace
@@ -189,17 +189,22 @@ std::vector<std::string> zav_child_messages(const std::string& message_log) {
 }
 
 ChildProgress zav_child_progress(const std::string& screen_log) {
-    ChildProgress p;
-    for (const std::string& row : last_wait_rows(screen_log)) {
-        std::string t = row_text(row);
-        size_t at = t.find(kScanning);
-        size_t hash = t.rfind(" (#");
-        if (at != std::string::npos && hash != std::string::npos && hash > at && t.back() == ')') {
-            p.name = t.substr(at + std::strlen(kScanning), hash - at - std::strlen(kScanning));
-            p.ordinal = t.substr(hash + 3, t.size() - hash - 4);
+    // The last snapshot that shows the file line: a message box may cover
+    // it at the wait, and the snapshot at the exit shows it again.
+    ChildProgress last;
+    for (const std::vector<std::string>& rows : snapshots(screen_log)) {
+        ChildProgress p;
+        for (const std::string& t : rows) {
+            size_t at = t.find(kScanning);
+            size_t hash = t.rfind(" (#");
+            if (at != std::string::npos && hash != std::string::npos && hash > at && t.back() == ')') {
+                p.name = t.substr(at + std::strlen(kScanning), hash - at - std::strlen(kScanning));
+                p.ordinal = t.substr(hash + 3, t.size() - hash - 4);
+            }
+            size_t lines = t.find(kLinesLabel);
+            if (lines != std::string::npos) p.lines = trim(t.substr(lines + std::strlen(kLinesLabel)));
         }
-        size_t lines = t.find(kLinesLabel);
-        if (lines != std::string::npos) p.lines = trim(t.substr(lines + std::strlen(kLinesLabel)));
+        if (!p.name.empty()) last = p;
     }
-    return p;
+    return last;
 }

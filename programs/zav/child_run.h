@@ -58,9 +58,9 @@ int zav_spawn(const std::vector<std::string>& argv, const std::vector<std::strin
 // tabs as blanks, without "Press any key" prompts, empty lines dropped.
 std::vector<std::string> zav_child_messages(const std::string& message_log);
 
-// Where the progress screen of the last key wait in a headless screen log
-// stood: the file shown ("Scanning NAME (#N)" gives NAME and N) and the
-// lines counter as shown. Empty name when the log shows no progress screen.
+// Where the progress screen stood in the last snapshot of a headless
+// screen log that shows it: the file ("Scanning NAME (#N)" gives NAME and
+// N) and the lines counter. Empty name when no snapshot shows it.
 struct ChildProgress {
     std::string name;
     std::string ordinal;

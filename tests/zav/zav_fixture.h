@@ -72,10 +72,11 @@ protected:
         return env;
     }
 
-    // Runs zav with `args` in `cwd` (the scratch directory by default).
-    // With `pty` standard output is a terminal and comes back in `out`.
-    ZavResult zav(const std::vector<std::string>& args, const std::vector<std::string>& extra_env = {},
-                  const std::string& cwd = "", bool pty = false) {
+    // Starts zav with `args` in `cwd` (the scratch directory by default),
+    // its output going to files named after `tag`. With `pty` standard
+    // output is a terminal, whose other end comes back in *master.
+    pid_t start(const std::vector<std::string>& args, const std::vector<std::string>& extra_env = {},
+                const std::string& cwd = "", const std::string& tag = "", int* master = nullptr) {
         std::vector<std::string> av = {std::string(ZAV_SUITE_DIR) + "/zav"};
         av.insert(av.end(), args.begin(), args.end());
         std::vector<std::string> env = environment(extra_env);
@@ -84,14 +85,14 @@ protected:
         argv.push_back(nullptr);
         for (std::string& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
-        fs::path out = root_ / "out.txt", err = root_ / "err.txt";
-        int master = -1, slave = -1;
-        if (pty && openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return {-2, "", ""};
+        fs::path out = root_ / ("out" + tag + ".txt"), err = root_ / ("err" + tag + ".txt");
+        int slave = -1;
+        if (master && openpty(master, &slave, nullptr, nullptr, nullptr) != 0) return -2;
         pid_t pid = fork();
         if (pid == 0) {
             if (chdir(cwd.empty() ? root_.c_str() : cwd.c_str()) != 0) _exit(120);
             int in = open("/dev/null", O_RDONLY);
-            int o = pty ? slave : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int o = master ? slave : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(in, 0);
             dup2(o, 1);
@@ -99,9 +100,14 @@ protected:
             execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
+        if (master) close(slave);
+        return pid;
+    }
+
+    // Waits for a zav started with `tag` and collects what it printed.
+    ZavResult finish(pid_t pid, const std::string& tag = "", int master = -1) {
         ZavResult r;
-        if (pty) {
-            close(slave);
+        if (master >= 0) {
             char buf[4096];
             ssize_t n;
             while ((n = read(master, buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
@@ -110,8 +116,18 @@ protected:
         int status = 0;
         waitpid(pid, &status, 0);
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (!pty) r.out = slurp(out);
-        r.err = slurp(err);
+        if (master < 0) r.out = slurp(root_ / ("out" + tag + ".txt"));
+        r.err = slurp(root_ / ("err" + tag + ".txt"));
         return r;
+    }
+
+    // Runs zav with `args` in `cwd` (the scratch directory by default).
+    // With `pty` standard output is a terminal and comes back in `out`.
+    ZavResult zav(const std::vector<std::string>& args, const std::vector<std::string>& extra_env = {},
+                  const std::string& cwd = "", bool pty = false) {
+        int master = -1;
+        pid_t pid = start(args, extra_env, cwd, "", pty ? &master : nullptr);
+        if (pid == -2) return {-2, "", ""};
+        return finish(pid, "", master);
     }
 };

@@ -1,0 +1,229 @@
+// zav in real use: the results kept, init over a broken database, one
+// command at a time, deep and long paths, signals, messages and statuses.
+#include <sys/file.h>
+
+#include <csignal>
+#include <set>
+#include <thread>
+
+#include "tests/zav/zav_fixture.h"
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The result tags of the records that `zav show 3` printed.
+std::set<int> tags_shown(const std::string& show) {
+    std::set<int> tags;
+    for (size_t at = show.find("tag="); at != std::string::npos; at = show.find("tag=", at + 4))
+        tags.insert(std::atoi(show.c_str() + at + 4));
+    return tags;
+}
+
+// The pid of the first child of `parent`, 0 while it has none.
+pid_t child_of(pid_t parent) {
+    std::ifstream in("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+    long pid = 0;
+    in >> pid;
+    return static_cast<pid_t>(pid);
+}
+
+// Whether process `pid` holds a descriptor on a file whose path ends in `name`.
+bool has_open(pid_t pid, const std::string& name) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        std::string target = fs::read_symlink(e.path(), ec).string();
+        if (!ec && target.size() >= name.size() && target.compare(target.size() - name.size(), name.size(), name) == 0)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(ZavRun, KeptResultsStayBoundedAndTheNewestAreShown) {
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += "int alpha" + std::to_string(i % 3) + " = alpha;\n";
+    write("a.c", text);
+    const std::vector<std::string> keep = {"ZAV_KEEP=3"};
+    uintmax_t dat = 0, idx = 0;
+    for (int run = 1; run <= 30; ++run) {
+        ZavResult r = zav({"find", "alpha", "a.c"}, keep);
+        ASSERT_EQ(r.status, 0) << run << r.err;
+        ASSERT_TRUE(contains(r.out, "   60 occurrences of [alpha] in 1 files")) << r.out;
+        if (run == 4) {   // three kept and the new one
+            dat = fs::file_size(data_ / "ZAV03.DAT");
+            idx = fs::file_size(data_ / "ZAV03.IDX");
+        }
+    }
+    EXPECT_EQ(fs::file_size(data_ / "ZAV03.DAT"), dat);
+    EXPECT_LE(fs::file_size(data_ / "ZAV03.IDX"), idx + 2 * 1024);
+    EXPECT_EQ(tags_shown(zav({"show", "3"}).out), (std::set<int>{27, 28, 29, 30}));
+
+    ZavResult bad = zav({"find", "alpha", "a.c"}, {"ZAV_KEEP=0"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_TRUE(contains(bad.err, "ZAV_KEEP must be a number of searches from 1 to 1000")) << bad.err;
+}
+
+TEST_F(ZavRun, InitMakesAWorkingDatabaseWhateverTheDirectoryHolds) {
+    write("a.c", "int alpha;\n");
+    const std::string hit = "a.c:1:int alpha;\n";
+    struct Damage {
+        const char* what;
+        void (*apply)(const fs::path& data);
+    } damages[] = {
+        {"marked corrupt",
+         [](const fs::path& d) {
+             std::fstream f(d / "ZAV.DB", std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(10);
+             f.put('\x01');
+         }},
+        {"dictionary cut to 100 bytes", [](const fs::path& d) { fs::resize_file(d / "ZAV.DB", 100); }},
+        {"dictionary of garbage", [](const fs::path& d) { std::ofstream(d / "ZAV.DB") << std::string(3000, 'x'); }},
+        {"data file of set 3 cut short", [](const fs::path& d) { fs::resize_file(d / "ZAV03.DAT", 7); }},
+    };
+    for (const Damage& d : damages) {
+        ASSERT_EQ(zav({"find", "alpha", "a.c"}).status, 0) << d.what;
+        d.apply(data_);
+        ZavResult broken = zav({"find", "alpha", "a.c"});
+        EXPECT_EQ(broken.status, 1) << d.what;
+        EXPECT_TRUE(contains(broken.err, "zav: ")) << d.what << broken.err;
+        EXPECT_FALSE(contains(broken.out, "ERROR")) << d.what << broken.out;
+        ZavResult init = zav({"init"});
+        EXPECT_EQ(init.status, 0) << d.what << init.err;
+        ZavResult again = zav({"find", "alpha", "a.c"});
+        EXPECT_EQ(again.status, 0) << d.what << again.err;
+        EXPECT_EQ(again.out.substr(0, hit.size()), hit) << d.what;
+    }
+}
+
+TEST_F(ZavRun, OneCommandAtATimeEachPrintsItsOwnHits) {
+    write("a.c", "int alpha;\nint beta;\n");
+    ASSERT_EQ(zav({"init"}).status, 0);
+    // Another command holds the lock: the next one says once that it waits.
+    int fd = open((data_ / "zav.lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    pid_t first = start({"find", "alpha", "a.c"}, {}, "", "1");
+    pid_t second = start({"find", "beta", "a.c"}, {}, "", "2");
+    for (int i = 0; i < 200 && !contains(slurp(root_ / "err1.txt"), "waiting"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    close(fd);
+    ZavResult a = finish(first, "1"), b = finish(second, "2");
+    EXPECT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(a.out.substr(0, 17), "a.c:1:int alpha;\n") << a.out;
+    EXPECT_FALSE(contains(a.out, "beta")) << a.out;
+    EXPECT_EQ(b.out.substr(0, 16), "a.c:2:int beta;\n") << b.out;
+    EXPECT_FALSE(contains(b.out, "alpha")) << b.out;
+    size_t says = 0;
+    for (size_t at = a.err.find("waiting"); at != std::string::npos; at = a.err.find("waiting", at + 1)) ++says;
+    EXPECT_EQ(says, 1u) << a.err;
+}
+
+TEST_F(ZavRun, TheDepthOfTheProjectOnTheHostDoesNotCount) {
+    // 150 characters of host directories above the project, and a file
+    // argument outside the working directory (reached through the host
+    // root, so its whole host path counts there).
+    fs::path top = root_;
+    int levels = 0;
+    for (; top.string().size() < 150; ++levels) top /= "a-rather-long-directory-name";
+    fs::path deep = top / "include" / "dt-bindings" / "firmware" / "imx";
+    write((deep / "rsrc.h").string().substr(root_.string().size() + 1), "#define IMX_SC_R_A35 507\n");
+    write("other.c", "int x = IMX_SC_R_A35;\n");
+    std::string up;
+    for (int i = 0; i < levels + 4; ++i) up += "../";
+    ZavResult r = zav({"find", "IMX_SC_R_A35", "*.h", up + "other.c"}, {}, deep.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, 34), "rsrc.h:1:#define IMX_SC_R_A35 507\n") << r.out;
+    EXPECT_TRUE(contains(r.out, (root_ / "other.c").string() + ":1:int x = IMX_SC_R_A35;\n")) << r.out;
+    // The data directory lies as deep.
+    data_ = top / "data";
+    ZavResult d = zav({"find", "IMX_SC_R_A35", "rsrc.h"}, {}, deep.string());
+    EXPECT_EQ(d.status, 0) << d.err;
+}
+
+TEST_F(ZavRun, LongNamesAreFoundByWildcardsAndIncludes) {
+    write("fs/block_validity.c", "int ext4_map_blocks;\n");
+    write("fs/extents_status.c", "#include <linux/buffer_head.h>\nint ext4_map_blocks;\n");
+    write("fs/inode.c", "int ext4_map_blocks;\n");
+    write("include/linux/buffer_head.h", "struct buffer_head;\n");
+    ZavResult r = zav({"find", "ext4_map_blocks", "fs/*.c"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find("3 files")),
+              "fs/block_validity.c:1:int ext4_map_blocks;\n"
+              "fs/extents_status.c:2:int ext4_map_blocks;\n"
+              "fs/inode.c:1:int ext4_map_blocks;\n")
+        << r.out;
+    ZavResult inc = zav({"find", "-i", "buffer_head", "fs/extents_status.c"}, {"INCLUDE=include"});
+    ASSERT_EQ(inc.status, 0) << inc.err;
+    EXPECT_TRUE(contains(inc.out, "include/linux/buffer_head.h:1:struct buffer_head;\n")) << inc.out;
+
+    // A path that no record field holds is named in full, never cut.
+    std::string name = "fs/" + std::string(70, 'n') + ".c";
+    write(name, "int ext4_map_blocks;\n");
+    ZavResult too_long = zav({"find", "ext4_map_blocks", name});
+    EXPECT_EQ(too_long.status, 1);
+    EXPECT_TRUE(contains(too_long.err, "zav: srcfind: Can't open input file with a path of more than 64 characters: [" +
+                                           name + "]\n"))
+        << too_long.err;
+}
+
+TEST_F(ZavRun, ASignalDuringASearchActsAsEscAndLeavesTheDatabaseSound) {
+    std::string big = "int alpha;\n";
+    for (int i = 0; i < 1000000; ++i) big += "x = \"alpha\"; /* alpha */\n";
+    write("big.c", big);
+    write("small.c", "int alpha;\n");
+    for (int sig : {SIGINT, SIGTERM}) {
+        pid_t pid = start({"find", "alpha", "big.c"});
+        // Once srcfind reads big.c, the search is under way.
+        bool reading = false;
+        for (int i = 0; i < 5000 && !reading; ++i) {
+            pid_t child = child_of(pid);
+            reading = child > 0 && has_open(child, "/big.c");
+            if (!reading) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(reading);
+        kill(pid, sig);
+        ZavResult r = finish(pid);
+        EXPECT_EQ(r.status, 130) << sig << r.err;
+        EXPECT_TRUE(contains(r.out, "** SCAN WAS INTERRUPTED **\n")) << sig << r.out;
+        EXPECT_TRUE(contains(r.out, "\n1 files  -  ")) << sig << r.out;
+        ZavResult next = zav({"find", "alpha", "small.c"});
+        EXPECT_EQ(next.status, 0) << sig << next.err;
+        EXPECT_EQ(next.out.substr(0, 21), "small.c:1:int alpha;\n") << next.out;
+        EXPECT_EQ(zav({"show", "3"}).status, 0);
+    }
+}
+
+TEST_F(ZavRun, ModuleMessagesGoToStandardErrorInFull) {
+    // A screen file that srcfind finds first along DBPATH (the data
+    // directory leads it) and cannot use: the message table names the error.
+    write("a.c", "int alpha;\n");
+    ASSERT_EQ(zav({"init"}).status, 0);
+    std::ofstream(data_ / "ZAV.SCN") << "not a screen file";
+    ZavResult r = zav({"find", "alpha", "a.c"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.err, "zav: srcfind: File ID invalid: ")) << r.err;
+    EXPECT_TRUE(contains(r.err, "ZAV.SCN\n")) << r.err;
+    EXPECT_FALSE(contains(r.out, "File ID")) << r.out;
+    fs::remove(data_ / "ZAV.SCN");
+
+    // A line too long: its text with tabs as blanks, and where the scan was.
+    write("long.c", "int alpha;\n\t\tx = " + std::string(260, 'y') + ";\n");
+    ZavResult line = zav({"find", "-v", "alpha", "long.c"});
+    EXPECT_EQ(line.status, 1);
+    EXPECT_TRUE(contains(line.err, "zav: srcfind: Can't process line with more than 255 characters.\n")) << line.err;
+    EXPECT_TRUE(contains(line.err, "zav: srcfind: x = yyy")) << line.err;
+    EXPECT_FALSE(contains(line.err, "\t")) << line.err;
+    EXPECT_TRUE(contains(line.err, "zav: srcfind stopped in long.c (file #1")) << line.err;
+    EXPECT_TRUE(contains(line.err, "zav: srcfind ended with status 1\n")) << line.err;
+}
+
+TEST_F(ZavRun, ShowOfAnUndefinedSetSaysSo) {
+    ZavResult r = zav({"show", "9"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "zav: set 9 is not defined in the dictionary ZAV.DB\n");
+}
+
+}  // namespace
