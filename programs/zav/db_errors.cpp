@@ -6,6 +6,7 @@
 
 #include "db/db.h"
 #include "programs/zav/command_line.h"
+#include "programs/zav/result_keep.h"
 #include "screen/error_hook.h"
 
 namespace {
@@ -46,6 +47,18 @@ int zav_db_errors_caught(std::string* message) {
     return g_caught;
 }
 
+std::string zav_index_full_advice() {
+    return "the results kept fill it: set ZAV_KEEP lower than " + std::to_string(ZAV_KEEP_DEFAULT) +
+           " or search fewer files at once; zav init deletes all results";
+}
+
+std::string zav_module_advice(const std::string& message) {
+    std::string full = db_format_error(DBE_INDEX_FULL, "");
+    if (message.compare(0, full.size(), full) == 0)
+        return "the records written before it are kept; " + zav_index_full_advice();
+    return "";
+}
+
 std::string zav_db_error_text(int code, const char* file) {
     std::string text = db_format_error(code, file);
     switch (code) {
@@ -54,6 +67,8 @@ std::string zav_db_error_text(int code, const char* file) {
         return text + " (zav init makes a fresh database; it deletes all results)";
     case DBE_DICT_READ:
         return text + " (the dictionary ZAV.DB cannot be read; zav init makes a fresh database)";
+    case DBE_INDEX_FULL:
+        return text + " (" + zav_index_full_advice() + ")";
     default:
         return text;
     }

@@ -19,3 +19,9 @@ int zav_db_errors_caught(std::string* message);
 // database's text, and for the codes that a user meets in real use what
 // the state means and what to do.
 std::string zav_db_error_text(int code, const char* file);
+
+// What to do about a full index file of set 3, in words.
+std::string zav_index_full_advice();
+// For a message of a module: what the state means and what to do, or ""
+// when there is nothing to add.
+std::string zav_module_advice(const std::string& message);

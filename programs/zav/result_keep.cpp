@@ -2,8 +2,10 @@
 #include "programs/zav/result_keep.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,11 +14,21 @@
 
 #include "db/db.h"
 #include "db/db_bytes.h"
+#include "platform/host_fs.h"
 #include "shell/suite_files.h"
 
 namespace {
 
-enum { TAG_OFFSET = 2, OUTPUT_LINE_OFFSET = 6, KEY_BY_OUTPUT_LINE = 0 };
+enum {
+    TAG_OFFSET = 2,
+    OUTPUT_LINE_OFFSET = 6,
+    KEY_BY_OUTPUT_LINE = 0,
+    // Three quarters of the limit: a search that could fill the rest is
+    // rare, and one that does is stopped with the index whole.
+    INDEX_CROWDED_PAGES = INDEX_MAX_PAGES / 4 * 3,
+};
+
+const char kHitsIndex[] = "ZAV03.IDX";
 
 const char kKeepFile[] = "zav-keep-3.rec";
 const char kKeepTemp[] = "zav-keep-3.tmp";
@@ -34,21 +46,23 @@ int find_tag(uint8_t* r, int32_t tag) {
     return rec_find(SET_HITS);
 }
 
-// The oldest tag to keep, walking back from the newest; 0 when set 3 holds
-// no more than `keep` searches (nothing to drop). *dropped counts the older
-// ones.
-int32_t oldest_kept(uint8_t* r, int keep, int* dropped) {
-    *dropped = 0;
-    if (!rec_last(SET_HITS)) return 0;
-    int32_t tag = tag_of(r);
-    int32_t oldest = 0;
-    for (int seen = 1;; ++seen) {
+// The tags of the searches in set 3, newest first.
+std::vector<int32_t> tags_newest_first(uint8_t* r) {
+    std::vector<int32_t> tags;
+    if (!rec_last(SET_HITS)) return tags;
+    for (int32_t tag = tag_of(r);; tag = tag_of(r)) {
+        tags.push_back(tag);
         if (!find_tag(r, tag) || !rec_prev(SET_HITS)) break;
-        if (seen == keep) oldest = tag;
-        if (seen >= keep) ++*dropped;
-        tag = tag_of(r);
     }
-    return *dropped ? oldest : 0;
+    return tags;
+}
+
+// Pages of the index file of set 3 (0 when it cannot be read).
+long index_pages(const std::string& dir) {
+    std::string found;
+    struct stat st;
+    if (!host_lookup(dir, kHitsIndex, &found) || stat(host_join(dir, found).c_str(), &st) != 0) return 0;
+    return static_cast<long>(st.st_size / INDEX_PAGE_SIZE);
 }
 
 bool sync_dir(const std::string& dir) {
@@ -132,18 +146,34 @@ int zav_keep_setting(int* keep, std::string* message) {
 }
 
 int zav_keep_newest(const std::string& data_dir, int keep, int* dropped, std::string* message) {
-    uint8_t* r = set_open(SET_HITS);
-    if (!r) {
-        *dropped = 0;
-        return 0;
+    *dropped = 0;
+    for (;;) {
+        uint8_t* r = set_open(SET_HITS);
+        if (!r) return 0;
+        set_select_key(SET_HITS, KEY_BY_OUTPUT_LINE);
+        std::vector<int32_t> tags = tags_newest_first(r);
+        // An index close to its page limit is rewritten even when it holds
+        // no more searches than are kept; when that is not enough, fewer
+        // are kept, down to the newest one.
+        bool crowded = index_pages(data_dir) > INDEX_CROWDED_PAGES;
+        if (crowded && static_cast<int>(tags.size()) <= keep) keep = static_cast<int>(tags.size()) / 2;
+        if (keep < 1) keep = 1;
+        bool rewrite = !tags.empty() && (static_cast<int>(tags.size()) > keep || crowded);
+        int32_t oldest = rewrite ? tags[std::min(tags.size(), static_cast<size_t>(keep)) - 1] : 0;
+        bool written = !rewrite || write_keep_file(data_dir, r, oldest, message);
+        set_close(SET_HITS);
+        if (!written) return 1;
+        if (!rewrite) return 0;
+        if (static_cast<int>(tags.size()) > keep) *dropped += static_cast<int>(tags.size()) - keep;
+        if (!restore_keep_file(data_dir, message)) return 1;
+        if (crowded) {
+            std::fprintf(stderr, "zav: %s is close to its limit of %d pages: only the newest %d searches are kept\n",
+                         kHitsIndex, INDEX_MAX_PAGES, keep);
+            if (index_pages(data_dir) <= INDEX_CROWDED_PAGES || keep == 1) return 0;
+        } else {
+            return 0;
+        }
     }
-    set_select_key(SET_HITS, KEY_BY_OUTPUT_LINE);
-    int32_t from = oldest_kept(r, keep, dropped);
-    bool written = from == 0 || write_keep_file(data_dir, r, from, message);
-    set_close(SET_HITS);
-    if (!written) return 1;
-    if (from == 0) return 0;
-    return restore_keep_file(data_dir, message) ? 0 : 1;
 }
 
 int zav_keep_finish(const std::string& data_dir, std::string* message) {

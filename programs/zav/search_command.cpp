@@ -12,6 +12,7 @@
 #include "db/db_bytes.h"
 #include "programs/zav/child_run.h"
 #include "programs/zav/data_dir.h"
+#include "programs/zav/db_errors.h"
 #include "programs/zav/places.h"
 #include "programs/zav/record_print.h"
 #include "programs/zav/result_keep.h"
@@ -131,7 +132,11 @@ int run_search(const ZavArgs& args, SearchJobKind kind) {
         messages.push_back(message);
     }
     std::fflush(stdout);
-    for (const std::string& line : messages) std::fprintf(stderr, "zav: srcfind: %s\n", line.c_str());
+    for (const std::string& line : messages) {
+        std::fprintf(stderr, "zav: srcfind: %s\n", line.c_str());
+        std::string advice = zav_module_advice(line);
+        if (!advice.empty()) std::fprintf(stderr, "zav: %s\n", advice.c_str());
+    }
     if (!messages.empty()) report_progress(progress);
     if (args.verbose) std::fprintf(stderr, "zav: srcfind ended with status %d\n", end.status);
     return exit_status(end, !messages.empty(), printed);

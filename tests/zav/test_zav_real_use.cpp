@@ -95,6 +95,43 @@ TEST_F(ZavRun, InitMakesAWorkingDatabaseWhateverTheDirectoryHolds) {
     }
 }
 
+TEST_F(ZavRun, AFullIndexIsReportedOnceAndTheWayOutWorks) {
+    write("a.c", "int alpha;\n");
+    ASSERT_EQ(zav({"find", "alpha", "a.c"}).status, 0);
+    // The index's next page at the limit: the next page it needs is refused.
+    auto set_next_page = [&](unsigned page) {
+        std::fstream f(data_ / "ZAV03.IDX", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(14);
+        f.put(static_cast<char>(page & 0xFF));
+        f.put(static_cast<char>(page >> 8));
+    };
+    set_next_page(32767);
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += "int alpha;\n";
+    write("b.c", text);
+    ZavResult full = zav({"find", "alpha", "b.c"});
+    EXPECT_EQ(full.status, 1);
+    const std::string said = "zav: srcfind: Index file full: ZAV03.IDX\n";
+    ASSERT_TRUE(contains(full.err, said)) << full.err;
+    EXPECT_EQ(full.err.find(said), full.err.rfind(said)) << full.err;
+    EXPECT_TRUE(contains(full.err, "set ZAV_KEEP lower")) << full.err;
+    // Not marked corrupt; the earlier search is still there.
+    ZavResult show = zav({"show", "3"});
+    EXPECT_EQ(show.status, 0) << show.err;
+    EXPECT_TRUE(contains(show.out, "tag=1 ")) << show.out;
+    ZavResult fewer = zav({"find", "alpha", "a.c"}, {"ZAV_KEEP=1"});
+    EXPECT_EQ(fewer.status, 0) << fewer.err;
+    EXPECT_EQ(fewer.out.substr(0, 17), "a.c:1:int alpha;\n") << fewer.out;
+
+    // An index file close to the limit is rewritten before the search.
+    set_next_page(30000);
+    fs::resize_file(data_ / "ZAV03.IDX", 30000 * 1024);
+    ZavResult crowded = zav({"find", "alpha", "a.c"});
+    EXPECT_EQ(crowded.status, 0) << crowded.err;
+    EXPECT_TRUE(contains(crowded.err, "close to its limit")) << crowded.err;
+    EXPECT_LT(fs::file_size(data_ / "ZAV03.IDX"), 100u * 1024);
+}
+
 TEST_F(ZavRun, OneCommandAtATimeEachPrintsItsOwnHits) {
     write("a.c", "int alpha;\nint beta;\n");
     ASSERT_EQ(zav({"init"}).status, 0);
