@@ -3,10 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "db/db_bytes.h"
 #include "db/db_error.h"
 #include "platform/dos_files.h"
+#include "screen/error_hook.h"
 
 namespace {
 
@@ -25,6 +27,13 @@ int read_at(int handle, uint32_t offset, void* out, uint32_t count) {
     if (dos_seek(handle, static_cast<int32_t>(offset), DOS_SEEK_SET) != static_cast<int32_t>(offset))
         return 0;
     return dos_read(handle, out, count) == static_cast<int32_t>(count);
+}
+
+// A definition that cannot be read is the dictionary's fault: the message
+// names the dictionary, not the set's data file.
+void report_dictionary_error(const Database* db) {
+    std::string name = std::string(db->name) + ".DB";
+    report_error(DBE_DICT_READ, name.c_str());
 }
 
 }  // namespace
@@ -61,7 +70,7 @@ SetControl* set_definition_load(int set_number) {
     }
     uint8_t bounds[8];
     if (!read_at(db->dict_handle, DB_DICT_TABLE_OFFSET + 4u * set_number, bounds, 8)) {
-        report_set_error(DBE_DICT_READ, set_number);
+        report_dictionary_error(db);
         return nullptr;
     }
     uint32_t start = le32(bounds), end = le32(bounds + 4);
@@ -70,7 +79,7 @@ SetControl* set_definition_load(int set_number) {
         return nullptr;
     }
     if (end < start || end - start < DEF_FIELDS || end - start > DEF_MAX_SIZE) {
-        report_set_error(DBE_DICT_READ, set_number);
+        report_dictionary_error(db);
         return nullptr;
     }
     uint32_t size = end - start;
@@ -98,7 +107,8 @@ SetControl* set_definition_load(int set_number) {
     }
     if (code) {
         set_definition_free(sc);
-        report_set_error(code, set_number);
+        if (code == DBE_DICT_READ) report_dictionary_error(db);
+        else report_set_error(code, set_number);
         return nullptr;
     }
     sc->index = sc->dict_index;

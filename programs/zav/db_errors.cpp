@@ -66,7 +66,7 @@ std::string zav_db_error_text(int code, const char* file) {
     case DBE_CORRUPT_DENIED:
         return text + " (zav init makes a fresh database; it deletes all results)";
     case DBE_DICT_READ:
-        return text + " (the dictionary ZAV.DB cannot be read; zav init makes a fresh database)";
+        return text + " (the dictionary cannot be read; zav init makes a fresh database)";
     case DBE_INDEX_FULL:
         return text + " (" + zav_index_full_advice() + ")";
     default:

@@ -224,3 +224,23 @@ TEST_F(TmuxTerminal, SignalRestoresTheTerminal) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TmuxTerminal, AFatalMessageStaysAfterTheTerminalIsRestored) {
+    // srcfind finds a screen file it cannot use in its working directory:
+    // the message comes after the program has left the alternate screen.
+    std::string dir = std::string(ZAV_BINARY_DIR) + "/" + socket_ + ".dir";
+    run({"mkdir", "-p", dir});
+    run({"sh", "-c", "printf 'not a screen file' > " + dir + "/ZAV.SCN"});
+    start("cd " + dir + " && ZAV_CONSOLE=terminal ZAV_DRIVES=C:/ " + std::string(ZAV_SUITE_DIR) +
+              "/srcfind '*ZAV*' '*GIP*' x a.c",
+          80, 25);
+    std::string after = wait_for("done");
+    run({"rm", "-rf", dir});
+    EXPECT_NE(after.find("File ID invalid: ZAV.SCN"), std::string::npos) << after;
+    EXPECT_NE(after.find("demo ended 4"), std::string::npos) << after;
+    EXPECT_NE(after.find("\nicanon"), std::string::npos) << after;
+}
+
+}  // namespace
