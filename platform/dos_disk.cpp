@@ -13,7 +13,10 @@
 
 namespace {
 constexpr uint64_t SECTOR_BYTES = 512;
+uint64_t g_free_limit = UINT64_MAX;
 }
+
+void dos_free_space_limit(uint64_t bytes) { g_free_limit = bytes; }
 
 int dos_free_space(int drive, DosFreeSpace* out) {
     if (!drive_mapped(drive)) {
@@ -30,6 +33,7 @@ int dos_free_space(int drive, DosFreeSpace* out) {
     // What an ordinary process may still write: the blocks kept for the
     // superuser are not free space to a DOS program.
     uint64_t free_bytes = static_cast<uint64_t>(vfs.f_bavail) * unit;
+    if (free_bytes > g_free_limit) free_bytes = g_free_limit;
     uint64_t sectors = unit >= SECTOR_BYTES ? unit / SECTOR_BYTES : 1;
     while (total_bytes / (sectors * SECTOR_BYTES) > 0xFFFFFFFFull) sectors *= 2;
     uint64_t cluster = sectors * SECTOR_BYTES;

@@ -11,3 +11,7 @@ struct DosFreeSpace {
 
 // drive 0 = current, 1 = A. 0, or -1 with DOS_INVALID_DRIVE.
 int dos_free_space(int drive, DosFreeSpace* out);
+
+// Test double: the free space reported is at most `bytes` (UINT64_MAX,
+// the default: what the host says).
+void dos_free_space_limit(uint64_t bytes);

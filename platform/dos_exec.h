@@ -52,8 +52,9 @@ void dos_terminate_channel_take();
 
 // Test double: while set, dos_exec calls `fn` instead of starting a host
 // program, after checking the program path as usual; `fn` returns what
-// dos_exec returns and calls dos_exec_double_terminate for the terminate
-// calls of its run. nullptr restores the real EXEC.
+// dos_exec returns, fills *end (end->status is the child's own terminate
+// code) and calls dos_exec_double_terminate for each program it ran, as a
+// command interpreter reports them. nullptr restores the real EXEC.
 using DosExecDouble = int (*)(const DosExecRequest& request, DosExecEnd* end);
 void dos_exec_set_double(DosExecDouble fn);
 void dos_exec_double_terminate(uint8_t code);

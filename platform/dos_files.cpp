@@ -482,6 +482,11 @@ int dos_set_ftime(int handle, uint16_t date, uint16_t time) {
     return 0;
 }
 
+int dos_flush_buffers() {
+    int err = disk_buffer_flush_all();
+    return err ? fail(host_dos_error(err, DOS_ACCESS_DENIED)) : 0;
+}
+
 int dos_set_handle_count(int count) {
     ensure_table();
     if (count < 0 || count > MAX_HANDLES) return fail(DOS_TOO_MANY_FILES);

@@ -57,6 +57,9 @@ int dos_set_ftime(int handle, uint16_t date, uint16_t time);
 // with 1 for a count outside 0 and 2..64.
 int dos_set_buffers(int count);
 
+// Writes back what the disk buffers hold (DOS function 0Dh): 0 or -1.
+int dos_flush_buffers();
+
 // The handle count (DOS function 67h): 0 or -1.
 int dos_set_handle_count(int count);
 int dos_handle_count();
