@@ -71,3 +71,8 @@ RunnerExec runner_exec(const std::string& program, const std::string& tail,
     if (g_terminates > 0) out.shell_code = g_last;
     return out;
 }
+
+bool runner_command_fits(const char* command) {
+    std::string tail = runner_command_tail(command);
+    return command && std::string(command).size() + 3 == tail.size();
+}

@@ -48,3 +48,8 @@ struct RunnerExec {
 // no external program ran.
 RunnerExec runner_exec(const std::string& program, const std::string& tail,
                        const std::vector<std::string>* env);
+
+// True when `command` fits a command tail whole ("/c " and at most 123
+// characters, without carriage returns or line feeds): a longer one would
+// be cut, and a cut command may name another file than the one meant.
+bool runner_command_fits(const char* command);
