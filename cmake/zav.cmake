@@ -23,6 +23,7 @@ function(zav_program name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZAV_SUITE_DIR})
+  add_dependencies(suite ${name})
 endfunction()
 
 # zav_test(NAME DEPS dep...): one GoogleTest program of every .cpp in the

@@ -6,8 +6,10 @@
 # The database lives in build/demo-data unless ZAV_DATA names another place.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja
-cmake --build build
+# Only the suite (its programs and data files) is built: no tests, no
+# benchmarks, and no test or benchmark dependency is needed.
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build --target suite
 export ZAV_DATA="${ZAV_DATA:-$PWD/build/demo-data}"
 export INCLUDE="$PWD/data/sample/include"
 if [ "$#" -gt 0 ]; then
