@@ -60,7 +60,7 @@ void list_directory(const char* name, char* out, size_t size) {
     bool drive = name[0] && name[1] == ':';
     size_t n = 0;
     if (sep) {
-        n = (size_t)(sep - name);
+        n = static_cast<size_t>(sep - name);
         if (n == 0 || (drive && n == 2)) n++;  // the root keeps its separator
     } else if (drive) {
         n = 2;
@@ -111,7 +111,7 @@ int source_directory(const char* path, char* out, size_t size) {
     const char* sep = strrchr(path, '\\');
     const char* slash = strrchr(path, '/');
     if (!sep || (slash && slash > sep)) sep = slash;
-    std::string part = sep ? std::string(path, (size_t)(sep - path)) : std::string();
+    std::string part = sep ? std::string(path, static_cast<size_t>(sep - path)) : std::string();
     if (part.empty() && strchr(path, ':')) part = std::string(path, 2);
     std::string cwd;
     int drive = part.size() >= 2 && part[1] == ':' ? ((part[0] | 0x20) - 'a' + 1) : 0;
@@ -242,7 +242,7 @@ int open_source(bool include, const char* name, SourceReader* r, SourceFile* f,
         return search_fail(status, SEARCH_PATH_TOO_LONG, SOURCE_DIR_MAX, shown.c_str());
     }
     for (char* p = opened; *p; ++p)
-        if (*p >= 'a' && *p <= 'z') *p = (char)(*p - 32);
+        if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 32);
     f->handle = handle;
     memcpy(f->name, opened, sizeof f->name);
     snprintf(f->directory, sizeof f->directory, "%s\\", dir);

@@ -6,14 +6,15 @@
 namespace {
 
 void mark(SourceReader* r, int from, int to) {
-    for (int i = from; i <= to && i < (int)sizeof r->highlight; ++i) r->highlight[i] = ATTR_MATCHED;
+    for (int i = from; i <= to && i < static_cast<int>(sizeof r->highlight); ++i)
+        r->highlight[i] = ATTR_MATCHED;
 }
 
 // First occurrence of `what` in the search line at or after `from`, or -1.
 int find_in_line(const SourceReader* r, std::string_view what, int from) {
-    std::string_view line(reader_search_line(r), (size_t)r->length);
-    size_t at = line.find(what, (size_t)from);
-    return at == std::string_view::npos ? -1 : (int)at;
+    std::string_view line(reader_search_line(r), static_cast<size_t>(r->length));
+    size_t at = line.find(what, static_cast<size_t>(from));
+    return at == std::string_view::npos ? -1 : static_cast<int>(at);
 }
 
 // The qualifier head and member written apart (step for alternate forms).
@@ -22,15 +23,15 @@ int match_head_and_member(const IdentEntry& e, SourceReader* r, const MatchConte
     if (head < 0) return 0;
     char qualified[IDENT_FORM_SIZE + 2];
     qualified[0] = '.';
-    memcpy(qualified + 1, e.qual_member, (size_t)e.member_len + 1);
+    memcpy(qualified + 1, e.qual_member, static_cast<size_t>(e.member_len) + 1);
     int qual_len = 1;
-    int member = find_in_line(r, std::string_view(qualified, (size_t)e.member_len + 1), 0);
+    int member = find_in_line(r, std::string_view(qualified, static_cast<size_t>(e.member_len) + 1), 0);
     if (member < 0) {
         qualified[0] = '-';
         qualified[1] = '>';
-        memcpy(qualified + 2, e.qual_member, (size_t)e.member_len + 1);
+        memcpy(qualified + 2, e.qual_member, static_cast<size_t>(e.member_len) + 1);
         qual_len = 2;
-        member = find_in_line(r, std::string_view(qualified, (size_t)e.member_len + 2), 0);
+        member = find_in_line(r, std::string_view(qualified, static_cast<size_t>(e.member_len) + 2), 0);
     }
     if (member < 0) return 0;
     if (!whole_word_at(r, e.head_len, head, ctx.word_class) ||
@@ -46,16 +47,16 @@ void record_column(ColumnList* list, int column) {
     for (int i = 0; i < list->count; ++i)
         if (list->columns[i] == column) return;
     if (list->count >= OUTPUT_COLUMN_COUNT) return;
-    list->columns[list->count++] = (uint16_t)column;
+    list->columns[list->count++] = static_cast<uint16_t>(column);
 }
 
 void column_list_clear(ColumnList* list) { *list = ColumnList{}; }
 
 int whole_word_at(const SourceReader* r, int length, int column, const uint8_t* word_class) {
     const char* s = r->line;
-    if (column > 0 && word_class[(unsigned char)s[column - 1]]) return 0;
+    if (column > 0 && word_class[static_cast<unsigned char>(s[column - 1])]) return 0;
     int after = column + length;
-    if (after <= r->length && word_class[(unsigned char)s[after]]) return 0;
+    if (after <= r->length && word_class[static_cast<unsigned char>(s[after])]) return 0;
     return 1;
 }
 
@@ -73,12 +74,12 @@ int match_entry(IdentTable* t, SourceReader* r, int index, int mode, const char*
         std::string_view what(pattern);
         int at = what.empty() ? -1 : find_in_line(r, what, 0);
         while (at >= 0) {
-            if (whole_word_at(r, (int)what.size(), at, ctx.word_class)) {
+            if (whole_word_at(r, static_cast<int>(what.size()), at, ctx.word_class)) {
                 ++count;
                 if (ctx.columns) record_column(ctx.columns, at + 1);
-                mark(r, at, at + (int)what.size() - 1);
+                mark(r, at, at + static_cast<int>(what.size()) - 1);
             }
-            at = find_in_line(r, what, at + (int)what.size());
+            at = find_in_line(r, what, at + static_cast<int>(what.size()));
         }
     }
     if (mode == -1) return count;
@@ -105,11 +106,11 @@ int ident_match_token(IdentTable* t, SourceReader* r, char* token, int length,
     if (r->watch_auto && (r->watch_owner != t || r->watch_version != t->forms_version))
         ident_watch(t, r);
     if (length <= 0 || length > IDENT_MAX || !t->any_length[length] ||
-        !t->any_first[(unsigned char)token[0]])
+        !t->any_first[static_cast<unsigned char>(token[0])])
         return 0;
     if (t->case_option)
         for (int i = 0; i < length; ++i)
-            if (token[i] >= 'a' && token[i] <= 'z') token[i] = (char)(token[i] - 32);
+            if (token[i] >= 'a' && token[i] <= 'z') token[i] = static_cast<char>(token[i] - 32);
     MatchContext ctx;
     ctx.word_class = ident_class(t->qualified_mode > 0 && !include_mark);
     ctx.columns = columns;

@@ -15,17 +15,17 @@ int invalid(SearchStatus* status, const char* text) {
 
 void to_capitals(char* s) {
     for (; *s; ++s)
-        if (*s >= 'a' && *s <= 'z') *s = (char)(*s - 32);
+        if (*s >= 'a' && *s <= 'z') *s = static_cast<char>(*s - 32);
 }
 
 // Sets the alternate form to the search form with `cut` characters at `pos`
 // replaced by `with`. False when the result does not fit.
 bool switch_qualifier(IdentEntry* e, int pos, int cut, const char* with) {
-    int len = (int)strlen(e->search_form);
-    int with_len = (int)strlen(with);
+    int len = static_cast<int>(strlen(e->search_form));
+    int with_len = static_cast<int>(strlen(with));
     if (len - cut + with_len > IDENT_MAX) return false;
-    memcpy(e->alternate_form, e->search_form, (size_t)pos);
-    memcpy(e->alternate_form + pos, with, (size_t)with_len);
+    memcpy(e->alternate_form, e->search_form, static_cast<size_t>(pos));
+    memcpy(e->alternate_form + pos, with, static_cast<size_t>(with_len));
     strcpy(e->alternate_form + pos + with_len, e->search_form + pos + cut);
     return true;
 }
@@ -40,7 +40,7 @@ void split_qualified(IdentEntry* e) {
         qlen = 2;
     }
     if (!q) return;
-    memcpy(e->qual_head, alt, (size_t)(q - alt));
+    memcpy(e->qual_head, alt, static_cast<size_t>(q - alt));
     e->qual_head[q - alt] = 0;
     strcpy(e->qual_member, q + qlen);
 }
@@ -48,7 +48,7 @@ void split_qualified(IdentEntry* e) {
 void note_form(IdentTable* t, const char* form, int len) {
     if (len == 0) return;
     t->any_length[len] = 1;
-    unsigned char c = (unsigned char)form[0];
+    unsigned char c = static_cast<unsigned char>(form[0]);
     t->any_first[c] = 1;
     if (t->case_option && c >= 'A' && c <= 'Z') t->any_first[c + 32] = 1;
 }
@@ -56,10 +56,10 @@ void note_form(IdentTable* t, const char* form, int len) {
 void store(IdentTable* t, const IdentEntry& e) {
     IdentEntry& slot = t->entries[t->count++];
     slot = e;
-    slot.search_len = (uint8_t)strlen(slot.search_form);
-    slot.alternate_len = (uint8_t)strlen(slot.alternate_form);
-    slot.head_len = (uint8_t)strlen(slot.qual_head);
-    slot.member_len = (uint8_t)strlen(slot.qual_member);
+    slot.search_len = static_cast<uint8_t>(strlen(slot.search_form));
+    slot.alternate_len = static_cast<uint8_t>(strlen(slot.alternate_form));
+    slot.head_len = static_cast<uint8_t>(strlen(slot.qual_head));
+    slot.member_len = static_cast<uint8_t>(strlen(slot.qual_member));
     note_form(t, slot.search_form, slot.search_len);
     note_form(t, slot.alternate_form, slot.alternate_len);
     note_form(t, slot.qual_head, slot.head_len);
@@ -85,10 +85,10 @@ int validate_identifier(IdentTable* t, IdentEntry* e, SearchStatus* status) {
             if (i < 2 || s[i - 1] != '-') return invalid(status, s);
             t->qualified_mode++;
         } else if (c == '.') {
-            if (i == 0 || !word[(unsigned char)s[i + 1]]) return invalid(status, s);
+            if (i == 0 || !word[static_cast<unsigned char>(s[i + 1])]) return invalid(status, s);
             t->qualified_mode++;
             if (!switch_qualifier(e, i, 1, "->")) return invalid(status, s);
-        } else if (!word[(unsigned char)c]) {
+        } else if (!word[static_cast<unsigned char>(c)]) {
             return invalid(status, s);
         }
     }
@@ -126,7 +126,7 @@ int ident_list_from_arg(IdentTable* t, const char* arg, SearchStatus* status) {
         const char* q = p;
         while (q < end && *q != ' ') ++q;
         char word[IDENT_MAX + 2];
-        size_t n = (size_t)(q - p);
+        size_t n = static_cast<size_t>(q - p);
         if (n > IDENT_MAX + 1) n = IDENT_MAX + 1;  // still refused as too long
         memcpy(word, p, n);
         word[n] = 0;

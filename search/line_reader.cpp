@@ -19,7 +19,7 @@ int refill(LineReader* r) {
     }
     r->generation++;
     r->block[r->fill] = 0;
-    const uint32_t room = (uint32_t)r->block.size() - 1;
+    const uint32_t room = static_cast<uint32_t>(r->block.size()) - 1;
     while (!r->at_end && r->fill < room) {
         int32_t got = dos_read(r->handle, r->block.data() + r->fill, room - r->fill);
         if (got < 0) return -1;
@@ -28,16 +28,18 @@ int refill(LineReader* r) {
             break;
         }
         // A Ctrl-Z ends a text file: keep what stands before it.
-        void* eof_mark = memchr(r->block.data() + r->fill, 0x1A, (size_t)got);
+        void* eof_mark = memchr(r->block.data() + r->fill, 0x1A, static_cast<size_t>(got));
         if (eof_mark) {
-            uint32_t kept = (uint32_t)((uint8_t*)eof_mark - (r->block.data() + r->fill));
+            uint32_t kept =
+                static_cast<uint32_t>(static_cast<uint8_t*>(eof_mark) - (r->block.data() + r->fill));
             if (!r->zero_seen && memchr(r->block.data() + r->fill, 0, kept)) r->zero_seen = true;
             r->fill += kept;
             r->at_end = true;
             break;
         }
-        if (!r->zero_seen && memchr(r->block.data() + r->fill, 0, (size_t)got)) r->zero_seen = true;
-        r->fill += (uint32_t)got;
+        if (!r->zero_seen && memchr(r->block.data() + r->fill, 0, static_cast<size_t>(got)))
+            r->zero_seen = true;
+        r->fill += static_cast<uint32_t>(got);
         break;
     }
     r->block[r->fill] = 0;
@@ -47,7 +49,7 @@ int refill(LineReader* r) {
 int too_long(const uint8_t* start, int size, SearchStatus* status) {
     char shown[255];
     int n = size - 1 < 254 ? size - 1 : 254;
-    memcpy(shown, start, (size_t)n);
+    memcpy(shown, start, static_cast<size_t>(n));
     shown[n] = 0;
     search_fail(status, SEARCH_LINE_TOO_LONG, size, shown);
     return LINE_ERROR;
@@ -73,15 +75,15 @@ int line_read(LineReader* r, char* buffer, int size, int* length, SearchStatus* 
     for (;;) {
         const uint8_t* start = r->block.data() + r->pos;
         uint32_t avail = r->fill - r->pos;
-        const uint8_t* nl = (const uint8_t*)memchr(start, '\n', avail);
-        if (nl || r->at_end || avail >= (uint32_t)size) {
-            uint32_t raw = nl ? (uint32_t)(nl - start) : avail;
+        const uint8_t* nl = static_cast<const uint8_t*>(memchr(start, '\n', avail));
+        if (nl || r->at_end || avail >= static_cast<uint32_t>(size)) {
+            uint32_t raw = nl ? static_cast<uint32_t>(nl - start) : avail;
             if (raw == 0 && !nl) return LINE_END;
             uint32_t chars = raw;
             if (nl && chars > 0 && start[chars - 1] == '\r') chars--;  // CR LF -> LF
-            if (chars > (uint32_t)max_chars) return too_long(start, size, status);
+            if (chars > static_cast<uint32_t>(max_chars)) return too_long(start, size, status);
             memcpy(buffer, start, chars);
-            int n = (int)chars;
+            int n = static_cast<int>(chars);
             if (nl) buffer[n++] = '\n';
             buffer[n] = 0;
             *length = n;
@@ -102,14 +104,15 @@ int line_skip_plain(LineReader* r, int size, const char* stops, const char* cons
     // The first stop character ahead (the zero behind the data ends the
     // search at `fill`) and the first occurrence of each form.
     if (r->stop_gen != r->generation || r->stop_at < r->pos) {
-        r->stop_at = r->pos + (uint32_t)strcspn((const char*)b + r->pos, stops);
+        r->stop_at =
+            r->pos + static_cast<uint32_t>(strcspn(reinterpret_cast<const char*>(b) + r->pos, stops));
         r->stop_gen = r->generation;
     }
     uint32_t limit = r->stop_at < r->fill ? r->stop_at : r->fill;
     for (int i = 0; i < count && i < LINE_SKIP_FORMS; ++i) {
         if (r->form_gen[i] != r->generation || r->form_at[i] < r->pos) {
             const void* at = memmem(b + r->pos, r->fill - r->pos, forms[i], lengths[i]);
-            r->form_at[i] = at ? (uint32_t)((const uint8_t*)at - b) : r->fill;
+            r->form_at[i] = at ? static_cast<uint32_t>(static_cast<const uint8_t*>(at) - b) : r->fill;
             r->form_gen[i] = r->generation;
         }
         if (r->form_at[i] < limit) limit = r->form_at[i];
@@ -117,11 +120,11 @@ int line_skip_plain(LineReader* r, int size, const char* stops, const char* cons
     int lines = 0;
     while (r->pos < limit) {
         const uint8_t* start = b + r->pos;
-        const uint8_t* nl = (const uint8_t*)memchr(start, '\n', limit - r->pos);
+        const uint8_t* nl = static_cast<const uint8_t*>(memchr(start, '\n', limit - r->pos));
         if (!nl) break;
-        uint32_t raw = (uint32_t)(nl - start);
+        uint32_t raw = static_cast<uint32_t>(nl - start);
         uint32_t chars = raw > 0 && start[raw - 1] == '\r' ? raw - 1 : raw;
-        if (chars > (uint32_t)(size - 2)) break;  // left for line_read to refuse
+        if (chars > static_cast<uint32_t>(size - 2)) break;  // left for line_read to refuse
         r->pos += raw + 1;
         ++lines;
     }
@@ -154,8 +157,8 @@ uint32_t line_chars(const uint8_t* b, uint32_t start, uint32_t end, bool has_lf)
                      uint32_t* lines, uint32_t* stop) {
     uint32_t n = 0;
     while (pos < end) {
-        const uint8_t* nl = (const uint8_t*)memchr(b + pos, '\n', end - pos);
-        uint32_t line_end = nl ? (uint32_t)(nl - b) : end;
+        const uint8_t* nl = static_cast<const uint8_t*>(memchr(b + pos, '\n', end - pos));
+        uint32_t line_end = nl ? static_cast<uint32_t>(nl - b) : end;
         if (line_chars(b, pos, line_end, nl != nullptr) > max_chars) {
             *lines = n;
             *stop = pos;
@@ -176,7 +179,8 @@ uint64_t lf_mask64(const uint8_t* p) {
     uint64_t m = 0;
     for (int k = 0; k < 4; ++k) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        m |= (uint64_t)(uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)) << (16 * k);
+        m |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))))
+             << (16 * k);
     }
     return m;
 }
@@ -198,10 +202,11 @@ int count_lines_wide(const uint8_t* b, uint32_t pos, uint32_t end, uint32_t max_
             continue;
         }
         if (i < measured_to) continue;
-        const uint8_t* before = i > pos ? (const uint8_t*)memrchr(b + pos, '\n', i - pos) : nullptr;
-        uint32_t start = before ? (uint32_t)(before - b) + 1 : pos;
-        const uint8_t* nl = (const uint8_t*)memchr(b + i, '\n', end - i);
-        uint32_t line_end = nl ? (uint32_t)(nl - b) : end;
+        const uint8_t* before =
+            i > pos ? static_cast<const uint8_t*>(memrchr(b + pos, '\n', i - pos)) : nullptr;
+        uint32_t start = before ? static_cast<uint32_t>(before - b) + 1 : pos;
+        const uint8_t* nl = static_cast<const uint8_t*>(memchr(b + i, '\n', end - i));
+        uint32_t line_end = nl ? static_cast<uint32_t>(nl - b) : end;
         if (line_chars(b, start, line_end, nl != nullptr) > max_chars) {
             *lines = n;
             *stop = start;
@@ -227,14 +232,15 @@ int line_count_plain(LineReader* r, int size, uint32_t bytes, uint32_t* lines) {
     // Whole lines: up to the line end at or after `bytes`, or the data's end.
     uint32_t end = r->fill;
     if (r->fill - r->pos > bytes) {
-        const uint8_t* nl = (const uint8_t*)memchr(b + r->pos + bytes, '\n', r->fill - r->pos - bytes);
-        if (nl) end = (uint32_t)(nl - b) + 1;
+        const uint8_t* nl =
+            static_cast<const uint8_t*>(memchr(b + r->pos + bytes, '\n', r->fill - r->pos - bytes));
+        if (nl) end = static_cast<uint32_t>(nl - b) + 1;
     }
     uint32_t stop = end;
 #if defined(__SSE2__)
-    int rc = count_lines_wide(b, r->pos, end, (uint32_t)(size - 2), lines, &stop);
+    int rc = count_lines_wide(b, r->pos, end, static_cast<uint32_t>(size - 2), lines, &stop);
 #else
-    int rc = count_lines_each(b, r->pos, end, (uint32_t)(size - 2), lines, &stop);
+    int rc = count_lines_each(b, r->pos, end, static_cast<uint32_t>(size - 2), lines, &stop);
 #endif
     r->pos = stop;
     if (rc < 0) return -1;

@@ -40,8 +40,8 @@ int next_option(OptionParser* p, int argc, char* const* argv, const char* letter
         bool option_arg = arg[0] == '-' &&
                           (p->end_of_options == 0 || p->end_of_options >= p->next_index);
         if (option_arg) {
-            if ((int)strlen(arg) > p->option_pos) {
-                int letter = (unsigned char)arg[p->option_pos++];
+            if (static_cast<int>(strlen(arg)) > p->option_pos) {
+                int letter = static_cast<unsigned char>(arg[p->option_pos++]);
                 if (letter != '-') {
                     const char* entry = find_letter(letters, letter);
                     if (!entry) {
@@ -51,7 +51,7 @@ int next_option(OptionParser* p, int argc, char* const* argv, const char* letter
                     } else if (entry[1] == ':') {
                         if (arg[p->option_pos] != 0) {
                             p->result_arg = arg + p->option_pos;
-                            p->option_pos = (int)strlen(arg);
+                            p->option_pos = static_cast<int>(strlen(arg));
                             result = letter;
                         } else if (p->next_index + 1 < argc && argv[p->next_index + 1][0] != '-') {
                             p->next_index++;

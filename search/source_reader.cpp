@@ -44,7 +44,7 @@ constexpr std::array<uint8_t, 256> make_class_table(uint8_t bit) {
 
 constexpr std::array<uint8_t, 256> make_upper() {
     std::array<uint8_t, 256> v{};
-    for (int c = 0; c < 256; ++c) v[c] = (uint8_t)((c >= 'a' && c <= 'z') ? c - 32 : c);
+    for (int c = 0; c < 256; ++c) v[c] = static_cast<uint8_t>((c >= 'a' && c <= 'z') ? c - 32 : c);
     return v;
 }
 
@@ -55,7 +55,7 @@ constexpr std::array<uint8_t, 256> kUpper = make_upper();
 
 // Sets length and end_pos from the zero-terminated text of the line.
 void measure_line(SourceReader* r) {
-    r->length = (int)strlen(r->line);
+    r->length = static_cast<int>(strlen(r->line));
     r->end_pos = r->length > 0 && r->line[r->length - 1] == '\n' ? r->length - 1 : r->length;
 }
 
@@ -68,7 +68,7 @@ bool is_include_keyword(const char* token, int length) {
 // it moved. (The line is zero-terminated and its line end is its last
 // character.)
 bool skip_inert(SourceReader* r, const char* stops) {
-    int i = r->cursor + (int)strcspn(r->line + r->cursor, stops);
+    int i = r->cursor + static_cast<int>(strcspn(r->line + r->cursor, stops));
     if (i > r->end_pos) i = r->end_pos;
     bool moved = i != r->cursor;
     r->cursor = i;
@@ -110,13 +110,12 @@ int reader_read_line(SourceReader* r) {
     if (rc == LINE_ERROR && r->status.code == SEARCH_READ_ERROR)
         snprintf(r->status.text, sizeof r->status.text, "%s", r->name);
     // Keep the buffer zero behind the text, as a fresh read leaves it.
-    if (r->raw_length > length)
-        memset(r->line + length, 0, (size_t)(r->raw_length - length));
+    if (r->raw_length > length) memset(r->line + length, 0, static_cast<size_t>(r->raw_length - length));
     r->line[length] = 0;
     r->raw_length = length;
     // A zero byte inside the line ends its text.
-    const void* zero = r->in.zero_seen ? memchr(r->line, 0, (size_t)length) : nullptr;
-    if (zero) length = (int)((const char*)zero - r->line);
+    const void* zero = r->in.zero_seen ? memchr(r->line, 0, static_cast<size_t>(length)) : nullptr;
+    if (zero) length = static_cast<int>(static_cast<const char*>(zero) - r->line);
     r->length = length;
     r->end_pos = length > 0 && r->line[length - 1] == '\n' ? length - 1 : length;
     r->cursor = 0;
@@ -131,7 +130,7 @@ void normalise_blanks(SourceReader* r) {
     // Most lines need no change: find the first character that does.
     int i = 0;
     for (; i < n; ++i) {
-        if (!(kClasses[(unsigned char)s[i]] & CLASS_BLANKS)) continue;
+        if (!(kClasses[static_cast<unsigned char>(s[i])] & CLASS_BLANKS)) continue;
         if (s[i] == '\t') break;
         if (i > 0 && s[i - 1] == ' ') break;                  // " " or "]" after a blank
         if (s[i] == ' ' && i > 0 && s[i - 1] == '[') break;
@@ -142,7 +141,7 @@ void normalise_blanks(SourceReader* r) {
     const int cursor = r->cursor < r->end_pos ? r->cursor : -1;
     int new_cursor = cursor;
     int w = i;
-    int last = i > 0 ? (unsigned char)s[i - 1] : -1;  // last character kept; none at the start
+    int last = i > 0 ? static_cast<unsigned char>(s[i - 1]) : -1;  // last character kept; none at the start
     for (; i < n; ++i) {
         char c = s[i] == '\t' ? ' ' : s[i];
         if (c == ' ' && (last == ' ' || last == '[')) {
@@ -152,9 +151,9 @@ void normalise_blanks(SourceReader* r) {
         if (c == ']' && last == ' ') --w;
         if (i == cursor) new_cursor = w;
         s[w++] = c;
-        last = (unsigned char)c;
+        last = static_cast<unsigned char>(c);
     }
-    if (w < n) memset(s + w, 0, (size_t)(n - w));
+    if (w < n) memset(s + w, 0, static_cast<size_t>(n - w));
     r->length = w;
     r->end_pos = w > 0 && s[w - 1] == '\n' ? w - 1 : w;
     r->cursor = cursor < 0 ? r->end_pos : new_cursor;
@@ -163,7 +162,8 @@ void normalise_blanks(SourceReader* r) {
 namespace {
 
 void make_upper_copy(SourceReader* r) {
-    for (int i = 0; i <= r->length; ++i) r->upper[i] = (char)kUpper[(unsigned char)r->line[i]];
+    for (int i = 0; i <= r->length; ++i)
+        r->upper[i] = static_cast<char>(kUpper[static_cast<unsigned char>(r->line[i])]);
 }
 
 // Trimming, then blank normalisation now or, with `defer`, when the line is
@@ -178,10 +178,10 @@ void prepare(SourceReader* r, bool defer, bool backslash_later = false) {
         int before = r->length;
         text_trim(r->line);
         measure_line(r);
-        memset(r->line + r->length, 0, (size_t)(before - r->length));
+        memset(r->line + r->length, 0, static_cast<size_t>(before - r->length));
     }
     if (r->normalise) {
-        if (defer && (backslash_later || !memchr(r->line, '\\', (size_t)r->length)))
+        if (defer && (backslash_later || !memchr(r->line, '\\', static_cast<size_t>(r->length))))
             r->normalise_pending = true;
         else normalise_blanks(r);
     }
@@ -196,8 +196,8 @@ const char kHotCharacters[] = "\"'/\\#";
 // change the reader's state: no character that is special to the reader,
 // no '#', and none of the watched forms.
 bool line_is_cold(const SourceReader* r) {
-    if ((int)strcspn(r->line, kHotCharacters) < r->end_pos) return false;
-    std::string_view line(reader_search_line(r), (size_t)r->length);
+    if (static_cast<int>(strcspn(r->line, kHotCharacters)) < r->end_pos) return false;
+    std::string_view line(reader_search_line(r), static_cast<size_t>(r->length));
     for (int i = 0; i < r->watch_count; ++i)
         if (line.find(std::string_view(r->watch[i], r->watch_len[i])) != std::string_view::npos)
             return false;
@@ -239,7 +239,7 @@ void reader_watch(SourceReader* r, const char* form) {
         return;
     }
     r->watch[r->watch_count] = form;
-    r->watch_len[r->watch_count] = (uint8_t)len;
+    r->watch_len[r->watch_count] = static_cast<uint8_t>(len);
     r->watch_count++;
 }
 
@@ -262,12 +262,12 @@ namespace {
 // literal still open at their end may close later).
 bool hash_words_inert(const uint8_t* s, size_t n, const uint8_t* word, bool follow, bool more) {
     static const char kInclude[] = "include";
-    for (const uint8_t* p = (const uint8_t*)memchr(s, '#', n); p;
-         p = (const uint8_t*)memchr(p, '#', n - (size_t)(p - s))) {
+    for (const uint8_t* p = static_cast<const uint8_t*>(memchr(s, '#', n)); p;
+         p = static_cast<const uint8_t*>(memchr(p, '#', n - static_cast<size_t>(p - s)))) {
         const uint8_t* end = s + n;
         const uint8_t* q = ++p;
         while (q < end && word[*q]) ++q;
-        size_t run = (size_t)(q - p);
+        size_t run = static_cast<size_t>(q - p);
         bool prefix = run <= 7 && memcmp(p, kInclude, run) == 0;
         if (!prefix) continue;                       // another word, whatever follows
         int c = q < end ? *q : -1;
@@ -308,10 +308,10 @@ bool holds_form(const uint8_t* s, size_t n, const char* form, size_t len) {
         for (; i + len - 1 + 16 <= n; i += 16) {
             __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
             __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + len - 1));
-            unsigned mask = (unsigned)_mm_movemask_epi8(
-                _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last)));
+            unsigned mask = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
             while (mask) {
-                unsigned bit = (unsigned)__builtin_ctz(mask);
+                unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
                 if (memcmp(s + i + bit + 1, form + 1, len - 2) == 0) return true;
                 mask &= mask - 1;
             }
@@ -327,13 +327,14 @@ bool holds_form(const uint8_t* s, size_t n, const char* form, size_t len) {
 bool reader_rest_is_cold(SourceReader* r, bool follow_includes) {
     if (r->watch_count == 0 || r->watch_all || r->in.zero_seen) return false;
     const uint8_t* word = ident_class(r->qualified);
-    std::string_view line(reader_search_line(r), (size_t)r->length);
+    std::string_view line(reader_search_line(r), static_cast<size_t>(r->length));
     for (int i = 0; i < r->watch_count; ++i)
         if (line.find(std::string_view(r->watch[i], r->watch_len[i])) != std::string_view::npos)
             return false;
     const uint8_t* rest = r->in.block.data() + r->in.pos;
     const size_t n = r->in.fill - r->in.pos;
-    if (!hash_words_inert((const uint8_t*)r->line, (size_t)r->length, word, follow_includes, n > 0) ||
+    if (!hash_words_inert(reinterpret_cast<const uint8_t*>(r->line), static_cast<size_t>(r->length), word,
+                          follow_includes, n > 0) ||
         !hash_words_inert(rest, n, word, follow_includes, false))
         return false;
     if (r->case_option) {
@@ -368,7 +369,7 @@ int next_code_char_slow(SourceReader* r, bool* eof) {
         }
         int c;
         if (r->cursor >= r->end_pos) {
-            c = (unsigned char)r->line[r->end_pos];
+            c = static_cast<unsigned char>(r->line[r->end_pos]);
             if (r->end_taken) {
                 if (!advance_line(r)) {
                     *eof = true;
@@ -379,7 +380,7 @@ int next_code_char_slow(SourceReader* r, bool* eof) {
                 r->end_taken = true;
             }
         } else {
-            c = (unsigned char)r->line[r->cursor++];
+            c = static_cast<unsigned char>(r->line[r->cursor++]);
         }
         // 2, 3. Escapes hide the next character, wherever it stands.
         if (escape) {
@@ -452,18 +453,18 @@ int word_start(SourceReader* r, bool* eof) {
                 if (whole_lines && !r->finished) {
                     int passed = line_skip_plain(&r->in, SOURCE_LINE_SIZE, kHotCharacters, r->watch,
                                                  r->watch_len, r->watch_count);
-                    r->line_number += (uint32_t)passed;
-                    r->total_lines += (uint32_t)passed;
+                    r->line_number += static_cast<uint32_t>(passed);
+                    r->total_lines += static_cast<uint32_t>(passed);
                 }
                 if (r->finished || !advance_line(r, true)) {
                     *eof = true;
                     return -1;
                 }
             }
-            if (r->normalise_pending && memchr(r->line, '\\', (size_t)r->length))
+            if (r->normalise_pending && memchr(r->line, '\\', static_cast<size_t>(r->length)))
                 reader_settle_line(r);
         }
-        const unsigned char* s = (const unsigned char*)r->line;
+        const unsigned char* s = reinterpret_cast<const unsigned char*>(r->line);
         int i = r->cursor;
         const int end = r->end_pos;
         while (i < end) {
@@ -486,7 +487,7 @@ int word_start(SourceReader* r, bool* eof) {
 // ends it. Returns the word's length.
 int word_rest(SourceReader* r, char* token, int n, const uint8_t* word, bool* eof) {
     for (;;) {
-        const unsigned char* s = (const unsigned char*)r->line;
+        const unsigned char* s = reinterpret_cast<const unsigned char*>(r->line);
         int i = r->cursor;
         const int end = r->end_pos;
         while (i < end) {
@@ -497,12 +498,12 @@ int word_rest(SourceReader* r, char* token, int n, const uint8_t* word, bool* eo
                 r->cursor = i;
                 return n;
             }
-            if (n < TOKEN_MAX) token[n++] = (char)c;
+            if (n < TOKEN_MAX) token[n++] = static_cast<char>(c);
         }
         r->cursor = i;
         int c = next_code_char_slow(r, eof);
         if (*eof || !word[c]) return n;
-        if (n < TOKEN_MAX) token[n++] = (char)c;
+        if (n < TOKEN_MAX) token[n++] = static_cast<char>(c);
     }
 }
 
@@ -518,7 +519,7 @@ int hash_word_rest(SourceReader* r, char* token, int n, const uint8_t* word, boo
             return n;
         int c = next_code_char(r, eof);
         if (*eof || !word[c]) return n;
-        if (n < TOKEN_MAX) token[n++] = (char)c;
+        if (n < TOKEN_MAX) token[n++] = static_cast<char>(c);
     }
 }
 
@@ -531,7 +532,7 @@ int next_token(SourceReader* r, char* token, int* length, bool* eof) {
         token[0] = 0;
         int c = word_start(r, eof);
         if (c < 0) return r->status.code ? -1 : 0;
-        token[0] = (char)c;
+        token[0] = static_cast<char>(c);
         bool hash = c == '#';
         int n = hash ? hash_word_rest(r, token, 1, word, eof) : word_rest(r, token, 1, word, eof);
         token[n] = 0;
@@ -551,7 +552,7 @@ int include_name(SourceReader* r, char* name, int size, SearchStatus* status) {
     name[0] = 0;
     if (r->end_taken) i = r->end_pos;  // the line end was taken: nothing follows
     while (i < r->end_pos && (s[i] == ' ' || s[i] == '\t')) ++i;
-    int open = i < r->end_pos ? (unsigned char)s[i] : (unsigned char)s[r->end_pos];
+    int open = i < r->end_pos ? static_cast<unsigned char>(s[i]) : static_cast<unsigned char>(s[r->end_pos]);
     char close;
     if (open == '<' || open == '>') close = '>';
     else if (open == '"') close = '"';

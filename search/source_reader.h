@@ -129,7 +129,7 @@ int next_code_char_slow(SourceReader* r, bool* eof);
 extern const std::array<uint8_t, 256> kLexSpecial;
 inline int next_code_char(SourceReader* r, bool* eof) {
     if (r->cursor < r->end_pos) {
-        unsigned char c = (unsigned char)r->line[r->cursor];
+        unsigned char c = static_cast<unsigned char>(r->line[r->cursor]);
         if (!kLexSpecial[c]) {
             r->cursor++;
             return c;

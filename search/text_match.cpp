@@ -14,7 +14,8 @@ namespace {
 enum { MATCH_LIST_MAX = 10 };  // matches collected for one text on one line
 
 void mark(SourceReader* r, int from, int to) {
-    for (int i = from; i <= to && i < (int)sizeof r->highlight; ++i) r->highlight[i] = ATTR_MATCHED;
+    for (int i = from; i <= to && i < static_cast<int>(sizeof r->highlight); ++i)
+        r->highlight[i] = ATTR_MATCHED;
 }
 
 bool is_wild(char c) { return c == '*' || c == '?'; }
@@ -25,18 +26,18 @@ int text_add(TextTable* t, const char* given, int length, SearchStatus* status) 
     if (length <= 0) return SEARCH_OK;
     // A longer text would be cut and then found where only its beginning is.
     if (length > TEXT_MAX) {
-        std::string shown(given, (size_t)length);
+        std::string shown(given, static_cast<size_t>(length));
         return search_fail(status, SEARCH_TEXT_TOO_LONG, TEXT_MAX, shown.c_str());
     }
     if (t->count >= SEARCH_MAX_ENTRIES)
         return search_fail(status, SEARCH_TOO_MANY_TEXTS, SEARCH_MAX_ENTRIES, "");
     TextEntry& e = t->entries[t->count++];
     e = TextEntry{};
-    memcpy(e.given_text, given, (size_t)length);
-    memcpy(e.search_text, given, (size_t)length);
+    memcpy(e.given_text, given, static_cast<size_t>(length));
+    memcpy(e.search_text, given, static_cast<size_t>(length));
     for (int i = 0; i < length; ++i) {
         char& c = e.search_text[i];
-        if (t->case_option && c >= 'a' && c <= 'z') c = (char)(c - 32);
+        if (t->case_option && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
         if (is_wild(c)) e.wildcard = true;
     }
     return SEARCH_OK;
@@ -76,14 +77,14 @@ int text_list_from_file(TextTable* t, const char* name, SearchStatus* status) {
 }
 
 int count_plain(SourceReader* r, const char* text) {
-    std::string_view line(reader_search_line(r), (size_t)r->length);
+    std::string_view line(reader_search_line(r), static_cast<size_t>(r->length));
     std::string_view what(text);
     if (what.empty()) return 0;
     int count = 0;
     for (size_t at = line.find(what); at != std::string_view::npos;
          at = line.find(what, at + what.size())) {
         ++count;
-        mark(r, (int)at, (int)(at + what.size()) - 1);
+        mark(r, static_cast<int>(at), static_cast<int>(at + what.size()) - 1);
     }
     return count;
 }
@@ -155,7 +156,7 @@ int count_wildcard(SourceReader* r, const char* text) {
     }
     char pattern[TEXT_SIZE + 2];
     int length = snprintf(pattern, sizeof pattern, "*%s*", text);
-    if (length >= (int)sizeof pattern) length = (int)sizeof pattern - 1;
+    if (length >= static_cast<int>(sizeof pattern)) length = static_cast<int>(sizeof pattern) - 1;
 
     int firsts[MATCH_LIST_MAX], lasts[MATCH_LIST_MAX];
     int found = 0;
