@@ -6,6 +6,7 @@
 // clock: delays and timeouts measured in ticks must keep working.
 #include "platform/dos_clock.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 
@@ -172,4 +173,11 @@ long long dos_unpack_time(uint16_t date, uint16_t time) {
     // Out-of-range fields (month 0, day 0) are carried over by mktime, as
     // a host time must exist for every pair of words.
     return static_cast<long long>(mktime(&tm));
+}
+
+void clock_sleep_ms(int ms) {
+    if (ms <= 0) return;
+    timespec left{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
 }

@@ -15,6 +15,9 @@ struct DosDateTime {
 bool clock_init(std::string* err);
 void dos_get_datetime(DosDateTime* out);
 uint32_t bios_ticks();                     // ticks since midnight
+// Sleeps `ms` milliseconds (nothing for 0 or less); a signal that arrives
+// meanwhile does not cut the sleep short.
+void clock_sleep_ms(int ms);
 // Host time <-> DOS packed date and time words (local time).
 void dos_pack_time(long long unix_time, uint16_t* date, uint16_t* time);
 long long dos_unpack_time(uint16_t date, uint16_t time);

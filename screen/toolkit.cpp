@@ -3,7 +3,6 @@
 #include "platform/console.h"
 #include "platform/dos_files.h"
 #include "screen/display.h"
-#include "screen/sound.h"
 
 namespace {
 
@@ -24,7 +23,7 @@ LookupHooksInstaller get_lookup_hooks_installer() { return g_lookup_installer; }
 void toolkit_init() {
     console_open();
     dos_set_handle_count(kHandleCount);
-    calibrate_delay();
+    // The delay sleeps (screen/sound.h): there is no loop to calibrate.
     video_init();
     if (g_lookup_installer) g_lookup_installer();
 }

@@ -7,7 +7,7 @@ using LookupHooksInstaller = void (*)();
 void set_lookup_hooks_installer(LookupHooksInstaller installer);
 LookupHooksInstaller get_lookup_hooks_installer();
 
-// Sets the DOS handle count to 47, then calibrates the delay, initialises
-// the video and installs the lookup-list hooks, in that order. Opens the
-// console first.
+// Sets the DOS handle count to 47, then initialises the video and installs
+// the lookup-list hooks, in that order. Opens the console first. (The delay
+// sleeps, so there is no delay loop to calibrate.)
 void toolkit_init();

@@ -215,7 +215,6 @@ TEST_F(DisplayTest, ToolkitInitSetsUpEverythingAndInstallsTheListHooks) {
     EXPECT_EQ(g_installs, 1);
     EXPECT_EQ(dos_handle_count(), 47);
     EXPECT_EQ(colours_standard[0], 0x1B);   // video_init ran
-    EXPECT_GT(delay_loops_per_ms, 0u);
 }
 
 // What the user gets back at the end, written to standard error as the
