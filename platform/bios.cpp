@@ -1,6 +1,6 @@
 // The PC BIOS as the toolkit sees it.
 //
-// The machine is an AT (model byte FCh) with a VGA. ZAV_VIDEO=mono makes
+// The machine has a VGA. ZAV_VIDEO=mono makes
 // it a monochrome one: equipment bits 4-5 = 3 and video mode 7; otherwise
 // colour 80x25 (bits 4-5 = 2, mode 3). The ROM holds our own identification
 // text only, so that no program finds another maker's signature in it.
@@ -30,8 +30,6 @@ uint16_t bios_equipment() {
 uint8_t bios_ega_info(uint8_t) { return mono() ? 1 : 0; }
 
 bool bios_rom_has(const char* text) { return text && strstr(ROM_TEXT, text) != nullptr; }
-
-uint8_t bios_model_byte() { return 0xFC; }
 
 int bios_video_mode() {
     if (g_video_mode < 0) g_video_mode = mono() ? 7 : 3;

@@ -9,6 +9,5 @@ uint16_t bios_equipment();                 // INT 11h: bits 4-5 = 3 for monochro
 uint8_t bios_ega_info(uint8_t bh_in);
 // True when `text` occurs in ROM segment F000h from offset A000h.
 bool bios_rom_has(const char* text);
-uint8_t bios_model_byte();                 // F000h:FFFEh, FCh for an AT
 int bios_video_mode();                     // INT 10h function 0Fh
 void bios_set_video_mode(int mode);

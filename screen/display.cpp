@@ -8,8 +8,6 @@
 #include "platform/video.h"
 
 uint8_t adapter_kind = ADAPTER_EGA_COLOUR;
-uint16_t video_segment = 0xB800;
-uint16_t video_status_port = 0x3DA;
 
 namespace {
 
@@ -25,7 +23,6 @@ constexpr uint8_t kAlertDefault[COLOUR_SLOTS] = {ALERT_SET};
 // looks best in the monochrome attributes.
 constexpr const char* kMonoRomSignature = "COMPAQ";
 
-constexpr uint8_t kModelAt = 0xFC;
 constexpr int kModeColour = 3;
 constexpr int kModeMono = 7;
 constexpr uint8_t kCursorHiddenBit = 0x20;
@@ -39,9 +36,6 @@ constexpr CursorShapes kMonoShapes = {11, 12, 6, 12};
 
 CursorShapes g_shapes = kColourShapes;
 int g_cursor_state = 0;
-// Machines older than the AT take each byte of a cell with its own retrace
-// wait on plain CGA. Kept for the record; the emulated memory never snows.
-bool g_cga_slow_sync = false;
 
 // --- whole-screen stack and the start-up copy -------------------------------
 
@@ -100,15 +94,11 @@ void video_init() {
     int mode = kModeColour;
     if ((bios_equipment() & 0x30) == 0x30) {
         adapter_kind = ADAPTER_MONO;
-        video_segment = 0xB000;
-        video_status_port = 0x3BA;
         g_shapes = kMonoShapes;
         mode = kModeMono;
         mono_colours = true;
     } else {
         adapter_kind = ADAPTER_CGA;
-        video_segment = 0xB800;
-        video_status_port = 0x3DA;
         g_shapes = kColourShapes;
         // BH preset to 80h comes back changed only from an EGA/VGA BIOS.
         uint8_t bh = bios_ega_info(0x80);
@@ -125,7 +115,6 @@ void video_init() {
     }
     if (bios_video_mode() != mode) bios_set_video_mode(mode);
     if (adapter_kind < ADAPTER_EGA_COLOUR) explode_enabled = false;
-    g_cga_slow_sync = bios_model_byte() != kModelAt;
 }
 
 // --- cells ---------------------------------------------------------------------

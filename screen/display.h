@@ -36,8 +36,6 @@ enum ColourSlot {
 };
 
 extern uint8_t adapter_kind;           // an AdapterKind after video_init (4 before)
-extern uint16_t video_segment;         // B800h or B000h
-extern uint16_t video_status_port;     // 3DAh or 3BAh
 extern uint8_t colours_standard[COLOUR_SLOTS];
 extern uint8_t colours_reverse[COLOUR_SLOTS];
 extern uint8_t colours_alert[COLOUR_SLOTS];
@@ -47,7 +45,7 @@ extern const uint8_t colours_mono[COLOUR_SLOTS];
 extern bool explode_enabled;
 
 // Reads the equipment word and the adapter's answers, sets adapter_kind,
-// the segment, port, cursor shapes, and on monochrome equipment or kind 7
+// the cursor shapes, and on monochrome equipment or kind 7
 // copies the monochrome set over the standard and reverse sets. Sets the
 // video mode (3 or 7) only when it differs. Call once at start-up (again in
 // tests: it restores the three sets from their defaults first).

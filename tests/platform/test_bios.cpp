@@ -1,29 +1,35 @@
-// The BIOS answers for colour and monochrome machines.
+// The BIOS answers that the toolkit's video start-up reads: colour unless
+// a monochrome machine is asked for, and the video mode as set.
 #include "platform/bios.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
 TEST(Bios, ColourUnlessMonoIsAsked) {
-    unsetenv("ZAV_VIDEO");
-    EXPECT_EQ(bios_equipment() & 0x30, 0x20);
-    EXPECT_EQ(bios_ega_info(0x10), 0);     // a VGA with a colour monitor answers
-    setenv("ZAV_VIDEO", "mono", 1);
-    EXPECT_EQ(bios_equipment() & 0x30, 0x30);
-    EXPECT_EQ(bios_ega_info(0x10), 1);
+    struct Case {
+        const char* video;   // ZAV_VIDEO, null: unset
+        bool mono;
+    } cases[] = {{nullptr, false}, {"colour", false}, {"color", false}, {"mono", true}};
+    for (const Case& c : cases) {
+        if (c.video) setenv("ZAV_VIDEO", c.video, 1);
+        else unsetenv("ZAV_VIDEO");
+        // Equipment bits 4-5: 3 monochrome, 2 colour 80x25; the EGA/VGA
+        // answer (BH) tells the monitor.
+        EXPECT_EQ(bios_equipment() & 0x30, c.mono ? 0x30 : 0x20) << (c.video ? c.video : "unset");
+        EXPECT_EQ(bios_ega_info(0x80), c.mono ? 1 : 0) << (c.video ? c.video : "unset");
+    }
     unsetenv("ZAV_VIDEO");
 }
 
-TEST(Bios, MachineIdentification) {
-    EXPECT_EQ(bios_model_byte(), 0xFC);
-    EXPECT_FALSE(bios_rom_has("COMPAQ"));
-    EXPECT_TRUE(bios_rom_has("ZAV"));
+TEST(Bios, VideoModeKeepsItsLowSevenBits) {
     bios_set_video_mode(7);
     EXPECT_EQ(bios_video_mode(), 7);
     bios_set_video_mode(0x83);   // bit 7 (keep the memory) is not part of the mode
     EXPECT_EQ(bios_video_mode(), 3);
+    EXPECT_FALSE(bios_rom_has(nullptr));
 }
 
 }  // namespace

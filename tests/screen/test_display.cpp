@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bios.h"
 #include "platform/dos_files.h"
 #include "platform/video.h"
 #include "screen/sound.h"
@@ -162,8 +163,10 @@ TEST_F(DisplayTest, ColourVideoKeepsTheSetsAndExplodes) {
     const uint8_t standard[10] = {0x1B, 0x1E, 0x13, 0x1A, 0x1F, 0x1F, 0x4F, 0x1B, 0x5F, 0x4F};
     const uint8_t reverse[10] = {0x70, 0x74, 0x78, 0x71, 0x7F, 0x7E, 0x4F, 0x70, 0x74, 0x4F};
     const uint8_t alert[10] = {0x4F, 0x4F, 0x47, 0x4F, 0x4F, 0x4F, 0x0F, 0x4F, 0x74, 0x4F};
+    bios_set_video_mode(7);
+    video_init();
     EXPECT_EQ(adapter_kind, ADAPTER_EGA_COLOUR);
-    EXPECT_EQ(video_segment, 0xB800);
+    EXPECT_EQ(bios_video_mode(), 3);
     EXPECT_TRUE(explode_enabled);
     EXPECT_EQ(0, std::memcmp(colours_standard, standard, 10));
     EXPECT_EQ(0, std::memcmp(colours_reverse, reverse, 10));
@@ -177,8 +180,7 @@ TEST_F(DisplayTest, MonochromeOverwritesStandardAndReverseOnly) {
     video_init();
     unsetenv("ZAV_VIDEO");
     EXPECT_EQ(adapter_kind, ADAPTER_MONO);
-    EXPECT_EQ(video_segment, 0xB000);
-    EXPECT_EQ(video_status_port, 0x3BA);
+    EXPECT_EQ(bios_video_mode(), 7);
     EXPECT_TRUE(explode_enabled);
     EXPECT_EQ(0, std::memcmp(colours_standard, mono, 10));
     EXPECT_EQ(0, std::memcmp(colours_reverse, mono, 10));
@@ -196,9 +198,14 @@ TEST_F(DisplayTest, MonochromeOverwritesStandardAndReverseOnly) {
     cursor_get(&cur);
     EXPECT_EQ(cur.start, 11 | 0x20);
 
-    video_init();   // back to colour: the sets come back
+    video_init();   // back to colour: the sets and the colour shapes come back
     EXPECT_EQ(colours_standard[0], 0x1B);
     EXPECT_EQ(colours_reverse[0], 0x70);
+    EXPECT_EQ(bios_video_mode(), 3);
+    cursor_normal();
+    cursor_get(&cur);
+    EXPECT_EQ(cur.start, 6);
+    EXPECT_EQ(cur.end, 7);
 }
 
 int g_installs = 0;
