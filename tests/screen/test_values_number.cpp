@@ -58,7 +58,7 @@ TEST(ValueNumberFormat, LayoutFlags) {
         {VT_UINT16, 0x100, 6, 42, "$   42", 0},
         {VT_UINT16, 0x400, 6, 42, "42    ", 0},                // moved left
         {VT_INT16, 0x420, 6, -5, "(5)   ", 0},                 // left with parentheses
-        {VT_INT32, 0x80, 9, -1234567, "-1,234,567", -1},        // one too wide
+        {VT_INT32, 0x80, 9, -1234567, "*********", -1},         // one too wide
         {VT_INT32, 0x80, 10, -1234567, "-1,234,567", 0},
         {VT_INT32, 0x80, 7, 123456, "123,456", 0},             // no separator in front
         {VT_UINT16, 0, 3, 12345, "***", -1},                   // overflow
@@ -75,11 +75,7 @@ TEST(ValueNumberFormat, LayoutFlags) {
     for (const FormatCase& c : cases) {
         int result = 0;
         std::string shown = format(c.type, c.arg, c.width, c.value, &result);
-        if (c.result == -1 && std::string(c.shown).find('*') == std::string::npos) {
-            EXPECT_EQ(shown, std::string(static_cast<size_t>(c.width), '*')) << c.shown;
-        } else {
-            EXPECT_EQ(shown, c.shown) << "type " << c.type << " arg " << std::hex << c.arg;
-        }
+        EXPECT_EQ(shown, c.shown) << "type " << c.type << " arg " << std::hex << c.arg;
         EXPECT_EQ(result, c.result) << c.shown;
     }
 }
@@ -157,13 +153,16 @@ TEST(ValueNumberParse, DoubleTakesDigitsPointAndSign) {
 }
 
 TEST(ValueNumberParse, FormatThenParseGivesTheValueBack) {
+    // Every value fits 20 columns in every layout, so each must format and
+    // read back.
     const int args[] = {0, 0x82, 0x20, 0x10, 0x108, 0x400, 0x83};
     const int32_t values[] = {0, 1, -1, 999, -1000, 123456, -2147483, 2147483647};
     for (int arg : args)
         for (int32_t v : values) {
             char text[32];
             int32_t back = 555;
-            if (value_format(text, &v, make_type_word(VT_INT32, arg), 20, nullptr) != 0) continue;
+            ASSERT_EQ(value_format(text, &v, make_type_word(VT_INT32, arg), 20, nullptr), 0)
+                << "arg " << std::hex << arg << " value " << std::dec << v;
             ASSERT_EQ(value_parse(text, &back, make_type_word(VT_INT32, arg), 20, nullptr), 1) << text;
             EXPECT_EQ(back, v) << text;
         }
