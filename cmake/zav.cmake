@@ -35,7 +35,7 @@ function(zav_test name)
     return()
   endif()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} zav_test_support GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     ZAV_SUITE_DIR="${ZAV_SUITE_DIR}"
     ZAV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ftw.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 #include "platform/disk_buffer.h"
 #include "db/dict_build.h"
 #include "platform/dos_drives.h"
+#include "tests/support/scratch_dir.h"
 #include "platform/dos_files.h"
 #include "screen/error_hook.h"
 
@@ -75,13 +75,11 @@ inline const char* small_dictionary() {
 
 class DbFixture : public ::testing::Test {
 protected:
-    std::string root;
+    ScratchDir scratch_{"zavdb"};
+    std::string root = scratch_.path().string();
 
     void SetUp() override {
-        char pattern[] = "/tmp/zavdb.XXXXXX";
-        char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        root = made;
+        ASSERT_TRUE(scratch_.ok());
         char buf[4096];
         old_cwd_ = getcwd(buf, sizeof buf) ? buf : "/";
         ASSERT_EQ(chdir(root.c_str()), 0);
@@ -101,7 +99,6 @@ protected:
         db_close();
         set_error_hook(nullptr);
         if (chdir(old_cwd_.c_str()) != 0) {}
-        nftw(root.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
         unsetenv("ZAV_DRIVES");
         unsetenv("DBPATH");
         std::string err;
@@ -175,7 +172,6 @@ protected:
 
 private:
     std::string old_cwd_;
-    static int remove_entry(const char* p, const struct stat*, int, struct FTW*) { return remove(p); }
 };
 
 }  // namespace db_test

@@ -2,6 +2,7 @@
 // fixed seeds: every walk, both ways, and probing finds must agree with the
 // model, also after the file is closed and opened again.
 #include "tests/db/test_index_fixture.h"
+#include "tests/support/test_random.h"
 
 #include <set>
 
@@ -25,12 +26,7 @@ class BtreeRandom : public IndexTest, public ::testing::WithParamInterface<Rando
 protected:
     IndexControl ix;
     std::set<std::pair<std::string, uint32_t>> model;
-    uint32_t seed = 12345;
-
-    uint32_t next_random() {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) & 0xFFFFFF;
-    }
+    TestRandom random{12345};
     // The record for value v, and the key bytes the model orders by.
     void make(int v, uint8_t* record, std::string* key) {
         std::memset(record, 0, kRecordLength);
@@ -68,8 +64,8 @@ TEST_P(BtreeRandom, AgreesWithAnOrderedModel) {
     for (int op = 0; op < c.operations; ++op) {
         uint8_t record[kRecordLength];
         std::string key;
-        if (live.empty() || next_random() % 10 < 6) {
-            int v = int(next_random() % c.distinct);
+        if (live.empty() || random.below(10) < 6) {
+            int v = int(random.below(c.distinct));
             make(v, record, &key);
             uint32_t pos = next_position;
             next_position += kRecordLength;
@@ -81,7 +77,7 @@ TEST_P(BtreeRandom, AgreesWithAnOrderedModel) {
                 live.push_back({v, pos});
             }
         } else {
-            size_t i = next_random() % live.size();
+            size_t i = random.below(static_cast<uint32_t>(live.size()));
             auto [v, pos] = live[i];
             make(v, record, &key);
             uint32_t at = pos;
@@ -98,7 +94,7 @@ TEST_P(BtreeRandom, AgreesWithAnOrderedModel) {
 
     // Probing finds with position 0: the first entry at or after the value.
     for (int probe = 0; probe < 300; ++probe) {
-        int v = int(next_random() % c.distinct);
+        int v = int(random.below(c.distinct));
         uint8_t record[kRecordLength];
         std::string key;
         make(v, record, &key);

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <ftw.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include "platform/disk_buffer.h"
 #include "platform/dos_files.h"
 #include "screen/error_hook.h"
+#include "tests/support/scratch_dir.h"
 
 namespace index_test {
 
@@ -35,14 +35,9 @@ inline void set16(uint8_t* p, unsigned v) {
 }
 
 struct Scratch {
-    std::string root;
-    Scratch() {
-        char pattern[] = "/tmp/zavidx.XXXXXX";
-        root = mkdtemp(pattern) ? pattern : "/tmp";
-    }
-    ~Scratch() { nftw(root.c_str(), remove_entry, 8, FTW_DEPTH | FTW_PHYS); }
+    ScratchDir dir{"zavidx"};
+    std::string root = dir.path().string();
     std::string path(const std::string& name) const { return root + "/" + name; }
-    static int remove_entry(const char* p, const struct stat*, int, struct FTW*) { return remove(p); }
 };
 
 // Reads a whole host file.

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
+
 namespace {
 
 struct Result {
@@ -61,17 +63,10 @@ std::vector<std::string> read_lines(const std::string& path) {
 
 class DemoHeadless : public ::testing::Test {
 protected:
-    std::string dir_ = std::string(ZAV_BINARY_DIR) + "/e2e-headless-" + std::to_string(getpid());
+    ScratchDir scratch_{"zav_e2e_headless"};
+    std::string dir_ = scratch_.path().string();
     std::string log_ = dir_ + "/screen.log";
-    void SetUp() override {
-        std::string cmd = "mkdir -p '" + dir_ + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-        std::remove(log_.c_str());
-    }
-    void TearDown() override {
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        (void)std::system(cmd.c_str());
-    }
+    void SetUp() override { ASSERT_TRUE(scratch_.ok()); }
 };
 
 TEST_F(DemoHeadless, ScriptDrivesTheProgramAndTheLogShowsEachWait) {

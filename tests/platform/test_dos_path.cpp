@@ -11,8 +11,8 @@
 #include "platform/dos_drives.h"
 #include "platform/dos_env.h"
 #include "platform/dos_find.h"
+#include "tests/support/scratch_dir.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -62,12 +62,11 @@ TEST(PathSplit, LongDirectoryIsCutAndOutputsMayBeNull) {
 // header and a directory whose name matches the file pattern.
 class PathDriveTest : public ::testing::Test {
 protected:
-    fs::path root_;
+    ScratchDir scratch_{"zav_path"};
+    fs::path root_ = scratch_.path();
 
     void SetUp() override {
-        char tmpl[] = "/tmp/zav_path_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
+        ASSERT_TRUE(scratch_.ok());
         fs::create_directories(root_ / "src" / "sub");
         fs::create_directories(root_ / "dir.c");
         for (const char* f : {"b.c", "a.c", "c.h"}) std::ofstream(root_ / f) << "x\n";
@@ -81,7 +80,6 @@ protected:
         unsetenv("ZAV_DRIVES");
         std::string err;
         drives_init(&err);
-        fs::remove_all(root_);
     }
 
     std::string cwd_of_c() {

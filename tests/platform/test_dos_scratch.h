@@ -6,27 +6,22 @@
 
 #include <cstdlib>
 #include <fcntl.h>
-#include <ftw.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
-struct DosScratch {
-    std::string root;
-    std::string old_cwd;
+#include "tests/support/scratch_dir.h"
 
-    DosScratch() {
-        const char* tmp = getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zavdos.XXXXXX";
-        char* made = mkdtemp(pattern.data());
-        root = made ? made : "";
-        char buf[4096];
-        old_cwd = getcwd(buf, sizeof buf) ? buf : "/";
-    }
+struct DosScratch {
+    std::string old_cwd = fs::current_path().string();
+    ScratchDir scratch{"zavdos"};
+    std::string root = scratch.path().string();
+
+    DosScratch() = default;
     ~DosScratch() {
-        if (chdir(old_cwd.c_str()) != 0) {}
-        if (!root.empty()) nftw(root.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+        std::error_code ec;
+        fs::current_path(old_cwd, ec);
         unsetenv("ZAV_DRIVES");
         std::string err;
         drives_init(&err);
@@ -48,9 +43,5 @@ struct DosScratch {
         setenv("ZAV_DRIVES", drives.c_str(), 1);
         std::string err;
         ASSERT_TRUE(drives_init(&err)) << err;
-    }
-    static int remove_entry(const char* p, const struct stat*, int type, struct FTW*) {
-        if (type != FTW_SL && type != FTW_SLN) chmod(p, 0700);   // links: never their targets
-        return remove(p);
     }
 };

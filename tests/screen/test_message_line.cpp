@@ -11,6 +11,7 @@
 
 #include "screen/sound.h"
 #include "test_support.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -92,18 +93,17 @@ TEST_F(MessageLineTest, PendingErrorComesBeforeInfo) {
 // The beep lines of the headless console's screen log.
 class BeepLog : public ScreenFixture {
 protected:
-    std::string path_;
+    ScratchDir scratch_{"zav_beeps"};
+    std::string path_ = (scratch_ / "beeps.log").string();
 
     void SetUp() override {
         ScreenFixture::SetUp();
-        path_ = "/tmp/zav_beeps_" + std::to_string(getpid()) + ".log";
-        std::remove(path_.c_str());
+        ASSERT_TRUE(scratch_.ok());
         console_set_screen_log(path_.c_str(), false);
     }
 
     void TearDown() override {
         console_set_screen_log(nullptr, false);
-        std::remove(path_.c_str());
         ScreenFixture::TearDown();
     }
 

@@ -13,18 +13,12 @@
 #include "platform/dos_drives.h"
 #include "screen/screen_file.h"
 #include "test_window_fixture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 std::string fixture(const std::string& name) {
     return std::string(ZAV_SOURCE_DIR) + "/tests/screen/fixtures/" + name;
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // The picture lines of screen `number` in a fixture source, as code page
@@ -57,30 +51,25 @@ std::vector<std::string> picture_of(const std::string& source, int number) {
 
 class ScncTest : public WindowFixture {
 protected:
-    std::string dir;
+    ScratchDir scratch_{"zav_scnc"};
+    std::string dir = scratch_.path().string();
     void SetUp() override {
         WindowFixture::SetUp();
-        char pattern[] = "/tmp/zav_scnc_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(scratch_.ok());
         std::string err;
         ASSERT_TRUE(drives_init(&err)) << err;
     }
     void TearDown() override {
         screen_unload_all();
         screen_file_close();
-        std::string cmd = "rm -rf '" + dir + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
         WindowFixture::TearDown();
     }
     // Runs scnc; returns its exit status, with its messages in *messages.
     int scnc(const std::vector<std::string>& sources, const std::string& out, std::string* messages = nullptr) {
-        std::string cmd = std::string(ZAV_BINARY_DIR) + "/tools/scnc -o '" + out + "'";
-        for (const std::string& s : sources) cmd += " '" + s + "'";
-        cmd += " 2>'" + dir + "/messages'";
-        int status = std::system(cmd.c_str());
+        std::vector<fs::path> paths(sources.begin(), sources.end());
+        int status = compile_screens(paths, out, dir + "/messages");
         if (messages) *messages = slurp(dir + "/messages");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status;
     }
     std::string source(const std::string& text) {
         std::string path = dir + "/test.scr";

@@ -15,6 +15,7 @@
 #include "platform/dos_files.h"
 #include "screen/screen_file.h"
 #include "test_window_fixture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -32,14 +33,13 @@ void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 // compiled by scnc from the fixture sources.
 class ScreenFileTest : public WindowFixture {
 protected:
-    std::string dir;
+    ScratchDir scratch_{"zav_screen_file"};
+    std::string dir = scratch_.path().string();
     std::string saved_cwd;
 
     void SetUp() override {
         WindowFixture::SetUp();
-        char pattern[] = "/tmp/zav_screen_file_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(scratch_.ok());
         std::string err;
         ASSERT_TRUE(drives_init(&err)) << err;
         dos_get_cwd(0, &saved_cwd);
@@ -53,15 +53,13 @@ protected:
         set_list_hooks(nullptr, nullptr);
         dos_chdir(("\\" + saved_cwd).c_str());
         unsetenv("DBPATH");
-        std::string cmd = "rm -rf '" + dir + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
         WindowFixture::TearDown();
     }
 
     static void compile(const std::vector<std::string>& sources, const std::string& out) {
-        std::string cmd = std::string(ZAV_BINARY_DIR) + "/tools/scnc -o '" + out + "'";
-        for (const std::string& s : sources) cmd += " '" + std::string(ZAV_SOURCE_DIR) + "/tests/screen/fixtures/" + s + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd << " (is the scnc target built?)";
+        std::vector<fs::path> paths;
+        for (const std::string& s : sources) paths.push_back(fs::path(ZAV_SOURCE_DIR) / "tests/screen/fixtures" / s);
+        ASSERT_EQ(compile_screens(paths, out), 0) << "is the scnc target built?";
     }
 
     std::string path(const std::string& name) const { return dir + "/" + name; }
@@ -260,8 +258,7 @@ void list_close(ScreenRecord* s) { g_list_calls.push_back(-s->number); }
 
 TEST_F(ScreenFileTest, ListDescriptorsNeedTheListHooks) {
     std::ofstream(path("list.scr")) << "screen 5\nsize 20 6\nlist rows 1 4 per-entry 1 page 4 bar 0 18 key 1 sets 3 8\n";
-    std::string cmd = std::string(ZAV_BINARY_DIR) + "/tools/scnc -o '" + path("LIST.SCN") + "' '" + path("list.scr") + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_EQ(compile_screens({path("list.scr")}, path("LIST.SCN")), 0);
     ASSERT_EQ(screen_file_open("LIST"), 0);
     ScreenRecord* s = screen_get(5);
     ASSERT_NE(s, nullptr);

@@ -14,30 +14,27 @@
 #include "screen/screen_file.h"
 #include "screen/value.h"
 #include "test_window_fixture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 class WindowFile : public WindowFixture {
 protected:
-    std::string dir;
+    ScratchDir scratch_{"zav_window_file"};
+    std::string dir = scratch_.path().string();
 
     void SetUp() override {
         WindowFixture::SetUp();
-        char pattern[] = "/tmp/zav_window_file_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        std::string cmd = std::string(ZAV_BINARY_DIR) + "/tools/scnc -o '" + dir + "/ZAV.SCN'";
-        for (const char* s : {"menu.scr", "form.scr"})
-            cmd += std::string(" '") + ZAV_SOURCE_DIR + "/tests/screen/fixtures/" + s + "'";
-        ASSERT_EQ(0, std::system(cmd.c_str())) << cmd << " (is the scnc target built?)";
+        ASSERT_TRUE(scratch_.ok());
+        const fs::path fixtures = fs::path(ZAV_SOURCE_DIR) / "tests/screen/fixtures";
+        ASSERT_EQ(0, compile_screens({fixtures / "menu.scr", fixtures / "form.scr"}, dir + "/ZAV.SCN"))
+            << "is the scnc target built?";
         ASSERT_EQ(0, screen_file_open((dir + "/ZAV.SCN").c_str()));
     }
 
     void TearDown() override {
         screen_unload_all();
         screen_file_close();
-        std::string cmd = "rm -rf '" + dir + "'";
-        EXPECT_EQ(0, std::system(cmd.c_str()));
         WindowFixture::TearDown();
     }
 };

@@ -14,16 +14,16 @@
 #include "platform/dos_files.h"
 #include "search/file_list.h"
 #include "search/source_reader.h"
+#include "tests/support/scratch_dir.h"
 
 class SearchScratch : public ::testing::Test {
 protected:
-    std::filesystem::path root_;
+    ScratchDir scratch_{"zav_search"};
+    std::filesystem::path root_ = scratch_.path();
     std::string old_cwd_;
 
     void SetUp() override {
-        char tmpl[] = "/tmp/zav_search_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
+        ASSERT_TRUE(scratch_.ok());
         old_cwd_ = std::filesystem::current_path().string();
         std::filesystem::current_path(root_);
         setenv("ZAV_DRIVES", ("C:" + root_.string()).c_str(), 1);
@@ -37,15 +37,10 @@ protected:
         unsetenv("INCLUDE");
         std::string err;
         drives_init(&err);
-        std::filesystem::remove_all(root_);
     }
 
     // Writes a file below the scratch root, making its directories.
-    void write(const std::string& rel, const std::string& content) {
-        std::filesystem::path p = root_ / rel;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << content;
-    }
+    void write(const std::string& rel, const std::string& content) { scratch_.write(rel, content); }
 };
 
 // A source text opened through the platform, read by a SourceReader the way

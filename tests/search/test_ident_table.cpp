@@ -6,6 +6,7 @@
 #include "search/ident_match.h"
 #include "search/ident_table.h"
 #include "search_fixture.h"
+#include "tests/support/test_random.h"
 
 namespace {
 
@@ -317,11 +318,8 @@ TEST_F(MatchTest, RandomTextsReadAlike) {
     const char* pieces[] = {"ab", "a", "b", " ", "\t", "/", "*", "\"", "'", "\\", "\n", "\n",
                             "#include ", "#", "[", "]", "0", ".", "->", "x", "  ", "ab.b", "<", ">"};
     const char* idents[] = {"ab", "a b", "ab.b", "b", "a->b"};
-    uint32_t seed = 12345;
-    auto next = [&seed](uint32_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % n;
-    };
+    TestRandom random(12345);
+    auto next = [&random](uint32_t n) { return random.below(n); };
     // The text with each line trimmed of blanks and normalised.
     auto prepared = [](const std::string& text) {
         std::string out, line;
@@ -371,11 +369,8 @@ TEST_F(MatchTest, RandomTextsReadAlike) {
 TEST_F(MatchTest, WatchedReadingCountsEveryLine) {
     const char* lines[] = {"int x;", "  y = z;", "", "\t", "foo(a);", "/* c */", "s = \"q\";",
                            "#define N 1", "a[i] = b;", "    return 0;"};
-    uint32_t seed = 777;
-    auto next = [&seed](uint32_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % n;
-    };
+    TestRandom random(777);
+    auto next = [&random](uint32_t n) { return random.below(n); };
     const std::string longest(SOURCE_LINE_SIZE - 2, 'q');
     for (int round = 0; round < 60; ++round) {
         std::string text;
@@ -436,11 +431,8 @@ TEST_F(MatchTest, ColdFilesYieldOnlyTheirLines) {
                             "\"%#x\"", "#", "##", "FoO", "A.B", "#\"", "\"include M", "'include <a>", "/*", "*/", "//", "'#'", "\\", "include", "<", "\""};
     const int piece_count = (int)(sizeof pieces / sizeof pieces[0]);
     const char* idents[] = {"foo", "a.b", "x"};
-    uint32_t seed = 4242;
-    auto next = [&seed](uint32_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % n;
-    };
+    TestRandom random(4242);
+    auto next = [&random](uint32_t n) { return random.below(n); };
     auto watch_table = [&](const char* id, bool case_option) {
         table_ = IdentTable{};
         table_.case_option = case_option;

@@ -14,18 +14,17 @@
 
 #include "db/db.h"
 #include "platform/dos_drives.h"
+#include "tests/support/scratch_dir.h"
 
-namespace fs = std::filesystem;
 
 class ShellScratch : public ::testing::Test {
 protected:
-    fs::path root_;
+    ScratchDir scratch_{"zav_shell"};
+    fs::path root_ = scratch_.path();
     std::string old_cwd_;
 
     void SetUp() override {
-        char tmpl[] = "/tmp/zav_shell_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
+        ASSERT_TRUE(scratch_.ok());
         old_cwd_ = fs::current_path().string();
         fs::current_path(root_);
         map_drives("C:" + root_.string() + ";D:" + ZAV_BINARY_DIR);
@@ -38,7 +37,6 @@ protected:
         unsetenv("ZAV_DRIVES");
         std::string err;
         drives_init(&err);
-        fs::remove_all(root_);
     }
 
     void map_drives(const std::string& map) {
@@ -47,18 +45,7 @@ protected:
         ASSERT_TRUE(drives_init(&err)) << err;
     }
 
-    void write(const std::string& rel, const std::string& content) {
-        fs::path p = root_ / rel;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << content;
-    }
-
-    static std::string slurp(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    void write(const std::string& rel, const std::string& content) { scratch_.write(rel, content); }
 
     // The suite's dictionary, opened, with every set's files made.
     void open_database() {
@@ -68,8 +55,8 @@ protected:
 
     // Compiles the fixture screens (the error box is screen 4) to ZAV.SCN.
     void make_screen_file() {
-        std::string cmd = std::string(ZAV_BINARY_DIR) + "/tools/scnc -o " + (root_ / "ZAV.SCN").string() +
-                          " " + ZAV_SOURCE_DIR + "/tests/srcfind/fixtures/search_screens.scr";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        ASSERT_EQ(compile_screens({fs::path(ZAV_SOURCE_DIR) / "tests/srcfind/fixtures/search_screens.scr"},
+                                  root_ / "ZAV.SCN"),
+                  0);
     }
 };

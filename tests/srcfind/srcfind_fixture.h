@@ -22,8 +22,8 @@
 #include "db/db_bytes.h"
 #include "platform/dos_drives.h"
 #include "shell/suite_files.h"
+#include "tests/support/scratch_dir.h"
 
-namespace fs = std::filesystem;
 
 struct RunResult {
     int status = -1;        // exit status; -1 when the program did not exit normally
@@ -47,21 +47,19 @@ struct Rec {
 
 class SrcfindRun : public ::testing::Test {
 protected:
-    fs::path root_;
+    ScratchDir scratch_{"zav_srcfind"};
+    fs::path root_ = scratch_.path();
     std::string old_cwd_;
     std::vector<std::pair<std::string, std::string>> env_;
 
     void SetUp() override {
-        char tmpl[] = "/tmp/zav_srcfind_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
+        ASSERT_TRUE(scratch_.ok());
         old_cwd_ = fs::current_path().string();
         fs::current_path(root_);
         fs::copy_file(fs::path(ZAV_SUITE_DIR) / "ZAV.DB", root_ / "ZAV.DB");
-        std::string scnc = std::string(ZAV_BINARY_DIR) + "/tools/scnc";
-        std::string cmd = scnc + " -o " + (root_ / "ZAV.SCN").string() + " " + ZAV_SOURCE_DIR +
-                          "/tests/srcfind/fixtures/search_screens.scr";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        ASSERT_EQ(compile_screens({fs::path(ZAV_SOURCE_DIR) / "tests/srcfind/fixtures/search_screens.scr"},
+                                  root_ / "ZAV.SCN"),
+                  0);
         drives_ = "C:" + root_.string() + ";D:" + ZAV_BINARY_DIR;
         setenv("ZAV_DRIVES", drives_.c_str(), 1);
         std::string err;
@@ -83,7 +81,6 @@ protected:
         unsetenv("ZAV_DRIVES");
         std::string err;
         drives_init(&err);
-        fs::remove_all(root_);
     }
 
     void setvar(const std::string& name, const std::string& value) {
@@ -95,18 +92,7 @@ protected:
         env_.emplace_back(name, value);
     }
 
-    void write(const std::string& rel, const std::string& content) {
-        fs::path p = root_ / rel;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << content;
-    }
-
-    static std::string slurp(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    void write(const std::string& rel, const std::string& content) { scratch_.write(rel, content); }
 
     // Runs build/suite/srcfind with exactly these arguments after the
     // program name, in the scratch directory, with the environment above.

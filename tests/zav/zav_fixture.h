@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "tests/support/scratch_dir.h"
 
 extern char** environ;
 
@@ -29,32 +29,13 @@ struct ZavResult {
 
 class ZavRun : public ::testing::Test {
 protected:
-    fs::path root_;
-    fs::path data_;
+    ScratchDir scratch_{"zav_cli"};
+    fs::path root_ = scratch_.path();
+    fs::path data_ = root_ / "home" / "zav";   // missing: the first command creates it
 
-    void SetUp() override {
-        char tmpl[] = "/tmp/zav_cli_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        data_ = root_ / "home" / "zav";   // missing: the first command creates it
-    }
+    void SetUp() override { ASSERT_TRUE(scratch_.ok()); }
 
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-
-    void write(const std::string& name, const std::string& text) {
-        fs::create_directories((root_ / name).parent_path());
-        std::ofstream(root_ / name, std::ios::binary) << text;
-    }
-
-    static std::string slurp(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    void write(const std::string& name, const std::string& text) { scratch_.write(name, text); }
 
     // Our environment without the suite's variables, with ZAV_DATA and the
     // extra NAME=VALUE entries.
