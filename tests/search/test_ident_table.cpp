@@ -408,9 +408,11 @@ TEST_F(MatchTest, WatchedReadingCountsEveryLine) {
     EXPECT_EQ(reader_.total_lines, 0u);
 }
 
-// What a scan word by word, as the identifier job does it, makes of a file:
-// the hits, the include names read (or a refused delimiter), the lines
-// counted and whether a line was too long.
+// What the reader's tokens make of a file, read word by word: the hits,
+// the include names read (or a refused delimiter), the lines counted and
+// whether a line was too long. (The job's own loop over the tokens is
+// checked end to end against a model of the rules, in
+// tests/srcfind/test_scan_model.cpp.)
 struct WordScan {
     int hits = 0;
     int includes = 0;
@@ -420,8 +422,8 @@ struct WordScan {
 };
 
 // A file called cold (no watched form, no include word with an effect) is
-// only counted by the identifier job. On random C-like files, a scan word by
-// word must then find nothing but the same number of lines, and the count
+// only counted by the identifier job. On random C-like files, the reader's
+// tokens must then give nothing but the same number of lines, and the count
 // stops at a line too long exactly when the reader refuses one.
 TEST_F(MatchTest, ColdFilesYieldOnlyTheirLines) {
     const char* pieces[] = {"foo", "fo\\o", "f/**/oo", "fo\"\"o", "a.b", "a->b", "a[i].b", "x", " ",
