@@ -62,10 +62,10 @@ int scan_words(SearchJob* job, ColumnList* columns) {
         bool eof = false;
         int got = next_token(r, token, &length, &eof);
         if (got < 0) job_fail(job, r->status);
-        // The held line is written once the scanner has left it; a word
-        // found on it at the very end of the file is matched first and the
-        // line written after the loop.
-        if (job->hit_pending && (got == 0 || r->line_number != job->held_number)) emit_held_hit(job);
+        // The held line is written once the scanner has left it, or once
+        // the file has ended, before the last word is handled: an include
+        // name refused there ends the program with the hit kept.
+        if (job->hit_pending && (got == 0 || eof || r->line_number != job->held_number)) emit_held_hit(job);
         if (got == 0) break;
         if (r->line_number != job->held_number) hold_current_line(job);
 

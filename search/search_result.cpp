@@ -58,7 +58,9 @@ void search_message(const SearchStatus& status, char* line1, size_t size1,
         copy_cut(line2, size2, status.text);
         break;
     case SEARCH_INVALID_DELIMITER:
-        snprintf(line1, size1, format, status.number);
+        // The end of the line (no name at all) shows as a blank, not as a
+        // character that would cut or break the message.
+        snprintf(line1, size1, format, status.number >= ' ' ? status.number : ' ');
         break;
     case SEARCH_PATH_TOO_LONG:
         snprintf(line1, size1, format, status.number, status.text);

@@ -294,3 +294,17 @@ TEST_F(SrcfindRun, EscStopsALongFileWithoutHits) {
     EXPECT_NE(texts[3], "1 files  -  400,000 lines scanned");
     EXPECT_EQ(texts[3].rfind("1 files  -  ", 0), 0u) << texts[3];
 }
+
+// The held line is written once the file has ended, before its last word
+// is handled: an include keyword cut off by the end of the file, whose
+// delimiter is then refused, ends the program with the hit before it kept
+// (and the message shows the missing delimiter as a blank).
+TEST_F(SrcfindRun, TheEndOfTheFileWritesTheHeldLineFirst) {
+    write("INC.C", "int foo; #include\\\n");
+    RunResult r = run({"*ZAV*", "*GIP*", "foo", "INC.C"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.screens.find("Invalid delimiter ( ) in include file"), std::string::npos) << r.screens;
+    std::vector<Rec> recs = records(SET_HITS);
+    ASSERT_EQ(texts_of(recs, TEXT), (std::vector<std::string>{"INC.C", "int foo; #include\\"}));
+    EXPECT_EQ(recs[1].u32(LINE), 1u);
+}
