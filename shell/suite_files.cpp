@@ -32,11 +32,15 @@ void put_text_field(uint8_t* record, int offset, int width, const char* text) {
     if (static_cast<int>(n) < width) record[offset + n] = 0;
 }
 
-// The directory part of a found ZAV.EXE, or "" when not found.
-void dir_along(const char* variable, char* out) {
+// Looks for ZAV.EXE along `variable`: true with the directory part of the
+// path found in `out` (empty when it was found as given, in the current
+// directory), else false with `out` empty.
+bool dir_along(const char* variable, char* out) {
     char found[SUITE_PATH_SIZE];
     out[0] = 0;
-    if (search_env_path(found, sizeof found, "ZAV.EXE", variable) > 0) path_split(found, out, nullptr, nullptr);
+    if (search_env_path(found, sizeof found, "ZAV.EXE", variable) <= 0) return false;
+    path_split(found, out, nullptr, nullptr);
+    return true;
 }
 
 }  // namespace
@@ -44,11 +48,13 @@ void dir_along(const char* variable, char* out) {
 void locate_suite_dir(char* out) {
     out[0] = 0;
     program_directory(out, SUITE_DIR_SIZE);
-    if (out[0] == 0) dir_along("PATH", out);
-    if (out[0] == 0) dir_along("DBPATH", out);
-    if (out[0] == 0) fatal_error(DOS_FILE_NOT_FOUND, "ZAV.EXE");
+    bool found = out[0] != 0;
+    if (!found) found = dir_along("PATH", out);
+    if (!found) found = dir_along("DBPATH", out);
+    if (!found) fatal_error(DOS_FILE_NOT_FOUND, "ZAV.EXE");
+    // Found in the current directory, the suite directory stays empty.
     size_t n = strlen(out);
-    if (out[n - 1] != '\\' && n + 1 < SUITE_DIR_SIZE) {
+    if (n > 0 && out[n - 1] != '\\' && n + 1 < SUITE_DIR_SIZE) {
         out[n] = '\\';
         out[n + 1] = 0;
     }

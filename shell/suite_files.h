@@ -27,7 +27,8 @@ extern char suite_dir[SUITE_DIR_SIZE];
 
 // Fills `out` (SUITE_DIR_SIZE bytes) with the suite directory: the running
 // program's directory, else the directory where ZAV.EXE is found along
-// PATH, then along DBPATH, always ending in '\'. When none is found reports
+// PATH, then along DBPATH, ending in '\' (empty when ZAV.EXE is found as
+// given, in the current directory). When none is found reports
 // error 1 with "ZAV.EXE" through the database's fatal-error path, which
 // prints "File not found: ZAV.EXE" and ends the program with 1.
 void locate_suite_dir(char* out);

@@ -196,6 +196,12 @@ TEST_F(SuiteFiles, SuiteDirectoryFromTheProgramElsePathElseDbpath) {
     setenv("PATH", "C:\\NONE", 1);
     locate_suite_dir(dir);
     EXPECT_STREQ(dir, "C:\\DB\\");
+    // Found as given, in the current directory: an empty directory part is
+    // a result, not a failure.
+    write("ZAV.EXE", "");
+    locate_suite_dir(dir);
+    EXPECT_STREQ(dir, "");
+    fs::remove(root_ / "ZAV.EXE");
     unsetenv("DBPATH");
     EXPECT_EXIT(locate_suite_dir(dir), ::testing::ExitedWithCode(1), "");
     setenv("PATH", old_path.c_str(), 1);
