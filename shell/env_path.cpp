@@ -36,11 +36,11 @@ int search_env_path(char* result, size_t size, const char* name, const char* var
         if (stop == std::string::npos) stop = list.size();
         std::string entry = list.substr(start, stop - start);
         start = stop + 1;
-        if (entry.empty()) continue;
+        // An empty entry gets its '\' too: the root of the current drive.
         for (char& c : entry)
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
         if (entry.size() > ENV_ENTRY_MAX) entry.resize(ENV_ENTRY_MAX);
-        if (!is_separator(entry.back())) entry += '\\';
+        if (entry.empty() || !is_separator(entry.back())) entry += '\\';
         if (try_candidate(entry + name, result, size)) return 1;
     }
 
@@ -52,6 +52,6 @@ int search_env_path(char* result, size_t size, const char* name, const char* var
 
 int has_wildcard_or_dir(const char* text) {
     for (; *text; ++text)
-        if (*text == '*' || *text == '?' || *text == '\\') return 1;
+        if (*text == '*' || *text == '?' || is_separator(*text)) return 1;
     return 0;
 }
