@@ -49,28 +49,6 @@ bool found(const char* pattern) {
     return find_first(pattern, 0, &dta) == 1;
 }
 
-// The directory part of a list file's name, as path_split takes it (before
-// the last separator, a root keeping its '\', at most 66 characters) but
-// in the case the user wrote it: the host names then match it at once,
-// where capitals would have each directory on the way searched through.
-void list_directory(const char* name, char* out, size_t size) {
-    const char* sep = nullptr;
-    for (const char* p = name; *p; ++p)
-        if (is_separator(*p)) sep = p;
-    bool drive = name[0] && name[1] == ':';
-    size_t n = 0;
-    if (sep) {
-        n = static_cast<size_t>(sep - name);
-        if (n == 0 || (drive && n == 2)) n++;  // the root keeps its separator
-    } else if (drive) {
-        n = 2;
-    }
-    if (n > PATH_DIR_MAX) n = PATH_DIR_MAX;
-    if (n >= size) n = size - 1;
-    memcpy(out, name, n);
-    out[n] = 0;
-}
-
 // Makes the list entry `line` the argument to expand: in the list file's
 // directory when it is found there, else as written.
 void take_list_entry(FileArgIter* it, const char* line) {
@@ -165,7 +143,9 @@ int file_arg_begin(FileArgIter* it, const char* argument, SearchStatus* status) 
         return SEARCH_OK;
     }
     const char* name = argument + 1;
-    list_directory(name, it->list_dir, sizeof it->list_dir);
+    // The list file's directory as path_split gives it: upper case, '\'
+    // between its parts, so that the names formed with it are all DOS form.
+    path_split(name, it->list_dir, nullptr, nullptr);
     it->list_handle = dos_open(name, DOS_READ);
     if (it->list_handle < 0) return search_fail(status, SEARCH_CANT_OPEN_LIST, 0, name);
     it->list = true;

@@ -12,6 +12,7 @@
 #pragma once
 #include <cstddef>
 
+#include "platform/dos_path.h"
 #include "platform/dos_search.h"
 #include "search/line_reader.h"
 #include "search/search_result.h"
@@ -30,7 +31,7 @@ struct FileArgIter {
     bool list = false;
     int list_handle = -1;
     LineReader list_in;
-    char list_dir[80] = {};        // its directory (path_split), "" when none
+    char list_dir[PATH_DIR_MAX + 1] = {};  // its directory (path_split), "" when none
     // The argument being expanded.
     bool pending = false;          // `arg` is still to be yielded or expanded
     bool wild = false;             // a wildcard search is running

@@ -96,7 +96,12 @@ TEST_F(FileListTest, ListFiles) {
     write("two.c", "2\n");
     write("one.c", "shadowed\n");
     EXPECT_EQ(names("@lists/files.lst"),
-              "lists\\one.c two.c C:\\LISTS\\X.H none.c");
+              "LISTS\\one.c two.c C:\\LISTS\\X.H none.c");
+    // The list file's directory is taken in DOS form, whatever separators
+    // its name was given with.
+    write("LISTS/SUB/more.lst", "deep.c\n");
+    write("LISTS/SUB/deep.c", "d\n");
+    EXPECT_EQ(names("@lists/sub/../sub/more.lst"), "LISTS\\SUB\\..\\SUB\\deep.c");
     write("COMMENTS.LST", ";a\n\n   \n;b\n");
     EXPECT_EQ(names("@comments.lst"), "");
     EXPECT_EQ(names("@absent.lst"), "!" + std::to_string(SEARCH_CANT_OPEN_LIST));
