@@ -81,10 +81,13 @@ std::string dos_program_path() {
     return realpath(g_argv0.c_str(), real) ? dos_from_host(real) : "";
 }
 
-void env_value(const char* name, char* out, size_t size) {
-    if (size == 0) return;
+int env_value(const char* name, char* out, size_t size) {
+    if (size == 0) return 0;
     std::string value = dos_getenv(name);
-    size_t n = value.size() < size - 1 ? value.size() : size - 1;
-    memcpy(out, value.data(), n);
-    out[n] = '\0';
+    if (value.size() + 1 > size) {
+        out[0] = '\0';
+        return 0;
+    }
+    memcpy(out, value.c_str(), value.size() + 1);
+    return 1;
 }

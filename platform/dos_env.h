@@ -20,6 +20,7 @@ int dos_putenv(char* entry);
 std::string dos_path_list(const std::string& value);
 // The running program's host executable in DOS form, "" when unmapped.
 std::string dos_program_path();
-// Copies the value of an environment variable ("" when unset), cut to
-// size - 1 characters.
-void env_value(const char* name, char* out, size_t size);
+// Copies the value of an environment variable into `out` ("" when unset).
+// Returns 1, or 0 with `out` empty (when size > 0) when the value does not
+// fit `size` bytes: a value cut short would name another path or setting.
+int env_value(const char* name, char* out, size_t size);

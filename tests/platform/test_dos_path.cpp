@@ -147,16 +147,21 @@ TEST_F(PathDriveTest, FindWalksTheMatchesInOrder) {
     EXPECT_EQ(find_error(), 3);
 }
 
-TEST(EnvValue, CopiesOrGivesEmpty) {
+TEST(EnvValue, CopiesWhatFitsWholeOrGivesEmpty) {
     setenv("ZAV_TEST_ENV_VALUE", "hello", 1);
-    char buf[16] = "junk";
-    env_value("ZAV_TEST_ENV_VALUE", buf, sizeof buf);
-    EXPECT_STREQ(buf, "hello");
-    char small[3];
-    env_value("ZAV_TEST_ENV_VALUE", small, sizeof small);
-    EXPECT_STREQ(small, "he");
+    struct Case {
+        size_t size;
+        int rc;
+        const char* out;
+    } cases[] = {{16, 1, "hello"}, {6, 1, "hello"}, {5, 0, ""}, {1, 0, ""}};
+    for (const Case& c : cases) {
+        char buf[16] = "junk";
+        EXPECT_EQ(env_value("ZAV_TEST_ENV_VALUE", buf, c.size), c.rc) << c.size;
+        EXPECT_STREQ(buf, c.out) << c.size;
+    }
     unsetenv("ZAV_TEST_ENV_VALUE");
-    env_value("ZAV_TEST_ENV_VALUE", buf, sizeof buf);
+    char buf[16] = "junk";
+    EXPECT_EQ(env_value("ZAV_TEST_ENV_VALUE", buf, sizeof buf), 1);
     EXPECT_STREQ(buf, "");
 }
 
