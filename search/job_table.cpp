@@ -1,43 +1,23 @@
 #include "search/job_table.h"
 
+// The rows, field by field: option letters; skipped markers; list;
+// mixing check; output set and layout; created afresh; search and
+// replace; progress screen, its text and the totals word.
+
 const SearchJobKind kIdentifierSearch = {
-    .letters = "CITWcitw",
-    .markers = {"*ZAV*", "*GIP*", "*GTS*"},
-    .list = SearchList::identifiers,
-    .mixing_check = true,
-    .layout = &kHitLayout,
-    .create_output = false,
-    .replace = false,
-    .progress_screen = SCREEN_PROGRESS_SEARCH,
-    .progress_format = "Scanning %s (#%d)",
-    .lines_word = "scanned",
-};
+    "CITWcitw", {"*ZAV*", "*GIP*", "*GTS*"}, SearchList::identifiers, true,
+    &kHitLayout, false, false,
+    SCREEN_PROGRESS_SEARCH, "Scanning %s (#%d)", "scanned"};
 
 const SearchJobKind kTextSearch = {
-    .letters = "CTWctw",
-    .markers = {"*ZAV*", "*GIP*", "*GTS*"},
-    .list = SearchList::texts,
-    .mixing_check = false,
-    .layout = &kHitLayout,
-    .create_output = false,
-    .replace = false,
-    .progress_screen = SCREEN_PROGRESS_SEARCH,
-    .progress_format = "Scanning %s (#%d)",
-    .lines_word = "scanned",
-};
+    "CTWctw", {"*ZAV*", "*GIP*", "*GTS*"}, SearchList::texts, false,
+    &kHitLayout, false, false,
+    SCREEN_PROGRESS_SEARCH, "Scanning %s (#%d)", "scanned"};
 
 const SearchJobKind kReplaceSearch = {
-    .letters = "Ii",
-    .markers = {"*ZAV*", "*GTS*", "*SAR*"},
-    .list = SearchList::identifiers,
-    .mixing_check = false,
-    .layout = &kReplaceLayout,
-    .create_output = true,
-    .replace = true,
-    .progress_screen = SCREEN_PROGRESS_REPLACE,
-    .progress_format = "Searching %s (#%d)",
-    .lines_word = "searched",
-};
+    "Ii", {"*ZAV*", "*GTS*", "*SAR*"}, SearchList::identifiers, false,
+    &kReplaceLayout, true, true,
+    SCREEN_PROGRESS_REPLACE, "Searching %s (#%d)", "searched"};
 
 int identifier_search(int argc, char** argv) { return search_job_run(&kIdentifierSearch, argc, argv); }
 
