@@ -256,6 +256,18 @@ TEST_F(ZavRun, ModuleMessagesGoToStandardErrorInFull) {
     EXPECT_TRUE(contains(line.err, "zav: srcfind ended with status 1\n")) << line.err;
 }
 
+TEST_F(ZavRun, ATerminalSmallerThan80x25GetsTheResultsWithoutAScreen) {
+    write("a.c", "int alpha;\n");
+    pty_size_.ws_col = 70;
+    pty_size_.ws_row = 20;
+    pty_input_ = true;
+    ZavResult r = zav({"find", "alpha", "a.c"}, {}, "", true);
+    if (r.status == -2) GTEST_SKIP() << "no pseudo-terminal";
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "a.c:1:int \033[01;31malpha\033[m;")) << r.out;
+    EXPECT_FALSE(contains(r.out, "\033[?1049h")) << "no full screen";
+}
+
 TEST_F(ZavRun, ShowOfAnUndefinedSetSaysSo) {
     ZavResult r = zav({"show", "9"});
     EXPECT_EQ(r.status, 1);

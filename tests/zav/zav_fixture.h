@@ -32,6 +32,10 @@ protected:
     ScratchDir scratch_{"zav_cli"};
     fs::path root_ = scratch_.path();
     fs::path data_ = root_ / "home" / "zav";   // missing: the first command creates it
+    // For runs on a pseudo-terminal: its size, and whether standard input
+    // is the terminal too (else /dev/null).
+    winsize pty_size_ = {};
+    bool pty_input_ = false;
 
     void SetUp() override { ASSERT_TRUE(scratch_.ok()); }
 
@@ -68,11 +72,11 @@ protected:
         envp.push_back(nullptr);
         fs::path out = root_ / ("out" + tag + ".txt"), err = root_ / ("err" + tag + ".txt");
         int slave = -1;
-        if (master && openpty(master, &slave, nullptr, nullptr, nullptr) != 0) return -2;
+        if (master && openpty(master, &slave, nullptr, nullptr, &pty_size_) != 0) return -2;
         pid_t pid = fork();
         if (pid == 0) {
             if (chdir(cwd.empty() ? root_.c_str() : cwd.c_str()) != 0) _exit(120);
-            int in = open("/dev/null", O_RDONLY);
+            int in = master && pty_input_ ? dup(slave) : open("/dev/null", O_RDONLY);
             int o = master ? slave : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(in, 0);
