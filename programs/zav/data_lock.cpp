@@ -3,15 +3,19 @@
 #include "programs/zav/data_lock.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+
+#include "programs/zav/signals.h"
 
 const char kZavLockName[] = "zav.lock";
 
@@ -19,14 +23,17 @@ namespace {
 
 enum { POLL_MS = 50 };
 
-// The process id written into the lock file by the holder, "" when none.
+// The process id written into the lock file by the holder, "" when none
+// or when that process is gone (the lock is then held by something else).
 std::string holder_of(int fd) {
     char buf[32] = {};
     ssize_t n = pread(fd, buf, sizeof buf - 1, 0);
     if (n <= 0) return "";
     std::string s(buf, static_cast<size_t>(n));
-    size_t end = s.find_first_not_of("0123456789");
-    return s.substr(0, end);
+    s = s.substr(0, s.find_first_not_of("0123456789"));
+    long pid = s.empty() ? 0 : std::atol(s.c_str());
+    if (pid <= 0 || (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)) return "";
+    return s;
 }
 
 void note_holder(int fd) {
@@ -69,6 +76,11 @@ int zav_lock_data_dir(const std::string& data_dir, int timeout_s, std::string* m
         }
         std::string holder = holder_of(fd);
         std::string who = holder.empty() ? "another zav command" : "the zav command of process " + holder;
+        if (zav_signal_noted()) {
+            *message = "interrupted while waiting for " + who;
+            close(fd);
+            return 1;
+        }
         if (now_ms() >= deadline) {
             *message = "gave up after " + std::to_string(timeout_s) + " s waiting for " + who +
                        " to finish with " + data_dir;

@@ -11,5 +11,6 @@ extern const char kZavLockName[];
 // inherited by children). When another command holds it, says once on
 // standard error that this one waits (naming that command's process when
 // known) and waits up to `timeout_s` seconds. Returns 0 with the lock
-// held, or 1 with a message (directory or file not creatable, wait over).
+// held, or 1 with a message (directory or file not creatable, wait over,
+// a signal noted meanwhile).
 int zav_lock_data_dir(const std::string& data_dir, int timeout_s, std::string* message);

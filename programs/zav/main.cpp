@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     // Every command but help works on the data directory.
     if (std::strcmp(args.command->word, "help") != 0 && zav_places_init(argv[0], &message)) {
         std::fprintf(stderr, "zav: %s\n", message.c_str());
-        return ZAV_EXIT_ERROR;
+        return zav_signal_noted() ? ZAV_EXIT_INTERRUPTED : ZAV_EXIT_ERROR;
     }
     int status = args.command->run(args);
     std::fflush(stdout);

@@ -16,12 +16,11 @@
 #include "db/db_bytes.h"
 #include "platform/host_fs.h"
 #include "shell/suite_files.h"
+#include "shell/suite_records.h"
 
 namespace {
 
 enum {
-    TAG_OFFSET = 2,
-    OUTPUT_LINE_OFFSET = 6,
     KEY_BY_OUTPUT_LINE = 0,
     // Three quarters of the limit: a search that could fill the rest is
     // rare, and one that does is stopped with the index whole.
@@ -35,13 +34,13 @@ const char kKeepTemp[] = "zav-keep-3.tmp";
 
 std::string path_in(const std::string& dir, const char* name) { return dir + "/" + name; }
 
-int32_t tag_of(const uint8_t* r) { return static_cast<int32_t>(le32(r + TAG_OFFSET)); }
+int32_t tag_of(const uint8_t* r) { return static_cast<int32_t>(le32(r + kHitLayout.result_tag)); }
 
 // Positions set 3 on the first record of `tag` (or the first after it).
 int find_tag(uint8_t* r, int32_t tag) {
     rec_clear(SET_HITS);
-    put_le32(r + TAG_OFFSET, static_cast<uint32_t>(tag));
-    put_le32(r + OUTPUT_LINE_OFFSET, 0);
+    put_le32(r + kHitLayout.result_tag, static_cast<uint32_t>(tag));
+    put_le32(r + kHitLayout.output_line, 0);
     rec_set_position(SET_HITS, 0);
     return rec_find(SET_HITS);
 }
