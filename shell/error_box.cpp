@@ -8,6 +8,7 @@
 #include "db/database.h"
 #include "platform/console.h"
 #include "platform/message_log.h"
+#include "screen/display.h"
 #include "screen/form.h"
 #include "screen/keyboard.h"
 #include "screen/sound.h"
@@ -62,7 +63,16 @@ void error_box() {
     value_area_set(AREA_ERROR_LINE2, line2, sizeof line2);
 
     alert_beep();
-    if (screen_open(SCREEN_ERROR_BOX)) {
+    if (screen_find(SCREEN_ERROR_BOX)) {
+        // A box raised while another is waiting (by a hot key pressed at
+        // it): shown in the same window, which then gets back the lines of
+        // the first; closing it here would leave the first without its
+        // screen.
+        int pushed = screen_push();
+        form_show(SCREEN_ERROR_BOX);
+        key_wait(0, 0);
+        if (pushed) screen_pop();
+    } else if (screen_open(SCREEN_ERROR_BOX)) {
         form_show(SCREEN_ERROR_BOX);
         key_wait(0, 0);
         screen_close(SCREEN_ERROR_BOX);

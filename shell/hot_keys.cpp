@@ -11,7 +11,9 @@
 #include "screen/keyboard.h"
 #include "screen/message_line.h"
 #include "screen/window.h"
+#include "shell/dos_shell.h"
 #include "shell/help_viewer.h"
+#include "shell/program_launch.h"
 #include "shell/start_place.h"
 #include "shell/suite_files.h"
 
@@ -70,6 +72,24 @@ int switch_view(const ViewSwitch& v) {
     return v.raw;
 }
 
+// The actions that show a screen of their own. While one runs, its own key
+// is passed on to the screen that waits (closing it as any key does): the
+// same screen opened a second time would be closed and unloaded under the
+// first.
+enum Busy : unsigned {
+    BUSY_ABOUT = 1, BUSY_OVERVIEW = 2, BUSY_RESET = 4, BUSY_SHELL = 8, BUSY_PROMPT = 16,
+};
+unsigned g_busy = 0;
+
+// Runs `action` as `flag`, or passes the key on while that action runs.
+int run_once(unsigned flag, uint16_t raw, int (*action)(int), int arg) {
+    if (g_busy & flag) return raw;
+    g_busy |= flag;
+    int result = action(arg);
+    g_busy &= ~flag;
+    return result;
+}
+
 // Shows a screen until a key is pressed, then closes and unloads it.
 int show_until_key(int number) {
     screen_open(number);
@@ -81,7 +101,7 @@ int show_until_key(int number) {
 
 // Alt+C: screen 58 asks; Esc leaves everything as it was, any other key
 // resets all data and leaves the module.
-int reset_after_question() {
+int reset_after_question(int) {
     screen_open(SCREEN_RESET_QUESTION);
     int key = key_wait(FKEY_MASK_NONE, 0);
     escape_flag = 0;
@@ -91,6 +111,18 @@ int reset_after_question() {
     }
     reset_suite_data();
     leave_module(EXIT_LEAVE_SUITE);
+}
+
+// Alt+D: the DOS shell, its result reported.
+int shell_key(int) {
+    report_child_result(dos_shell());
+    return 0;
+}
+
+// Alt+F3 and Alt+F4: the view or edit prompt.
+int launch_key(int kind) {
+    view_edit_prompt(kind);
+    return 0;
 }
 
 // Sets a function-key number and passes the key on.
@@ -120,9 +152,12 @@ int hot_key_filter(uint16_t raw) {
         if (raw == v.raw) return switch_view(v);
     switch (raw) {
     case RAW_ALT_T: show_clock(); return 0;
-    case RAW_ALT_A: return show_until_key(SCREEN_ABOUT);
-    case RAW_ALT_H: return show_until_key(SCREEN_KEY_OVERVIEW);
-    case RAW_ALT_C: return reset_after_question();
+    case RAW_ALT_D: return run_once(BUSY_SHELL, raw, shell_key, 0);
+    case RAW_ALT_A: return run_once(BUSY_ABOUT, raw, show_until_key, SCREEN_ABOUT);
+    case RAW_ALT_H: return run_once(BUSY_OVERVIEW, raw, show_until_key, SCREEN_KEY_OVERVIEW);
+    case RAW_ALT_F3: return run_once(BUSY_PROMPT, raw, launch_key, LAUNCH_VIEWER);
+    case RAW_ALT_F4: return run_once(BUSY_PROMPT, raw, launch_key, LAUNCH_EDITOR);
+    case RAW_ALT_C: return run_once(BUSY_RESET, raw, reset_after_question, 0);
     case RAW_ALT_X: leave_module(EXIT_LEAVE_SUITE);
     case RAW_ALT_M: leave_module(EXIT_TO_MENU);
     case RAW_CTRL_M: return number_key(raw, FKEY_CTRL_M);

@@ -168,6 +168,16 @@ TEST_F(HotKeys, AboutAndKeyOverviewStayUntilAKeyAndLeaveNoTrace) {
     EXPECT_TRUE(overview);
 }
 
+TEST_F(HotKeys, AKeyPressedAtItsOwnScreenClosesIt) {
+    // Alt+A at the about box, Alt+F3 at the edit prompt (the same screen
+    // 47): each goes to the screen that waits instead of opening it again.
+    console_use_script("<A-a><A-a>x<A-F4><A-F3><Esc>y");
+    EXPECT_EQ(key_wait(FKEY_MASK_NONE, 0), 'x');
+    EXPECT_EQ(screen_find(SCREEN_ABOUT), nullptr);
+    EXPECT_EQ(key_wait(FKEY_MASK_NONE, 0), 'y');
+    EXPECT_EQ(screen_find(47), nullptr);
+}
+
 TEST_F(HotKeys, CtrlKeysEndMenusWithTheirNumbers) {
     struct Case {
         const char* script;

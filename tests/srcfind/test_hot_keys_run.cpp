@@ -69,4 +69,48 @@ TEST_F(HotKeysRun, ClockAndScreensOverTheErrorBox) {
     EXPECT_NE(r.screens.find("help on the current screen"), std::string::npos);
 }
 
+TEST_F(HotKeysRun, DosShellRunsTheInterpreterWithThePromptOfTheSuite) {
+    // A stand-in interpreter that writes down its PROMPT and arguments.
+    write("FAKESH", "#!/bin/sh\necho \"$PROMPT|$*\" > " + (root_ / "ran.txt").string() + "\n");
+    fs::permissions(root_ / "FAKESH", fs::perms::owner_all);
+    setvar("COMSPEC", "C:\\FAKESH");
+    // The prompt file the build puts into the suite directory.
+    std::string prompt = "@D:\\SUITE\\PROMPT.ANS";
+    std::vector<uint8_t> field(prompt.begin(), prompt.end());
+    field.push_back(0);
+    patch_config(CFG_SHELL_PROMPT, field);
+    RunResult r = at_error_box("<A-d><Enter>");
+    EXPECT_EQ(r.status, 1) << r.err;
+    std::string first_line = slurp(fs::path(ZAV_SUITE_DIR) / "PROMPT.ANS");
+    first_line = first_line.substr(0, first_line.find('\n'));
+    EXPECT_EQ(slurp(root_ / "ran.txt"), first_line + "|/c C:\\FAKESH\n");
+}
+
+TEST_F(HotKeysRun, AnErrorBoxOverTheErrorBoxGivesItBack) {
+    // Alt+D with a prompt file that is missing: its error box stands over
+    // the job's, which comes back and still takes its key.
+    patch_config(CFG_SHELL_PROMPT, {'@', 'N', 'O', 'N', 'E', 0});
+    RunResult r = at_error_box("<A-d><Enter>x<Enter>");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.screens.find("Can't open NONE"), std::string::npos) << r.screens;
+    EXPECT_NE(r.screens.rfind("Invalid identifier [.a]"), std::string::npos);
+    EXPECT_GT(r.screens.rfind("Invalid identifier [.a]"), r.screens.find("Can't open NONE"));
+}
+
+TEST_F(HotKeysRun, DosShellWithoutInterpreterSaysSo) {
+    // No COMSPEC and no COMMAND.COM along PATH: the message waits for a key.
+    patch_config(CFG_SHELL_PROMPT, {'$', 'p', '$', 'g', 0});
+    RunResult r = at_error_box("<A-d>x<Enter>");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.screens.find("Can't locate command interpreter.  Press any key when ready."),
+              std::string::npos)
+        << r.screens;
+}
+
+TEST_F(HotKeysRun, ViewPromptOfAltF3HasItsHelp) {
+    RunResult r = at_error_box("<A-F3><F1><Esc><Esc><Enter>");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.screens.find("Help: View or Edit a File"), std::string::npos) << r.screens;
+}
+
 }  // namespace
