@@ -13,6 +13,7 @@
 #include "programs/zav/child_run.h"
 #include "programs/zav/data_dir.h"
 #include "programs/zav/db_errors.h"
+#include "programs/zav/list_files.h"
 #include "programs/zav/places.h"
 #include "programs/zav/record_print.h"
 #include "programs/zav/result_keep.h"
@@ -54,6 +55,25 @@ std::string scratch_file(const char* what) {
     if (fd < 0) return "";
     close(fd);
     return path;
+}
+
+// Replaces each "@" list file argument that names files by absolute host
+// paths with a translated copy (list_files.h). Returns the copies, to be
+// removed after the run.
+std::vector<std::string> translate_lists(std::vector<std::string>* files) {
+    std::vector<std::string> copies;
+    for (std::string& f : *files) {
+        if (f.size() < 2 || f[0] != '@') continue;
+        std::string copy = scratch_file("list");
+        if (copy.empty()) continue;
+        if (zav_translate_list(f.substr(1), copy)) {
+            f = "@" + copy;
+            copies.push_back(copy);
+        } else {
+            unlink(copy.c_str());
+        }
+    }
+    return copies;
 }
 
 // Prepares the database for the run: the results kept, the result tag.
@@ -113,6 +133,7 @@ int run_search(const ZavArgs& args, SearchJobKind kind) {
     if (console.headless && !(user_log && user_log[0])) console.screen_log = scratch_file("screen");
     console.message_log = scratch_file("messages");
     std::vector<std::string> files(args.operands.begin() + 1, args.operands.end());
+    std::vector<std::string> scratch_lists = translate_lists(&files);
     std::vector<std::string> argv = zav_child_argv(places.suite_dir + "srcfind", kind, args.options, list, files);
     ChildEnd end;
     int rc = zav_spawn(argv, zav_child_env(places.dos_data_dir, places.suite_dir, console), console.headless, &end,
@@ -120,7 +141,9 @@ int run_search(const ZavArgs& args, SearchJobKind kind) {
     std::vector<std::string> messages = zav_child_messages(console.message_log);
     ChildProgress progress;
     if (!console.screen_log.empty()) progress = zav_child_progress(console.screen_log);
-    for (const std::string& f : {console.screen_log, console.message_log})
+    scratch_lists.push_back(console.screen_log);
+    scratch_lists.push_back(console.message_log);
+    for (const std::string& f : scratch_lists)
         if (!f.empty()) unlink(f.c_str());
     if (rc) return fail(message);
 

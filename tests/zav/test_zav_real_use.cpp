@@ -268,6 +268,17 @@ TEST_F(ZavRun, ATerminalSmallerThan80x25GetsTheResultsWithoutAScreen) {
     EXPECT_FALSE(contains(r.out, "\033[?1049h")) << "no full screen";
 }
 
+TEST_F(ZavRun, ListFilesMayNameFilesByHostPaths) {
+    // As `find $PWD` writes them, beside an entry relative to the list's
+    // directory and a comment.
+    write("src/a.c", "int alpha;\n");
+    write("lists/b.c", "int alpha = 2;\n");
+    write("lists/files.lst", "; sources\n" + (root_ / "src" / "a.c").string() + "\nb.c\n");
+    ZavResult r = zav({"find", "alpha", "@lists/files.lst"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find("2 files")), "src/a.c:1:int alpha;\nlists/b.c:1:int alpha = 2;\n") << r.out;
+}
+
 TEST_F(ZavRun, ShowOfAnUndefinedSetSaysSo) {
     ZavResult r = zav({"show", "9"});
     EXPECT_EQ(r.status, 1);

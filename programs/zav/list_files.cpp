@@ -1,0 +1,70 @@
+// Translated copies of "@" list files with absolute host paths.
+#include "programs/zav/list_files.h"
+
+#include <fstream>
+#include <vector>
+
+#include "platform/dos_drives.h"
+#include "platform/dos_search.h"
+
+namespace {
+
+enum { LIST_LINE_MAX = 78 };   // characters of a list line before its end
+
+std::string trim(const std::string& s) {
+    size_t first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    size_t last = s.find_last_not_of(" \t\r");
+    return s.substr(first, last - first + 1);
+}
+
+bool is_entry(const std::string& line) { return !line.empty() && line[0] != ';'; }
+
+bool found(const std::string& dos_pattern) {
+    DosFindData dta{};
+    return dos_find_first(dos_pattern.c_str(), 0, &dta) == 0;
+}
+
+// The entry as srcfind should read it from the copy.
+std::string translated(const std::string& entry, const std::string& dos_list_dir) {
+    if (entry[0] == '/') {
+        std::string dos = dos_from_host(entry);
+        return dos.empty() ? entry : dos;
+    }
+    bool root = !dos_list_dir.empty() && dos_list_dir.back() == '\\';
+    std::string candidate = dos_list_dir + (root ? "" : "\\") + entry;
+    if (!dos_list_dir.empty() && found(candidate)) return candidate;
+    return entry;
+}
+
+}  // namespace
+
+bool zav_translate_list(const std::string& host_list, const std::string& scratch) {
+    std::ifstream in(host_list, std::ios::binary);
+    if (!in) return false;
+    std::vector<std::string> lines;
+    bool absolute = false;
+    for (std::string line; std::getline(in, line);) {
+        size_t eof = line.find('\x1A');
+        if (eof != std::string::npos) {
+            line.erase(eof);
+            lines.push_back(line);
+            break;
+        }
+        std::string entry = trim(line);
+        if (is_entry(entry) && entry[0] == '/') absolute = true;
+        lines.push_back(line);
+    }
+    if (!absolute) return false;
+    size_t slash = host_list.find_last_of('/');
+    std::string dos_dir = dos_from_host(slash == std::string::npos ? "." : host_list.substr(0, slash + 1));
+    if (dos_dir.size() > 3 && dos_dir.back() == '\\') dos_dir.pop_back();
+    std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
+    for (const std::string& line : lines) {
+        std::string entry = trim(line);
+        std::string shown = is_entry(entry) ? translated(entry, dos_dir) : line;
+        // A translation that no list line can hold keeps the line as it was.
+        out << (shown.size() <= LIST_LINE_MAX ? shown : line) << "\n";
+    }
+    return static_cast<bool>(out);
+}

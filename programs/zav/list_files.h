@@ -1,0 +1,15 @@
+// "@" list files that name files by absolute host paths, as `find $PWD`
+// writes them. srcfind reads an entry in DOS form; on zav's drive map a
+// host path such as /home/ann/src/a.c would be taken as a path on the
+// current drive. zav hands such a list over as a translated copy.
+#pragma once
+#include <string>
+
+// When the list file named by `host_list` (a host path) holds an entry
+// that is an absolute host path, writes a copy to `scratch` in which each
+// such entry is its DOS form through the drive map, and each other entry
+// the form srcfind would pick (the candidate in the list's directory when
+// the directory search finds it there, else the entry as written), and
+// returns true. false when the list needs no copy (or cannot be read:
+// srcfind then reports it) or the copy cannot be written.
+bool zav_translate_list(const std::string& host_list, const std::string& scratch);
