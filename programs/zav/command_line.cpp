@@ -17,7 +17,7 @@ const char kUsageTail[] =
     "  -i   follow #include files (along INCLUDE)\n"
     "  -t   do not trim blanks from both ends of each line\n"
     "  -w   do not normalise runs of blanks\n"
-    "  -v   (any command) also print the module's own exit status\n"
+    "  -v   also print srcfind's own exit status\n"
     "Letters may be grouped (-ci); -- ends the options.\n"
     "\n"
     "Files: a FILE may hold the wildcards * and ?, or be @LISTFILE with one\n"

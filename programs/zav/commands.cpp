@@ -17,7 +17,8 @@ const ZavCommandDef kZavCommands[] = {
      "make a working database in the data directory\n"
      "whatever state it is in: a fresh ZAV.DB from the\n"
      "suite directory, every set empty, the\n"
-     "configuration record at its defaults",
+     "configuration record at its defaults (it deletes\n"
+     "all results)",
      zav_run_init, ""},
     {"find", "citw", 2, -1, "find [-citw] IDENTIFIERS FILE...",
      "identifier search: up to ten C identifiers (one\n"
