@@ -1,0 +1,136 @@
+// One module of the documentation job.
+#include "docs/doc_module.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "docs/line_sync.h"
+#include "platform/dos_files.h"
+#include "runner/command_text.h"
+#include "runner/runner.h"
+#include "screen/text_util.h"
+#include "shell/child_result.h"
+#include "shell/error_box.h"
+#include "shell/suite_files.h"
+
+namespace {
+
+const char kTempName[] = "ZAV.HDR";
+constexpr size_t kWriteBlock = 64 * 1024;
+
+// Whether ZAV.HDR is the job's own, to be removed on the way out.
+bool temp_made = false;
+
+void remove_temp() {
+    if (!temp_made) return;
+    dos_delete(kTempName);
+    temp_made = false;
+}
+
+void flush_pending(DocJob* job) {
+    if (job->pending.empty() || job->temp < 0) return;
+    int32_t n = dos_write(job->temp, job->pending.data(), static_cast<uint32_t>(job->pending.size()));
+    if (n < 0 || static_cast<size_t>(n) != job->pending.size()) job->write_failed = true;
+    job->pending.clear();
+}
+
+void close_files(DocJob* job) {
+    flush_pending(job);
+    if (job->temp >= 0 && dos_close(job->temp) != 0) job->write_failed = true;
+    job->temp = -1;
+    text_file_close(&job->in);
+}
+
+// Runs "COPY from to > NUL" through the command interpreter. True when the
+// copy was made; a failure of the runner is reported on the message line,
+// one of the copy itself in the error box.
+bool copy_file(const std::string& from, const std::string& to) {
+    std::string command = "COPY " + command_quote(from) + " " + command_quote(to) + " > NUL";
+    int rc = run_child(runner_settings(), 0, command.c_str());
+    report_child_result(rc);
+    if (rc != 0) return false;
+    if (runner_shell_code() == 0) return true;
+    error_set(command.c_str(), "The copy failed; %s is left as it was.", from == kTempName ? to.c_str() : from.c_str());
+    error_box();
+    return false;
+}
+
+}  // namespace
+
+std::string backup_path(const char* source, const char* ext) {
+    std::string path = source;
+    size_t name = path.find_last_of("\\/:");
+    size_t dot = path.rfind('.');
+    if (dot != std::string::npos && (name == std::string::npos || dot > name)) path.resize(dot);
+    return path + "." + std::string(ext, strnlen(ext, 3));
+}
+
+void module_job_start(DocJob* job) {
+    static bool registered = false;
+    if (!registered) std::atexit(remove_temp);
+    registered = true;
+    shift_table_clear(&job->table);
+}
+
+int module_begin(DocJob* job, const uint8_t* def) {
+    job->temp = dos_create_new(kTempName, 0);
+    if (job->temp < 0) {
+        error_set("", "Can't open temporary file %s", kTempName);
+        error_box();
+        return 1;
+    }
+    temp_made = true;
+    char dir[ANALYSIS_DIRECTORY_SIZE + 1] = {};
+    memcpy(dir, def + DEF_DIRECTORY, ANALYSIS_DIRECTORY_SIZE);
+    snprintf(job->source, sizeof job->source, "%s%.12s", text_trim(dir),
+             reinterpret_cast<const char*>(def + DEF_MODULE));
+    if (!text_file_open(&job->in, job->source)) {
+        close_files(job);
+        remove_temp();
+        error_set("", "Can't open source module %s", job->source);
+        error_box();
+        return 1;
+    }
+    memset(job->module, 0, sizeof job->module);
+    memcpy(job->module, def + DEF_MODULE, ANALYSIS_MODULE_SIZE);
+    job->next_line = 1;
+    job->in_old_block = false;
+    job->write_failed = false;
+    return 0;
+}
+
+const char* module_read_line(DocJob* job) {
+    const char* text = read_line(job->line, sizeof job->line, &job->in);
+    if (!text) return nullptr;
+    job->next_line++;
+    job->lines_read++;
+    return text;
+}
+
+void module_write(DocJob* job, const char* text) {
+    job->pending += text;
+    if (job->pending.size() >= kWriteBlock) flush_pending(job);
+}
+
+void module_copy_rest(DocJob* job) {
+    while (const char* text = module_read_line(job)) module_write(job, text);
+}
+
+int module_finish(DocJob* job) {
+    module_copy_rest(job);
+    close_files(job);
+    if (job->write_failed) {
+        remove_temp();
+        error_set(job->source, "Can't write temporary file %s", kTempName);
+        error_box();
+        return 1;
+    }
+    // The source is replaced only once its backup stands.
+    bool replaced = copy_file(job->source, backup_path(job->source, job->backup_ext)) &&
+                    copy_file(kTempName, job->source);
+    remove_temp();
+    if (replaced) synchronise_module(job->module, SyncJob{&job->table, job->analysis, job->modules_begun});
+    shift_table_clear(&job->table);
+    return 0;
+}

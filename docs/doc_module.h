@@ -1,0 +1,71 @@
+// One module of the documentation job: its source read line by line, the
+// temporary file ZAV.HDR it is rewritten into, and the finishing step that
+// puts the rewritten module in place of the source and corrects the stored
+// line numbers.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "docs/analysis_records.h"
+#include "docs/line_shift.h"
+#include "shell/text_file.h"
+
+enum {
+    DOC_LINE_SIZE = 255,           // a source line: 253 characters and its newline
+    DOC_PATH_SIZE = ANALYSIS_DIRECTORY_SIZE + ANALYSIS_MODULE_SIZE + 1,
+};
+
+// The state of the job, shared by the walk and the module steps.
+struct DocJob {
+    int style = 0;
+    char backup_ext[4] = {};       // value area 4 of the summary screen
+    int modules_begun = 0;
+    int32_t next_line = 1;         // of the current source, from 1
+    int32_t lines_read = 0;        // in the whole job (value area 2)
+    int32_t analysis = 0;          // the current run
+    // The module being rewritten: its 12-character name ("" none), the
+    // source's path, the source and the temporary file.
+    char module[ANALYSIS_MODULE_SIZE + 1] = {};
+    char source[DOC_PATH_SIZE] = {};
+    TextFile in;
+    int temp = -1;
+    std::string pending;           // lines not yet written to the temporary file
+    bool write_failed = false;
+    bool in_old_block = false;
+    bool progress_open = false;    // screen 41 shows the progress
+    LineShiftTable table;
+    char line[DOC_LINE_SIZE] = {};
+};
+
+// Prepares the job's way out: ZAV.HDR, when the job made it, is removed
+// however the program ends.
+void module_job_start(DocJob* job);
+
+// Begins the module of the set 7 record `def`: creates ZAV.HDR (it must
+// not exist yet) and opens the source (the record's directory without the
+// blanks around it, then its module). 0, or 1 after the error box
+// ("Can't open temporary file ZAV.HDR", "Can't open source module %s").
+int module_begin(DocJob* job, const uint8_t* def);
+
+// The next source line (its newline kept), counted; null at the end. A
+// line of more than 253 characters ends the program (exit code 1).
+const char* module_read_line(DocJob* job);
+
+// Writes a line to ZAV.HDR.
+void module_write(DocJob* job, const char* text);
+
+// Copies the rest of the source unchanged.
+void module_copy_rest(DocJob* job);
+
+// Copies the rest of the source, closes both files, copies the source to
+// its backup and ZAV.HDR over the source, removes ZAV.HDR and corrects the
+// module's line numbers; a failed copy leaves source and line numbers as
+// they were (its result is reported and the job goes on). Empties the
+// line-shift table. 0, or 1 after the error box when ZAV.HDR could not be
+// written in full (the source is then left as it was).
+int module_finish(DocJob* job);
+
+// The backup path of `source`: the part before the last '.' of its name
+// (the whole path when the name has none), '.', and `ext` (3 characters
+// at most).
+std::string backup_path(const char* source, const char* ext);

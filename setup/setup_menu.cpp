@@ -1,0 +1,100 @@
+// The set-up menu and its forms.
+#include "setup/setup_menu.h"
+
+#include <cstring>
+
+#include "db/db.h"
+#include "screen/form.h"
+#include "screen/keyboard.h"
+#include "screen/menu.h"
+#include "screen/message_line.h"
+#include "screen/sound.h"
+#include "screen/window.h"
+#include "shell/suite_records.h"
+
+namespace {
+
+enum {
+    CONFIG_RECORD_SIZE = 3296,
+    FIELD_VIEWER_NAME = 3,          // set 0 field identifiers
+    FIELD_VIEWER_TEMPLATE = 5,
+    FIELD_EDITOR_TEMPLATE = 6,
+    FIELD_SWAP_PATHS = 8,
+    FIELD_SHELL_PROMPT = 11,
+    FIELD_DRIVE_SCENARIOS = 14,
+    PROMPT_SIZE = 128,
+};
+
+struct SetupForm {
+    int item;
+    int screen;
+    int start_field;
+};
+
+const SetupForm kForms[] = {
+    {SETUP_ITEM_VIEWERS, SCREEN_SETUP_VIEWERS, FIELD_VIEWER_NAME},
+    {SETUP_ITEM_SCENARIOS, SCREEN_SETUP_SCENARIOS, FIELD_DRIVE_SCENARIOS},
+    {SETUP_ITEM_OPTIONS, SCREEN_SETUP_OPTIONS, FIELD_SWAP_PATHS},
+};
+
+// The checks a form's fields get before it is edited.
+void attach_checks(int screen) {
+    if (screen == SCREEN_SETUP_OPTIONS)
+        field_set_check_routine(screen, check_prompt_field, FIELD_SHELL_PROMPT, 0);
+}
+
+// Edits the form of a menu item over the record. 1 accepted (or no form
+// for the item), -1 left with Esc.
+int edit_item_form(int item, uint8_t* record) {
+    for (const SetupForm& f : kForms) {
+        if (f.item != item) continue;
+        screen_get(f.screen);
+        attach_checks(f.screen);
+        return form_edit(f.screen, FORM_OPEN | FORM_CLOSE | FORM_UNLOAD, 0, record, f.start_field, 0) < 0 ? -1 : 1;
+    }
+    return 1;
+}
+
+}  // namespace
+
+void describe_setup_item(int, int item) {
+    switch (item) {
+    case SETUP_ITEM_VIEWERS: pending_info = "Set up editor/viewer for search/analysis modules"; break;
+    case SETUP_ITEM_SCENARIOS: pending_info = "Set up logical drive scenarios"; break;
+    case SETUP_ITEM_OPTIONS: pending_info = "Set up miscellaneous user options"; break;
+    default: break;
+    }
+}
+
+int check_prompt_field(void* text, void* context, int width) {
+    char* t = static_cast<char*>(text);
+    if (t[0] != '#' || (t[1] != 'D' && t[1] != 'd') || !context) return 1;
+    const uint8_t* record = static_cast<const uint8_t*>(context);
+    int n = width < PROMPT_SIZE ? width : PROMPT_SIZE;
+    memset(t, 0, width);
+    memcpy(t, record + CFG_COMMAND_PROMPT, strnlen(reinterpret_cast<const char*>(record + CFG_COMMAND_PROMPT), n));
+    pending_info = "Defaulted to command line PROMPT";
+    error_beep();
+    return 1;
+}
+
+int setup_menu(int, char**) {
+    uint8_t* config = set_open(SET_CONFIG);
+    if (!config) return 0;
+    rec_first(SET_CONFIG);
+    const int length = set_record_length(SET_CONFIG);
+    static uint8_t saved[CONFIG_RECORD_SIZE];
+    const int kept = length < CONFIG_RECORD_SIZE ? length : CONFIG_RECORD_SIZE;
+    for (;;) {
+        menu_item_hook = describe_setup_item;
+        int item = menu_run(SCREEN_SETUP_MENU, SETUP_ITEM_OPTIONS, MENU_OPEN | MENU_CLOSE | MENU_UNLOAD);
+        menu_item_hook = nullptr;
+        if (escape_flag) break;
+        memcpy(saved, config, kept);
+        if (edit_item_form(item, config) < 0) memcpy(config, saved, kept);
+        else rec_update(SET_CONFIG);
+    }
+    screen_unload_all();
+    db_close();
+    return 0;
+}
