@@ -135,10 +135,7 @@ int load_scenario(DriveTable* t, int number) {
 int measure_drives(DriveTable* t) {
     clear_measurements(t);
     for (int row = 0; row < t->drive_count; ++row) {
-        if (key_peek(0, 0)) {
-            key_wait(0, 0);
-            return 0;
-        }
+        if (key_peek(0, 0)) return 0;   // the peek has taken the key
         measure_one(t, row);
     }
     percentages(t, DRIVE_TOTAL_ROW);

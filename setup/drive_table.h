@@ -11,7 +11,7 @@
 //   4     8        per cent used (double)
 //   5     8        free bytes (double)
 //   6     8        per cent free (double)
-//   7     4        number of files (32 bits)
+//   7     4        number of files (32 bits: a count of 16 would wrap)
 //   8     48       bar: light shade for used room, dark shade (the last
 //                  characters) for the free part
 #pragma once

@@ -208,7 +208,7 @@ const Binding k_bindings[] = {
     {45, area_id(0), 0, GROUP_INPUT, VT_TEXT, 80},
     {45, area_id(1), 0, GROUP_INPUT, VT_DATE, 0},
     {45, area_id(2), 0, GROUP_INPUT, VT_TIME, 0},
-    {46, area_id(0), 0, GROUP_DISPLAY, VT_UINT16, 0},
+    {46, area_id(0), 0, GROUP_DISPLAY, VT_INT32, 0},
     {62, area_id(0), 0, GROUP_DISPLAY, VT_TEXT, 80},
     {62, area_id(1), 0, GROUP_DISPLAY, VT_DATE, 0},
     {62, area_id(2), 0, GROUP_DISPLAY, VT_TIME, 0},
@@ -338,7 +338,7 @@ TEST_F(SuiteScreens, DriveTablesShowEveryDriveAndTheTotals) {
     };
     const Layout layouts[] = {{{5, 6}, {2, 3, 4, 5, 6}}, {{7, 8}, {2, 3, 5, 7}}, {{9, 10}, {4, 6, 8}}};
     const int types[9] = {VT_TEXT, VT_TEXT, VT_DOUBLE, VT_DOUBLE, VT_DOUBLE, VT_DOUBLE, VT_DOUBLE,
-                          VT_UINT16, VT_TEXT};
+                          VT_INT32, VT_TEXT};   // file counts in 32 bits
     const int text_room[9] = {3, 15, 0, 0, 0, 0, 0, 0, 48};
     for (const Layout& l : layouts) {
         for (int variant = 0; variant < 2; ++variant) {

@@ -4,20 +4,15 @@
 
 #include <algorithm>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "db/db_bytes.h"
 #include "docs/analysis_records.h"
 #include "shell/suite_files.h"
+#include "tests/docs/program_run.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
-
-struct ProgramRun {
-    int status = -1;
-    std::string out, err;
-};
 
 class SrcfuncRun : public ShellScratch {
 protected:
@@ -29,24 +24,8 @@ protected:
     }
 
     ProgramRun run(const std::vector<std::string>& args) {
-        std::string prog = std::string(ZAV_SUITE_DIR) + "/srcfunc";
-        fs::path out = root_ / "out.txt", err = root_ / "err.txt";
-        pid_t pid = fork();
-        if (pid == 0) {
-            clearenv();
-            setenv("ZAV_DRIVES", ("C:" + root_.string()).c_str(), 1);
-            setenv("DBPATH", "C:\\", 1);
-            std::freopen(out.c_str(), "w", stdout);
-            std::freopen(err.c_str(), "w", stderr);
-            std::vector<char*> argv{const_cast<char*>(prog.c_str())};
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(prog.c_str(), argv.data());
-            _exit(127);
-        }
-        int st = 0;
-        waitpid(pid, &st, 0);
-        return ProgramRun{WIFEXITED(st) ? WEXITSTATUS(st) : -1, slurp(out), slurp(err)};
+        return run_program(std::string(ZAV_SUITE_DIR) + "/srcfunc", args,
+                           {{"ZAV_DRIVES", "C:" + root_.string()}, {"DBPATH", "C:\\"}}, root_);
     }
 
     // The records of a set through `show`, sorted.

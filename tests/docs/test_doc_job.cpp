@@ -1,0 +1,204 @@
+// The documentation job end to end: srcfunc analyses a fixture project,
+// srcdoc writes the boxes, and the stored lines follow the sources.
+#include "docs/doc_module.h"
+#include "tests/docs/srcdoc_fixture.h"
+
+namespace {
+
+const char kA[] =
+    "/* a.c */\n"
+    "int shared(int n)\n"
+    "{\n"
+    "\treturn n + 1;\n"
+    "}\n"
+    "\n"
+    "static int\n"
+    "lonely(void)\n"
+    "{\n"
+    "\treturn 0;\n"
+    "}\n";
+const char kB[] =
+    "int shared(int n);\n"
+    "int twice(int n)\n"
+    "{\n"
+    "\treturn shared(n) * 2;\n"
+    "}\n"
+    "int other(void) { return shared(1); }\n";
+
+// The two boxes of a.c in the "//" style.
+const char kLinesBoxesOfA[] =
+    "/* a.c */\n"
+    " ////////////////////  Begin VizeRuv Doc  /////////////////////\n"
+    " //                                                           /\n"
+    " //      shared() is called by:                               /\n"
+    " //                                                           /\n"
+    " //   MODULE            FUNCTION                              /\n"
+    " //   ------------      --------                              /\n"
+    " //   B.C               twice                                 /\n"
+    " //   B.C               other                                 /\n"
+    " //                                                           /\n"
+    " /////////////////////  End VizeRuv Doc  //////////////////////\n"
+    "int shared(int n)\n"
+    "{\n"
+    "\treturn n + 1;\n"
+    "}\n"
+    "\n"
+    " ////////////////////  Begin VizeRuv Doc  /////////////////////\n"
+    " //                                                           /\n"
+    " //      lonely() is called by:                               /\n"
+    " //                                                           /\n"
+    " //   MODULE            FUNCTION                              /\n"
+    " //   ------------      --------                              /\n"
+    " //   This function is not directly called                    /\n"
+    " //                                                           /\n"
+    " /////////////////////  End VizeRuv Doc  //////////////////////\n"
+    "static int\n"
+    "lonely(void)\n"
+    "{\n"
+    "\treturn 0;\n"
+    "}\n";
+
+const char kBlockBoxOfShared[] =
+    "/* a.c */\n"
+    " /*------------------- Begin VizeRuv Doc --------------------+\n"
+    " |                                                           |\n"
+    " |     shared() is called by:                                |\n"
+    " |                                                           |\n"
+    " |  MODULE            FUNCTION                               |\n"
+    " |  ------------      --------                               |\n"
+    " |  B.C               twice                                  |\n"
+    " |  B.C               other                                  |\n"
+    " |                                                           |\n"
+    " +--------------------- End VizeRuv Doc --------------------*/\n"
+    "int shared(int n)\n";
+
+const std::string kStyleBlock(1, '\x02'), kStyleLines(1, '\x03'), kStyleRemove(1, '\x01');
+const char kSummaryKeys[] = "<idle 100000><Enter>";
+
+class DocJob : public SrcdocRun {
+protected:
+    void SetUp() override {
+        SrcdocRun::SetUp();
+        write("a.c", kA);
+        write("b.c", kB);
+        analyse({"a.c", "b.c"});
+    }
+    SuiteRun document(const std::string& style, const std::string& keys = kSummaryKeys) {
+        return srcdoc("*FNCHDRS*", {style}, keys);
+    }
+    std::vector<std::string> definitions() {
+        std::vector<std::string> d;
+        with_database([&] { d = lines(SET_DEFINITIONS); });
+        return d;
+    }
+    std::vector<std::string> calls() {
+        std::vector<std::string> c;
+        with_database([&] { c = lines(SET_CALLS); });
+        return c;
+    }
+};
+
+TEST_F(DocJob, WritesBoxesKeepsBackupsAndMovesTheStoredLines) {
+    SuiteRun r = document(kStyleLines);
+    ASSERT_EQ(r.status, 0) << r.err << r.screens;
+    EXPECT_EQ(slurp(root_ / "a.c"), kLinesBoxesOfA);
+    EXPECT_EQ(slurp(root_ / "A.BAK"), kA);
+    EXPECT_EQ(slurp(root_ / "B.BAK"), kB);
+    EXPECT_FALSE(fs::exists(root_ / "ZAV.HDR"));
+    EXPECT_NE(r.screens.find("the extension .BAK"), std::string::npos) << r.screens;
+    // Each box of a.c is 10 and 9 lines, each of b.c 9 lines.
+    EXPECT_EQ(definitions(), (std::vector<std::string>{"1 A.C lonely@26", "1 A.C shared@12", "1 B.C other@24",
+                                                       "1 B.C twice@11"}));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"1 B.C shared@13", "1 B.C shared@24"}));
+
+    // A second run leaves every file as it is, and a new analysis of the
+    // documented sources finds the lines the correction gave.
+    const std::string a = slurp(root_ / "a.c"), b = slurp(root_ / "b.c");
+    ASSERT_EQ(document(kStyleLines).status, 0);
+    EXPECT_EQ(slurp(root_ / "a.c"), a);
+    EXPECT_EQ(slurp(root_ / "b.c"), b);
+    std::vector<std::string> moved = definitions();
+    analyse({"a.c", "b.c"});
+    std::vector<std::string> fresh = definitions();
+    ASSERT_EQ(fresh.size(), moved.size());
+    for (size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(fresh[i].substr(2), moved[i].substr(2));
+
+    // Style 1 takes every box out again and the lines move back up.
+    ASSERT_EQ(document(kStyleRemove).status, 0);
+    EXPECT_EQ(slurp(root_ / "a.c"), kA);
+    EXPECT_EQ(slurp(root_ / "b.c"), kB);
+    EXPECT_EQ(definitions(), (std::vector<std::string>{"2 A.C lonely@7", "2 A.C shared@2", "2 B.C other@6",
+                                                       "2 B.C twice@2"}));
+}
+
+TEST_F(DocJob, TheBlockStyleReplacesTheLineStyle) {
+    ASSERT_EQ(document(kStyleLines).status, 0);
+    ASSERT_EQ(document(kStyleBlock).status, 0);
+    EXPECT_EQ(slurp(root_ / "a.c").substr(0, strlen(kBlockBoxOfShared)), kBlockBoxOfShared);
+    EXPECT_EQ(definitions()[1], "1 A.C shared@12");
+}
+
+TEST_F(DocJob, FailuresLeaveTheSourcesAsTheyWere) {
+    // An existing ZAV.HDR is never written over.
+    write("ZAV.HDR", "mine\n");
+    SuiteRun r = document(kStyleLines, "<Enter>");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.screens.find("Can't open temporary file ZAV.HDR"), std::string::npos) << r.screens;
+    EXPECT_EQ(slurp(root_ / "ZAV.HDR"), "mine\n");
+    EXPECT_EQ(slurp(root_ / "a.c"), kA);
+    fs::remove(root_ / "ZAV.HDR");
+
+    // A missing module: the one before it is finished, the job stops.
+    fs::rename(root_ / "b.c", root_ / "b.keep");
+    r = document(kStyleLines, "<idle 100000><Enter>");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.screens.find("Can't open source module B.C"), std::string::npos) << r.screens;
+    EXPECT_EQ(slurp(root_ / "a.c"), kLinesBoxesOfA);
+    EXPECT_FALSE(fs::exists(root_ / "ZAV.HDR"));
+    fs::rename(root_ / "b.keep", root_ / "b.c");
+
+    // Esc while the boxes are written: the module under way stays as it was.
+    r = document(kStyleLines, "<Esc>");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(slurp(root_ / "b.c"), kB);
+    EXPECT_FALSE(fs::exists(root_ / "ZAV.HDR"));
+}
+
+TEST_F(DocJob, AFailedBackupLeavesTheModuleAndItsLines) {
+    write("A.BAK", "an old backup\n");   // read-only: COPY cannot replace it
+    fs::permissions(root_ / "A.BAK", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    SuiteRun r = document(kStyleLines, "<idle 100000><Enter><idle 100000><Enter>");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.screens.find("The copy failed; A.C is left as it was."), std::string::npos) << r.screens;
+    EXPECT_EQ(slurp(root_ / "a.c"), kA);
+    EXPECT_EQ(definitions(), (std::vector<std::string>{"1 A.C lonely@7", "1 A.C shared@2", "1 B.C other@24",
+                                                       "1 B.C twice@11"}));
+}
+
+TEST_F(DocJob, ALineOverTheLimitStopsTheJob) {
+    // 254 characters on the line before the last function: the analysis of
+    // the file as it was still stands.
+    std::string wide = std::string(kA);
+    wide.insert(wide.find("static"), "/*" + std::string(250, 'x') + "*/\n");
+    write("a.c", wide);
+    SuiteRun r = document(kStyleLines, "<idle 100000><Enter>");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.screens.find("Can't process line with more than 255 characters."), std::string::npos);
+    EXPECT_EQ(slurp(root_ / "a.c"), wide);
+    EXPECT_FALSE(fs::exists(root_ / "ZAV.HDR"));
+}
+
+TEST(BackupPath, TheExtensionAfterTheLastDotOfTheNameIsReplaced) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"MAIN.C", "MAIN.BAK"},
+        {"SRC\\LIST.C", "SRC\\LIST.BAK"},
+        {"V1.2\\MAKEFILE", "V1.2\\MAKEFILE.BAK"},     // a dot in the directory only
+        {"OLD.V2\\UTIL.C", "OLD.V2\\UTIL.BAK"},
+        {"A.B.C", "A.B.BAK"},
+        {"src/v1.2/prog", "src/v1.2/prog.BAK"},
+    };
+    for (auto [source, backup] : cases) EXPECT_EQ(backup_path(source, "BAK"), backup) << source;
+}
+
+}  // namespace
