@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     }
     std::string err;
     if (!drives_init(&err)) {
-        std::fprintf(stderr, "srcfunc: %s\n", err.c_str());
+        srcfunc_message(err);
         return EXIT_FAILED;
     }
     ModuleSet set;
@@ -74,17 +74,17 @@ int main(int argc, char** argv) {
     int rc = db_open("ZAV", 1, 0, 0);
     if (rc == DBE_CORRUPT) {
         db_close();
-        std::fputs("srcfunc: the database was not closed cleanly; repair it first (zav repair)\n", stderr);
+        srcfunc_message("the database was not closed cleanly; repair it first (zav repair)");
         return EXIT_FAILED;
     }
     if (rc != 0) {
-        std::fprintf(stderr, "srcfunc: %s\n", db_format_error(rc, "ZAV.DB"));
+        srcfunc_message(db_format_error(rc, "ZAV.DB"));
         return EXIT_FAILED;
     }
     AnalysisTotals totals;
     if (write_analysis(set.modules, &totals) != 0) {
         db_close();
-        std::fputs("srcfunc: the database holds no configuration record (run zav init)\n", stderr);
+        srcfunc_message("the database holds no configuration record (run zav init)");
         return EXIT_FAILED;
     }
     db_close();

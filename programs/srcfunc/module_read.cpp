@@ -6,6 +6,7 @@
 
 #include "docs/analysis_records.h"
 #include "platform/dos_drives.h"
+#include "platform/message_log.h"
 #include "search/file_list.h"
 #include "search/source_reader.h"
 
@@ -34,9 +35,7 @@ std::string stored_directory(const std::string& full) {
     return full;
 }
 
-void say(const std::string& where, const std::string& text) {
-    std::fprintf(stderr, "srcfunc: %s: %s\n", where.c_str(), text.c_str());
-}
+void say(const std::string& where, const std::string& text) { srcfunc_message(where + ": " + text); }
 
 int left_out(ModuleSet* set, const std::string& where, const std::string& why) {
     say(where, why + "; the file is left out");
@@ -84,8 +83,13 @@ bool module_name_taken(const ModuleSet* set, const std::string& module, std::str
 int module_error(const SearchStatus& status) {
     char line1[SEARCH_STATUS_TEXT + 80], line2[SEARCH_STATUS_TEXT];
     search_message(status, line1, sizeof line1, line2, sizeof line2);
-    std::fprintf(stderr, "srcfunc: %s\n", line1);
+    srcfunc_message(line1);
     return 1;
+}
+
+void srcfunc_message(const std::string& text) {
+    if (message_log_active()) message_log_write(text.c_str());
+    else std::fprintf(stderr, "srcfunc: %s\n", text.c_str());
 }
 
 int read_module(const char* name, ModuleSet* set) {

@@ -25,6 +25,11 @@ struct ModuleSet {
 // message when the file cannot be found, opened or read.
 int read_module(const char* name, ModuleSet* set);
 
-// Writes the message of a failed search-layer operation to standard error
+// Writes the message of a failed search-layer operation (srcfunc_message)
 // and returns 1.
 int module_error(const SearchStatus& status);
+
+// A message of the analyzer: into the message log of the program that
+// started it when ZAV_MESSAGE_LOG names one, else "srcfunc: " and the text
+// on standard error.
+void srcfunc_message(const std::string& text);

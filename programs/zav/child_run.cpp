@@ -105,6 +105,23 @@ std::vector<std::vector<std::string>> snapshots(const std::string& screen_log) {
 
 }  // namespace
 
+void zav_env_set(std::vector<std::string>* env, const std::string& name, const std::string& value) {
+    env_set(env, name, value);
+}
+
+std::string zav_scratch_file(const char* what) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string path = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/zav-" + what + "-XXXXXX";
+    int fd = mkstemp(path.data());
+    if (fd < 0) return "";
+    close(fd);
+    return path;
+}
+
+std::vector<std::vector<std::string>> zav_screen_snapshots(const std::string& screen_log) {
+    return snapshots(screen_log);
+}
+
 const char* zav_job_marker(SearchJobKind kind) {
     switch (kind) {
     case SearchJobKind::texts: return "*GTS*";

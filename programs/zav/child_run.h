@@ -39,6 +39,17 @@ bool zav_child_headless(bool* headless, std::string* message);
 std::vector<std::string> zav_child_env(const std::string& dos_data_dir, const std::string& suite_dir,
                                        const ChildConsole& console);
 
+// Replaces or adds NAME=VALUE in an environment of zav_child_env.
+void zav_env_set(std::vector<std::string>* env, const std::string& name, const std::string& value);
+
+// A fresh scratch file of the run ("zav-WHAT-XXXXXX" in TMPDIR, else /tmp),
+// "" when none can be made.
+std::string zav_scratch_file(const char* what);
+
+// The snapshots of a headless screen log, each as its 25 rows without the
+// frame and shadow characters, trimmed.
+std::vector<std::vector<std::string>> zav_screen_snapshots(const std::string& screen_log);
+
 // How a child run ended.
 struct ChildEnd {
     int status = -1;      // exit status; 128 + signal number when a signal ended it

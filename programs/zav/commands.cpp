@@ -4,6 +4,7 @@
 
 #include "programs/zav/command_line.h"
 #include "programs/zav/data_commands.h"
+#include "programs/zav/doc_commands.h"
 #include "programs/zav/search_command.h"
 
 namespace {
@@ -33,6 +34,30 @@ const ZavCommandDef kZavCommands[] = {
      "search phase of search and replace: records every\n"
      "occurrence with its columns in set 8",
      zav_run_replace_search, "an identifier and at least one FILE"},
+    {"analyse", "", 1, -1, "analyse FILE...",
+     "function analysis (srcfunc): every function\n"
+     "definition and every call between functions of\n"
+     "the C files, in place of the analysis before",
+     zav_run_analyse, "at least one FILE"},
+    {"document", "", 0, 1, "document [lines|block|remove]",
+     "a comment box before every function of the last\n"
+     "analysis, naming its callers: \"//\" lines, or one\n"
+     "\"/*\" comment (block); remove takes the boxes out.\n"
+     "The originals are kept as .BAK files",
+     zav_run_document, ""},
+    {"file-times", "", 0, -1, "file-times [FILE...]",
+     "gives the files (wildcards, @LISTFILE) the current\n"
+     "date and time; without FILE the form asks for the\n"
+     "files, the date and the time",
+     zav_run_file_times, ""},
+    {"drives", "", 0, 0, "drives",
+     "the drive space display of the set-up's drive\n"
+     "scenarios; printed when no terminal shows it",
+     zav_run_drives, ""},
+    {"setup", "", 0, 0, "setup",
+     "the set-up menu: viewer and editor, drive\n"
+     "scenarios, other options (needs the terminal)",
+     zav_run_setup, ""},
     {"show", "", 1, 1, "show SET",
      "print a set of the database: 0 the configuration\n"
      "record field by field, any other set record by\n"

@@ -1,10 +1,13 @@
 // Translated copies of "@" list files with absolute host paths.
 #include "programs/zav/list_files.h"
 
+#include <unistd.h>
+
 #include <fstream>
 #include <vector>
 
 #include "platform/dos_drives.h"
+#include "programs/zav/child_run.h"
 #include "platform/dos_search.h"
 
 namespace {
@@ -67,4 +70,20 @@ bool zav_translate_list(const std::string& host_list, const std::string& scratch
         out << (shown.size() <= LIST_LINE_MAX ? shown : line) << "\n";
     }
     return static_cast<bool>(out);
+}
+
+std::vector<std::string> zav_translate_list_args(std::vector<std::string>* files) {
+    std::vector<std::string> copies;
+    for (std::string& f : *files) {
+        if (f.size() < 2 || f[0] != '@') continue;
+        std::string copy = zav_scratch_file("list");
+        if (copy.empty()) continue;
+        if (zav_translate_list(f.substr(1), copy)) {
+            f = "@" + copy;
+            copies.push_back(copy);
+        } else {
+            unlink(copy.c_str());
+        }
+    }
+    return copies;
 }

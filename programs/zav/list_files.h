@@ -4,6 +4,7 @@
 // current drive. zav hands such a list over as a translated copy.
 #pragma once
 #include <string>
+#include <vector>
 
 // When the list file named by `host_list` (a host path) holds an entry
 // that is an absolute host path, writes a copy to `scratch` in which each
@@ -13,3 +14,8 @@
 // returns true. false when the list needs no copy (or cannot be read:
 // srcfind then reports it) or the copy cannot be written.
 bool zav_translate_list(const std::string& host_list, const std::string& scratch);
+
+// Replaces each "@" list file argument that names files by absolute host
+// paths with a translated copy in a scratch file. Returns the copies, to
+// be removed after the run.
+std::vector<std::string> zav_translate_list_args(std::vector<std::string>* files);

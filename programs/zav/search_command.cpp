@@ -47,35 +47,6 @@ int32_t next_result_tag() {
     return tag + 1;
 }
 
-// A scratch file, "" when none can be made.
-std::string scratch_file(const char* what) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string path = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/zav-" + what + "-XXXXXX";
-    int fd = mkstemp(path.data());
-    if (fd < 0) return "";
-    close(fd);
-    return path;
-}
-
-// Replaces each "@" list file argument that names files by absolute host
-// paths with a translated copy (list_files.h). Returns the copies, to be
-// removed after the run.
-std::vector<std::string> translate_lists(std::vector<std::string>* files) {
-    std::vector<std::string> copies;
-    for (std::string& f : *files) {
-        if (f.size() < 2 || f[0] != '@') continue;
-        std::string copy = scratch_file("list");
-        if (copy.empty()) continue;
-        if (zav_translate_list(f.substr(1), copy)) {
-            f = "@" + copy;
-            copies.push_back(copy);
-        } else {
-            unlink(copy.c_str());
-        }
-    }
-    return copies;
-}
-
 // Prepares the database for the run: the results kept, the result tag.
 int prepare(SearchJobKind kind, HitSelection* selection, std::string* message) {
     const ZavPlaces& places = zav_places();
@@ -130,10 +101,10 @@ int run_search(const ZavArgs& args, SearchJobKind kind) {
     if (zav_signal_noted()) return ZAV_EXIT_INTERRUPTED;
 
     const char* user_log = std::getenv("ZAV_SCREEN_LOG");
-    if (console.headless && !(user_log && user_log[0])) console.screen_log = scratch_file("screen");
-    console.message_log = scratch_file("messages");
+    if (console.headless && !(user_log && user_log[0])) console.screen_log = zav_scratch_file("screen");
+    console.message_log = zav_scratch_file("messages");
     std::vector<std::string> files(args.operands.begin() + 1, args.operands.end());
-    std::vector<std::string> scratch_lists = translate_lists(&files);
+    std::vector<std::string> scratch_lists = zav_translate_list_args(&files);
     std::vector<std::string> argv = zav_child_argv(places.suite_dir + "srcfind", kind, args.options, list, files);
     ChildEnd end;
     int rc = zav_spawn(argv, zav_child_env(places.dos_data_dir, places.suite_dir, console), console.headless, &end,

@@ -1,0 +1,252 @@
+// The analysis, documentation, file-time, drive and set-up commands.
+#include "programs/zav/doc_commands.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "db/db.h"
+#include "db/db_bytes.h"
+#include "docs/analysis_records.h"
+#include "programs/zav/child_run.h"
+#include "programs/zav/data_dir.h"
+#include "programs/zav/db_errors.h"
+#include "programs/zav/drive_map.h"
+#include "programs/zav/list_files.h"
+#include "programs/zav/places.h"
+#include "programs/zav/signals.h"
+#include "shell/suite_records.h"
+
+namespace {
+
+enum {
+    MODULE_STOPPED = 1,          // srcdoc's status after an error or Esc
+    FORM_ESCAPED = 255,
+    FORM_LIST_MAX = 80,          // characters of the file-time form's list
+};
+
+const char kSuiteMarker[] = "*ZAV*";
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "zav: %s\n", message.c_str());
+    return ZAV_EXIT_ERROR;
+}
+
+bool user_keys() {
+    for (const char* name : {"ZAV_KEYS", "ZAV_KEYS_FILE"}) {
+        const char* v = std::getenv(name);
+        if (v && v[0]) return true;
+    }
+    return false;
+}
+
+// One run of a program of the suite and what it left.
+struct Run {
+    std::vector<std::string> argv;
+    std::string keys;            // key script when headless ("" the usual one)
+    bool needs_terminal = false; // refused headless unless the user gave keys
+    // Filled by run():
+    ChildEnd end;
+    bool headless = true;
+    std::vector<std::string> messages;
+    std::vector<std::vector<std::string>> screens;
+};
+
+// Runs r.argv over the data directory's database. 0, or 1 with a message.
+int run(Run* r, std::string* message) {
+    const ZavPlaces& places = zav_places();
+    if (zav_check_working_dir(places.data_dir, message)) return 1;
+    ChildConsole console;
+    if (!zav_child_headless(&console.headless, message)) return 1;
+    r->headless = console.headless;
+    if (r->needs_terminal && console.headless && !user_keys()) {
+        *message = "this command needs a terminal of at least 80x25 (or a key script in ZAV_KEYS)";
+        return 1;
+    }
+    if (zav_db_open(places.data_dir, message)) return 1;   // made when missing
+    zav_db_close();
+    const char* user_log = std::getenv("ZAV_SCREEN_LOG");
+    if (console.headless && !(user_log && user_log[0])) console.screen_log = zav_scratch_file("screen");
+    console.message_log = zav_scratch_file("messages");
+    std::vector<std::string> env = zav_child_env(places.dos_data_dir, places.suite_dir, console);
+    if (console.headless && !r->keys.empty() && !user_keys()) zav_env_set(&env, "ZAV_KEYS", r->keys);
+    int rc = zav_spawn(r->argv, env, console.headless, &r->end, message);
+    r->messages = zav_child_messages(console.message_log);
+    if (!console.screen_log.empty()) r->screens = zav_screen_snapshots(console.screen_log);
+    for (const std::string& f : {console.screen_log, console.message_log})
+        if (!f.empty()) unlink(f.c_str());
+    return rc;
+}
+
+// zav's status after a run of srcdoc or srcfunc, its messages shown.
+int finish(const Run& r, const char* program) {
+    std::fflush(stdout);
+    for (const std::string& line : r.messages) {
+        std::fprintf(stderr, "zav: %s: %s\n", program, line.c_str());
+        std::string advice = zav_module_advice(line);
+        if (!advice.empty()) std::fprintf(stderr, "zav: %s\n", advice.c_str());
+    }
+    if (r.end.passed_on || zav_signal_noted()) return ZAV_EXIT_INTERRUPTED;
+    if (r.end.status == 0) return ZAV_EXIT_OK;
+    if (r.end.status == MODULE_STOPPED && r.messages.empty()) {
+        std::fprintf(stderr, "zav: %s: stopped by Esc\n", program);
+        return ZAV_EXIT_INTERRUPTED;
+    }
+    if (r.end.status == FORM_ESCAPED) {
+        std::fprintf(stderr, "zav: %s: the form was left with Esc; nothing changed\n", program);
+        return ZAV_EXIT_INTERRUPTED;
+    }
+    if (r.messages.empty()) std::fprintf(stderr, "zav: %s ended with status %d\n", program, r.end.status);
+    return ZAV_EXIT_ERROR;
+}
+
+std::vector<std::string> srcdoc_argv(const char* job) {
+    std::vector<std::string> argv{zav_places().suite_dir + "srcdoc", kSuiteMarker};
+    if (job) argv.push_back(job);
+    return argv;
+}
+
+// A text typed into a form by the key script.
+std::string typed(const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '<' ? std::string("<<") : std::string(1, c);
+    return out;
+}
+
+// The text after `label` in the last snapshot that shows it, "" when none.
+std::string shown_after(const Run& r, const char* label) {
+    std::string found;
+    for (const std::vector<std::string>& rows : r.screens)
+        for (const std::string& row : rows) {
+            size_t at = row.find(label);
+            if (at != std::string::npos) found = row.substr(at + std::strlen(label));
+        }
+    size_t first = found.find_first_not_of(' ');
+    return first == std::string::npos ? "" : found.substr(first, found.find_last_not_of(' ') - first + 1);
+}
+
+// Functions and modules of the current analysis run in set 7.
+void count_documented(long* functions, size_t* modules) {
+    *functions = 0;
+    std::set<std::string> names;
+    std::string message;
+    if (zav_db_open(zav_places().data_dir, &message)) return;
+    uint8_t* config = set_open(SET_CONFIG);
+    int32_t run = config && rec_first(SET_CONFIG) ? static_cast<int32_t>(le32(config + CFG_ANALYSIS_NUMBER)) : 0;
+    if (config) set_close(SET_CONFIG);
+    if (uint8_t* d = set_open(SET_DEFINITIONS)) {
+        for (int ok = rec_first(SET_DEFINITIONS); ok; ok = rec_next(SET_DEFINITIONS)) {
+            if (static_cast<int32_t>(le32(d + REC_ANALYSIS)) != run) continue;
+            ++*functions;
+            names.insert(std::string(reinterpret_cast<const char*>(d + DEF_MODULE),
+                                     strnlen(reinterpret_cast<const char*>(d + DEF_MODULE), ANALYSIS_MODULE_SIZE)));
+        }
+        set_close(SET_DEFINITIONS);
+    }
+    zav_db_close();
+    *modules = names.size();
+}
+
+// The style byte of the documentation job for its name.
+int style_code(const std::string& name) {
+    if (name == "lines") return 3;
+    if (name == "block") return 2;
+    if (name == "remove") return 1;
+    return 0;
+}
+
+}  // namespace
+
+int zav_run_analyse(const ZavArgs& args) {
+    Run r;
+    r.argv.push_back(zav_places().suite_dir + "srcfunc");
+    std::vector<std::string> files = args.operands;
+    std::vector<std::string> copies = zav_translate_list_args(&files);
+    for (const std::string& f : files) r.argv.push_back(zav_dos_argument(f));
+    std::string message;
+    int rc = run(&r, &message);
+    for (const std::string& c : copies) unlink(c.c_str());
+    if (rc) return fail(message);
+    return finish(r, "srcfunc");
+}
+
+int zav_run_document(const ZavArgs& args) {
+    std::string style = args.operands.empty() ? "lines" : args.operands[0];
+    int code = style_code(style);
+    if (code == 0) {
+        std::fprintf(stderr, "zav: document: the style is lines, block or remove, not '%s' (zav --help lists the "
+                             "commands)\n", style.c_str());
+        return ZAV_EXIT_USAGE;
+    }
+    Run r;
+    r.argv = srcdoc_argv("*FNCHDRS*");
+    r.argv.push_back(std::string(1, static_cast<char>(code)));
+    std::string message;
+    if (run(&r, &message)) return fail(message);
+    int status = finish(r, "srcdoc");
+    if (status != ZAV_EXIT_OK) return status;
+    long functions = 0;
+    size_t modules = 0;
+    count_documented(&functions, &modules);
+    if (code == 1) std::printf("zav: comment boxes taken out of %zu files\n", modules);
+    else std::printf("zav: comment boxes for %ld functions in %zu files; the originals are kept as .BAK files\n",
+                     functions, modules);
+    return ZAV_EXIT_OK;
+}
+
+int zav_run_file_times(const ZavArgs& args) {
+    Run r;
+    r.argv = srcdoc_argv("*SETFTIME*");
+    if (args.operands.empty()) {
+        r.needs_terminal = true;
+    } else {
+        std::string list;
+        for (const std::string& f : args.operands) list += (list.empty() ? "" : " ") + zav_dos_argument(f);
+        if (list.size() > FORM_LIST_MAX) {
+            std::fprintf(stderr, "zav: file-times: the names take more than the form's %d characters; put them "
+                                 "into a @LISTFILE\n", FORM_LIST_MAX);
+            return ZAV_EXIT_USAGE;
+        }
+        // The list, then the date and time the form starts with: now.
+        r.keys = typed(list) + "<Enter><Enter><Enter><Enter>";
+    }
+    std::string message;
+    if (run(&r, &message)) return fail(message);
+    int status = finish(r, "srcdoc");
+    std::string changed = shown_after(r, "Files given the new date and time:");
+    if (status == ZAV_EXIT_OK && r.headless && !changed.empty())
+        std::printf("zav: %s files given the date and time\n", changed.c_str());
+    return status;
+}
+
+int zav_run_drives(const ZavArgs&) {
+    Run r;
+    r.argv = srcdoc_argv("*DRIVES*");
+    // Both layouts of the table go by; the one in bytes is printed.
+    r.keys = "<idle 100000><F2><idle 100000><Esc>";
+    std::string message;
+    if (run(&r, &message)) return fail(message);
+    for (const std::vector<std::string>& rows : r.screens) {
+        bool bytes = false;
+        for (const std::string& row : rows) bytes = bytes || row.find("Total bytes") != std::string::npos;
+        if (!bytes || !r.headless) continue;
+        for (const std::string& row : rows)
+            if (!row.empty() && row.find("F2 ") != 0) std::printf("%s\n", row.c_str());
+        break;
+    }
+    return finish(r, "srcdoc");
+}
+
+int zav_run_setup(const ZavArgs&) {
+    Run r;
+    r.argv = srcdoc_argv(nullptr);
+    r.needs_terminal = true;
+    std::string message;
+    if (run(&r, &message)) return fail(message);
+    return finish(r, "srcdoc");
+}

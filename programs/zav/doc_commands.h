@@ -1,0 +1,26 @@
+// The commands of zav that run the function analyzer and srcdoc: the
+// analysis, the documentation job, the file times, the drive display and
+// the set-up menu. Each runs its program over the data directory's
+// database and returns zav's exit status (command_line.h).
+#pragma once
+#include "programs/zav/command_line.h"
+
+// analyse FILE...: srcfunc over the files; its summary on standard output.
+int zav_run_analyse(const ZavArgs& args);
+
+// document [lines|block|remove]: the comment boxes of the last analysis
+// ("//" lines by default, one "/*" comment with block, none with remove:
+// the old boxes are taken out).
+int zav_run_document(const ZavArgs& args);
+
+// file-times [FILE...]: the file-time form; with files (names, wildcards,
+// @LISTFILE) the form is filled in by zav and the files get the current
+// date and time.
+int zav_run_file_times(const ZavArgs& args);
+
+// drives: the drive display; when the display cannot be shown on the
+// terminal, its first table is printed on standard output.
+int zav_run_drives(const ZavArgs& args);
+
+// setup: the set-up menu (it needs the terminal).
+int zav_run_setup(const ZavArgs& args);

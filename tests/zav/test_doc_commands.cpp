@@ -1,0 +1,74 @@
+// zav's analysis, documentation, file-time and drive commands over a
+// scratch project.
+#include <sys/stat.h>
+
+#include "zav_fixture.h"
+
+namespace {
+
+using DocCommands = ZavRun;
+
+const char kMain[] = "int helper(int n) { return n; }\n\nint main(void)\n{\n\treturn helper(1);\n}\n";
+
+TEST_F(DocCommands, AnalyseThenDocumentWritesTheBoxesAndASecondRunChangesNothing) {
+    write("proj/main.c", kMain);
+    const std::string proj = (root_ / "proj").string();
+    ZavResult r = zav({"analyse", "*.c"}, {}, proj);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("srcfunc: analysis 1: 1 files, 2 functions, 1 calls"), std::string::npos) << r.out;
+    r = zav({"document"}, {}, proj);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "zav: comment boxes for 2 functions in 1 files; the originals are kept as .BAK files\n");
+    const std::string once = slurp(root_ / "proj/main.c");
+    EXPECT_NE(once.find(" //      helper() is called by:"), std::string::npos) << once;
+    EXPECT_NE(once.find(" //   MAIN.C            main "), std::string::npos) << once;
+    EXPECT_EQ(slurp(root_ / "proj/MAIN.BAK"), kMain);
+
+    ASSERT_EQ(zav({"analyse", "main.c"}, {}, proj).status, 0);
+    ASSERT_EQ(zav({"document", "lines"}, {}, proj).status, 0);
+    EXPECT_EQ(slurp(root_ / "proj/main.c"), once);
+
+    r = zav({"document", "remove"}, {}, proj);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(root_ / "proj/main.c"), kMain);
+    EXPECT_EQ(zav({"document", "boxes"}, {}, proj).status, 64);
+}
+
+TEST_F(DocCommands, AnalyseReportsWhatItLeavesOut) {
+    write("proj/long_file_name.c", kMain);
+    ZavResult r = zav({"analyse", "long_file_name.c"}, {}, (root_ / "proj").string());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("zav: srcfunc: LONG_FILE_NAME.C: the file name is longer than the 12 characters"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(zav({"analyse", "none.c"}, {}, (root_ / "proj").string()).status, 1);
+}
+
+TEST_F(DocCommands, FileTimesGivesTheFilesTheClocksTime) {
+    write("proj/a.c", "x\n");
+    write("proj/b.h", "x\n");
+    write("proj/c.txt", "x\n");
+    ZavResult r = zav({"file-times", "*.c", "*.h"}, {"ZAV_CLOCK=2007-03-04 10:20:30"}, (root_ / "proj").string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "zav: 2 files given the date and time\n");
+    auto year = [&](const char* f) {
+        struct stat st {};
+        stat((root_ / "proj" / f).c_str(), &st);
+        struct tm t {};
+        localtime_r(&st.st_mtime, &t);
+        return t.tm_year + 1900;
+    };
+    EXPECT_EQ(year("a.c"), 2007);
+    EXPECT_EQ(year("b.h"), 2007);
+    EXPECT_NE(year("c.txt"), 2007);
+}
+
+TEST_F(DocCommands, DrivesPrintsTheTableWithoutATerminal) {
+    ZavResult r = zav({"drives"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Drv Label          Total bytes"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nC: "), std::string::npos) << r.out;
+    EXPECT_EQ(zav({"setup"}).status, 1);
+}
+
+}  // namespace
