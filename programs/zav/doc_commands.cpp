@@ -183,16 +183,20 @@ int zav_run_document(const ZavArgs& args) {
                              "commands)\n", style.c_str());
         return ZAV_EXIT_USAGE;
     }
+    long functions = 0;
+    size_t modules = 0;
+    count_documented(&functions, &modules);
     Run r;
     r.argv = srcdoc_argv("*FNCHDRS*");
     r.argv.push_back(std::string(1, static_cast<char>(code)));
+    // Headless, every module may show one message box (a copy that
+    // failed), and the summary waits for a key: each answer comes only
+    // after the polls for Esc meanwhile have found nothing.
+    for (size_t i = 0; i < modules + 1; ++i) r.keys += "<idle 999999999><Enter>";
     std::string message;
     if (run(&r, &message)) return fail(message);
     int status = finish(r, "srcdoc");
     if (status != ZAV_EXIT_OK) return status;
-    long functions = 0;
-    size_t modules = 0;
-    count_documented(&functions, &modules);
     if (code == 1) std::printf("zav: comment boxes taken out of %zu files\n", modules);
     else std::printf("zav: comment boxes for %ld functions in %zu files; the originals are kept as .BAK files\n",
                      functions, modules);
