@@ -62,6 +62,16 @@ TEST_F(DriveDisplay, ShowsLabelsInvalidDrivesAndTheFileCounts) {
     EXPECT_NE(rows_with(files, "Total").find("3   ║"), std::string::npos) << files;
 }
 
+TEST_F(DriveDisplay, EscStopsTheCountAndTheLayoutBeforeComesBack) {
+    scenario(0, "E");
+    SuiteRun r = srcdoc("*DRIVES*", {}, "<idle 100><F3><Esc><idle 100><Esc>");
+    ASSERT_EQ(r.status, 0) << r.err << r.screens;
+    size_t second = r.screens.find("--- screen 2");
+    ASSERT_NE(second, std::string::npos) << r.screens;
+    EXPECT_NE(r.screens.find("Used ░   Free ▓", second), std::string::npos) << r.screens.substr(second);
+    EXPECT_EQ(r.screens.find("Files   ║", second), std::string::npos);
+}
+
 TEST_F(DriveDisplay, F5PassesOverAnEmptyScenario) {
     scenario(0, "X");
     scenario(1, "");
