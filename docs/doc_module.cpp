@@ -10,7 +10,7 @@
 #include "runner/command_text.h"
 #include "runner/runner.h"
 #include "screen/text_util.h"
-#include "shell/child_result.h"
+#include "shell/program_launch.h"
 #include "shell/error_box.h"
 #include "shell/suite_files.h"
 

@@ -10,6 +10,7 @@
 #include "screen/message_line.h"
 #include "screen/sound.h"
 #include "screen/window.h"
+#include "shell/program_launch.h"
 #include "shell/suite_records.h"
 
 namespace {
@@ -23,6 +24,7 @@ enum {
     FIELD_SHELL_PROMPT = 11,
     FIELD_DRIVE_SCENARIOS = 14,
     PROMPT_SIZE = 128,
+    FIELD_TEXT_ROOM = 255,          // a check routine's text: the field's scratch value
 };
 
 struct SetupForm {
@@ -41,6 +43,10 @@ const SetupForm kForms[] = {
 void attach_checks(int screen) {
     if (screen == SCREEN_SETUP_OPTIONS)
         field_set_check_routine(screen, check_prompt_field, FIELD_SHELL_PROMPT, 0);
+    if (screen == SCREEN_SETUP_VIEWERS) {
+        field_set_check_routine(screen, check_program_field, FIELD_VIEWER_TEMPLATE, 0);
+        field_set_check_routine(screen, check_program_field, FIELD_EDITOR_TEMPLATE, 0);
+    }
 }
 
 // Edits the form of a menu item over the record. 1 accepted (or no form
@@ -64,6 +70,14 @@ void describe_setup_item(int, int item) {
     case SETUP_ITEM_OPTIONS: pending_info = "Set up miscellaneous user options"; break;
     default: break;
     }
+}
+
+int check_program_field(void* text, void*, int width) {
+    char command[FIELD_TEXT_ROOM + 1] = {};
+    memcpy(command, text, static_cast<size_t>(width < FIELD_TEXT_ROOM ? width : FIELD_TEXT_ROOM));
+    int found = find_program(command);
+    if (found == 0) pending_error = "Viewer program not found.  Please check your path.";
+    return found;
 }
 
 int check_prompt_field(void* text, void* context, int width) {

@@ -23,6 +23,12 @@ int setup_menu(int argc, char** argv);
 // and 3 of screen 23; other items leave it as it is.
 void describe_setup_item(int screen, int item);
 
+// The check of the viewer and editor templates (fields 5 and 6 of screen
+// 22): find_program of the template; when it is not found, pending_error
+// is "Viewer program not found.  Please check your path." (for both) and
+// the field keeps the cursor. Returns find_program's result.
+int check_program_field(void* text, void* context, int width);
+
 // The check of field 11 of screen 25 (the shell prompt): a text beginning
 // with "#D" (either case) is replaced by the command-line prompt of the
 // configuration record `context`, with "Defaulted to command line PROMPT"

@@ -19,6 +19,7 @@ struct SuiteRun : ProgramRun {
 class SrcdocRun : public AnalysisScratch {
 protected:
     std::string more_drives_;   // ";X:HOSTDIR..." entries after C and D
+    std::vector<std::pair<std::string, std::string>> more_env_;
 
     void SetUp() override {
         AnalysisScratch::SetUp();
@@ -26,13 +27,16 @@ protected:
     }
 
     std::vector<std::pair<std::string, std::string>> env(const std::string& keys) const {
-        return {{"ZAV_DRIVES", "C:" + root_.string() + ";D:" + ZAV_BINARY_DIR + more_drives_},
+        std::vector<std::pair<std::string, std::string>> e = {
+                {"ZAV_DRIVES", "C:" + root_.string() + ";D:" + ZAV_BINARY_DIR + more_drives_},
                 {"DBPATH", "C:\\"},
                 {"COMSPEC", "D:\\SUITE\\ZAVSH"},
                 {"ZAV_CONSOLE", "headless"},
                 {"ZAV_CLOCK", "2007-03-04 10:20:30"},
                 {"ZAV_SCREEN_LOG", (root_ / "screen.log").string()},
                 {"ZAV_KEYS", keys}};
+        e.insert(e.end(), more_env_.begin(), more_env_.end());
+        return e;
     }
 
     // srcdoc with the suite marker, `job` (none when empty) and `args`.

@@ -5,7 +5,16 @@
 
 namespace {
 
-using SetupMenu = SrcdocRun;
+// The default viewer and editor are programs along PATH.
+class SetupMenu : public SrcdocRun {
+protected:
+    void SetUp() override {
+        SrcdocRun::SetUp();
+        write("bin/list.com", "");
+        write("bin/b.exe", "");
+        more_env_ = {{"PATH", "C:\\BIN"}};
+    }
+};
 
 // The snapshots of a screen log, one text each.
 std::vector<std::string> snapshots(const std::string& log) {
@@ -44,6 +53,18 @@ TEST_F(SetupMenu, EscInAFormDropsItsEditsAndAcceptingKeepsThem) {
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(config_text(CFG_DRIVE_SCENARIOS, 50), "CDX");
     EXPECT_EQ(config_text(CFG_DRIVE_SCENARIOS + 50, 50), "Q");
+}
+
+TEST_F(SetupMenu, AViewerThatIsNotFoundKeepsTheCursor) {
+    // Leaving the template field with a program nowhere on PATH keeps the
+    // cursor there; Esc then drops the form.
+    SuiteRun r = srcdoc("", {}, "<Up><Up><Enter><Tab>nosuch %s<Tab><Tab><Tab><Esc><Esc>");
+    ASSERT_EQ(r.status, 0) << r.err << r.screens;
+    EXPECT_NE(r.screens.find("Viewer program not found.  Please check your path."), std::string::npos) << r.screens;
+    EXPECT_EQ(config_text(CFG_VIEWER_TEMPLATE, 60), "list.com %s /#%ld");
+    r = srcdoc("", {}, "<Up><Up><Enter><Tab>b.exe %s<Tab><Tab><Tab><Esc>");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(config_text(CFG_VIEWER_TEMPLATE, 60), "b.exe %s");
 }
 
 TEST_F(SetupMenu, HashDTakesTheCommandLinePrompt) {
