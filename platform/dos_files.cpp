@@ -17,7 +17,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -87,6 +89,30 @@ bool fault_due(char kind) {
 int fail(int code) {
     dos_set_error(code);
     return -1;
+}
+
+// The countdown that the programs of one run share (ZAV_FAULT_FILE): true
+// when this write is the one to fail (the DOS error is set then).
+bool shared_write_fault_due() {
+    static const char* path = getenv("ZAV_FAULT_FILE");
+    if (!path || !*path) return false;
+    int fd = open(path, O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool due = false;
+    if (flock(fd, LOCK_EX) == 0) {
+        char text[64] = {};
+        ssize_t n = pread(fd, text, sizeof text - 1, 0);
+        char kind = 0;
+        long count = -1, code = 0;
+        if (n > 0 && sscanf(text, " %c %ld %ld", &kind, &count, &code) == 3 && kind == 'w' && count >= 0) {
+            due = count == 0;
+            int len = snprintf(text, sizeof text, "w %ld %ld\n", due ? -1L : count - 1, code);
+            if (ftruncate(fd, 0) == 0 && pwrite(fd, text, static_cast<size_t>(len), 0) == len && due)
+                dos_set_error(static_cast<int>(code));
+        }
+    }
+    close(fd);
+    return due;
 }
 
 Handle* handle_of(int handle) {
@@ -287,6 +313,7 @@ int32_t dos_write(int handle, const void* buf, uint32_t count) {
     if (fault_due('w')) return -1;
     if ((h->access & 7) == DOS_READ && !h->device) return fail(DOS_ACCESS_DENIED);
     if (h->fd < 0) return static_cast<int32_t>(count > INT32_MAX ? INT32_MAX : count);
+    if (!h->device && shared_write_fault_due()) return -1;
     if (count == 0) {
         if (h->device) return 0;
         if (h->buffer) {

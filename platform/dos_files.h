@@ -76,3 +76,11 @@ bool dos_same_file(const char* a, const char* b);
 // next one fails with DOS error `code` (kinds: 'r' read, 'w' write,
 // 'o' open/create, 's' seek). count < 0 switches it off.
 void dos_fail_after(char kind, int count, int code);
+
+// Test double across processes: when the environment variable
+// ZAV_FAULT_FILE names a file holding "KIND COUNT CODE" (for example
+// "w 5 29"), every program of the suite that inherits it counts the
+// successful writes to files (not to devices) in that file, and the one
+// that finds COUNT at 0 fails its write with DOS error CODE and sets COUNT
+// to -1, so that the fault fires once for the whole run of programs. Only
+// the kind 'w' is counted so.

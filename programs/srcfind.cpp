@@ -3,24 +3,17 @@
 // picks the text search, the search phase of search and replace, the
 // replace phase, or else the identifier search.
 #include "platform/dos_env.h"
+#include "search/job_replace.h"
 #include "search/job_table.h"
-#include "shell/error_box.h"
 #include "shell/job_dispatch.h"
 
 namespace {
-
-// The rewrite of the sources is not part of this program yet: the replace
-// phase says so and ends as a failed job.
-int replace_phase(int, char**) {
-    error_set("", "The replace phase is not available in this version.");
-    error_box_exit();
-}
 
 // Tested in this order; the first match wins.
 const ModuleJob kJobs[] = {
     {"*GTS*", 0, text_search},
     {"*SAR*", 0, sar_search},
-    {"*REPL*", 0, replace_phase},
+    {"*REPL*", 0, replace_sources},
     {nullptr, 0, identifier_search},   // any other marker ("*GIP*")
 };
 
