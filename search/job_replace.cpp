@@ -95,6 +95,9 @@ bool stop_with(const std::string& detail, const char* format, const std::string&
     return false;
 }
 
+// The same for a message without a name in it.
+bool stop_message(const std::string& detail, const char* message) { return stop_with(detail, "%s", message); }
+
 // Reads the next line of the source into *text and *end: 1, 0 at the end
 // of the file, -1 after a stop message (a read error). A line too long
 // ends the program with its message.
@@ -113,12 +116,17 @@ bool write_out(ReplaceJob* job, const std::string& bytes) {
     return stop_with(job->source, "Can't write temporary file %s", kTempName);
 }
 
-// Runs one COPY command; true when it ran and the interpreter copied.
-bool run_copy(const std::string& from, const std::string& to) {
+// Runs one COPY command; true when it ran and the interpreter copied. A
+// run that failed is reported by its result; a COPY that failed in the
+// interpreter (it ran, and copied nothing) gets the error box with
+// `failure` over `name`.
+bool run_copy(const std::string& from, const std::string& to, const char* failure, const std::string& name) {
     std::string command = "COPY " + command_quote(from) + " " + command_quote(to) + " > NUL";
     int rc = run_child(runner_settings(), 0, command.c_str());
     report_child_result(rc);
-    return rc == 0 && runner_shell_code() == 0;
+    if (rc != 0) return false;
+    if (runner_shell_code() == 0) return true;
+    return stop_message(name, failure);
 }
 
 // The backup copy, then ZAV.RPL over the source (finishing a file, step
@@ -128,15 +136,15 @@ void replace_source(ReplaceJob* job) {
     std::string first = "COPY " + command_quote(job->source) + " " + command_quote(backup) + " > NUL";
     std::string second = "COPY " + command_quote(kTempName) + " " + command_quote(job->source) + " > NUL";
     if (!runner_command_fits(first.c_str()) || !runner_command_fits(second.c_str())) {
-        stop_with(job->source, "Can't run COPY for a name this long: %s is left unchanged.", job->source);
+        stop_message(job->source, "Name too long for the COPY command: source module left unchanged.");
         return;
     }
     screen_open(SCREEN_COPYING);
     form_show(SCREEN_COPYING);
-    if (!run_copy(job->source, backup))
-        stop_with(job->source, "Can't make the backup copy %s: the source module is left unchanged.", backup);
-    else if (!run_copy(kTempName, job->source))
-        stop_with(job->source, "Can't copy %s over the source module: it is left unchanged.", kTempName);
+    if (run_copy(job->source, backup, "Can't make the backup copy: the source module is left unchanged.",
+                 backup))
+        run_copy(kTempName, job->source, "Can't copy ZAV.RPL over the source module: it is left unchanged.",
+                 job->source);
     screen_close(SCREEN_COPYING);
 }
 
@@ -211,8 +219,7 @@ bool replace_hit(ReplaceJob* job, const uint8_t* rec) {
     if (rc == 1) rc = next_line(job, &text, &end);
     if (rc < 0) return false;
     if (rc == 0)
-        return stop_with(job->source, "Source module %s has fewer lines than the search found: it is left unchanged.",
-                         job->source);
+        return stop_message(job->source, "Source module shorter than the search found: left unchanged.");
     uint16_t columns[REWRITE_COLUMNS];
     for (int i = 0; i < REWRITE_COLUMNS; ++i) columns[i] = le16(rec + kReplaceLayout.columns + 2 * i);
     replace_columns(&text, columns, job->old_text.size(), job->new_text);

@@ -48,15 +48,9 @@ TEST_F(SrcfindRun, JobMarkersArePrefixTests) {
     EXPECT_TRUE(records(SET_HITS).empty());
 }
 
-TEST_F(SrcfindRun, TheReplacePhaseIsRefusedInAnErrorBox) {
-    RunResult r = run({"*ZAV*", "*REPL*"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.screens.find("The replace phase is not available in this version."), std::string::npos);
-    EXPECT_NE(r.screens.find("--- beep 900 170"), std::string::npos);
-}
-
 TEST_F(SrcfindRun, TheSuiteScreenFileServesEveryJob) {
     if (!use_suite_screens()) GTEST_SKIP() << "no suite screen file built";
+    setvar("COMSPEC", "D:\\SUITE\\ZAVSH");
     write("A.C", "int x;\n");
     struct Case {
         std::vector<std::string> args;
@@ -68,7 +62,7 @@ TEST_F(SrcfindRun, TheSuiteScreenFileServesEveryJob) {
         {{"*ZAV*", "*SAR*", "x", "A.C"}, 2, "Searching A.C (#1)"},
         {{"*ZAV*", "*GIP*", ".x", "A.C"}, 1, "Invalid identifier [.x]"},
         {{"*ZAV*", "*GIP*", "x a.b", "A.C"}, 1, "Plain and qualified identifiers cannot be searched together."},
-        {{"*ZAV*", "*REPL*"}, 1, "The replace phase is not available in this version."},
+        {{"*ZAV*", "*REPL*"}, 0, "The job is complete."},
     };
     for (const Case& k : cases) {
         RunResult r = run(k.args);

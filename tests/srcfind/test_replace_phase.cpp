@@ -142,7 +142,7 @@ TEST_F(ReplacePhase, ASourceThatChangedSinceTheSearchIsLeftAsItIs) {
     write("A.C", "/* before */\r\nint foo;\n");   // now shorter than its hit on line 5
     RunResult r = replace();
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.screens.find("Source module A.C has fewer lines than the search found"), std::string::npos);
+    EXPECT_NE(r.screens.find("Source module shorter than the search found: left unchanged."), std::string::npos);
     EXPECT_EQ(slurp(root_ / "A.C"), "/* before */\r\nint foo;\n");
     EXPECT_FALSE(fs::exists(root_ / "A.BAK"));
     EXPECT_EQ(slurp(root_ / "B.C"), kB);   // the job stopped there
@@ -154,6 +154,20 @@ TEST_F(ReplacePhase, ASourceThatChangedSinceTheSearchIsLeftAsItIs) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.screens.find("Can't process line with more than 255 characters."), std::string::npos);
     EXPECT_EQ(slurp(root_ / "A.C"), std::string(kA) + "\n" + std::string(300, 'x') + "\n");
+}
+
+TEST_F(ReplacePhase, ASourceWhoseBackupCannotBeMadeIsNotReplaced) {
+    search({"A.C", "B.C"});
+    set_texts("foo", "foobar");
+    write("A.BAK", "an older backup");
+    fs::permissions(root_ / "A.BAK", fs::perms::owner_read);
+    RunResult r = replace();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.screens.find("Can't make the backup copy: the source module is left unchanged."), std::string::npos);
+    EXPECT_EQ(slurp(root_ / "A.C"), kA);
+    EXPECT_EQ(slurp(root_ / "A.BAK"), "an older backup");
+    EXPECT_EQ(slurp(root_ / "B.C"), "void foobar(void) {}\n");   // the job goes on
+    EXPECT_TRUE(leftovers().empty());
 }
 
 TEST_F(ReplacePhase, ALineThatGrowsPastTheLineBufferIsWrittenWhole) {
