@@ -199,6 +199,68 @@ TEST_F(TmuxTerminal, EveryHotKeyArrivesAsItsKeyWord) {
     EXPECT_NE(wait_for("done").find("demo ended 0"), std::string::npos);
 }
 
+// srcdoc's screens in a real terminal: F1 shows the help topic of every
+// screen that waits for keys, Esc goes back, and Alt+X leaves with 9.
+TEST_F(TmuxTerminal, HelpFromEveryModuleScreenAndAltXLeaves) {
+    std::string suite = ZAV_SUITE_DIR;
+    if (access((suite + "/srcdoc").c_str(), X_OK) != 0) GTEST_SKIP() << "srcdoc is not built";
+    std::string data = std::string(ZAV_BINARY_DIR) + "/" + socket_ + "-data";
+    int st = 0;
+    run({"sh", "-c", "rm -rf '" + data + "' && ZAV_DATA='" + data + "' '" + suite +
+                         "/zav' init >/dev/null 2>&1 && cp '" + suite + "/ZAV.SCN' '" + data + "/'"},
+        &st);
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    std::string env = "ZAV_CONSOLE=terminal ZAV_DRIVES='C:" + data + ";D:" + suite +
+                      "' DBPATH='C:\\' ";
+    struct Step {
+        const char* keys;      // tmux key names, blank-separated
+        const char* shows;     // what the pane shows after them
+    };
+    struct Job {
+        const char* marker;
+        const char* first;     // the job's screen
+        std::vector<Step> steps;
+    };
+    const Job jobs[] = {
+        {"*SETUP*", "Set-up",
+         {{"F1", "Help: Set-up Menu"}, {"Escape v", "Viewer"}, {"F1", "Help: Viewer and Editor"},
+          {"Escape Escape d", "scenario"}, {"F1", "Help: Drive Scenarios"},
+          {"Escape Escape m", "Miscellaneous"}, {"F1", "Help: Other Options"},
+          {"Escape Escape M-F3", "Enter starts the program"}, {"F1", "Help: View or Edit a File"},
+          {"F1", "Help: Help on Help"}, {"F10 Escape", "Enter chooses"}}},
+        {"*DRIVES*", "F3 file counts", {{"F1", "Help: Drive Display"}, {"Escape", "F3 file counts"}}},
+        {"*SETFTIME*", "sets the files", {{"F1", "Help: File Date and Time"}, {"Escape", "sets the files"}}},
+    };
+    for (const Job& job : jobs) {
+        SCOPED_TRACE(job.marker);
+        start(env + suite + "/srcdoc '*ZAV*' '" + job.marker + "'", 80, 25);
+        wait_for(job.first);
+        for (const Step& step : job.steps) {
+            std::string names = step.keys;
+            for (size_t at = 0; at < names.size();) {
+                size_t end = names.find(' ', at);
+                if (end == std::string::npos) end = names.size();
+                keys(names.substr(at, end - at));
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                at = end + 1;
+            }
+            wait_for(step.shows);
+        }
+        keys("M-x");
+        EXPECT_NE(wait_for("done").find("demo ended 9"), std::string::npos);
+        // The next job gets a session of its own once this one is gone.
+        tmux({"kill-session", "-t", "t"});
+        for (int i = 0; i < 100; ++i) {
+            int gone = 0;
+            std::vector<std::string> has = {"tmux", "-L", socket_, "has-session", "-t", "t"};
+            run(has, &gone);
+            if (!WIFEXITED(gone) || WEXITSTATUS(gone) != 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    run({"rm", "-rf", data});
+}
+
 TEST_F(TmuxTerminal, SmallTerminalIsRefusedBeforeDrawing) {
     start("ZAV_CONSOLE=terminal " + demo_ + " 2>&1", 70, 20);
     std::string after = wait_for("done");
