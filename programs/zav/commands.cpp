@@ -4,6 +4,7 @@
 
 #include "programs/zav/command_line.h"
 #include "programs/zav/data_commands.h"
+#include "programs/zav/replace_command.h"
 #include "programs/zav/doc_commands.h"
 #include "programs/zav/search_command.h"
 
@@ -58,6 +59,13 @@ const ZavCommandDef kZavCommands[] = {
      "the set-up menu: viewer and editor, drive\n"
      "scenarios, other options (needs the terminal)",
      zav_run_setup, ""},
+    {"replace", "", 2, -1, "replace IDENTIFIER REPLACEMENT [FILE:LINE...]",
+     "replace phase of search and replace: rewrites\n"
+     "the files where the last replace-search found\n"
+     "IDENTIFIER, keeping each original as NAME.BAK;\n"
+     "the hits FILE:LINE named (as replace-search\n"
+     "printed them) are left as they are",
+     zav_run_replace, "the identifier and its replacement"},
     {"show", "", 1, 1, "show SET",
      "print a set of the database: 0 the configuration\n"
      "record field by field, any other set record by\n"

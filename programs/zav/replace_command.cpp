@@ -1,0 +1,248 @@
+// zav replace: the checks, the exclusions and the texts in the database,
+// then srcfind's replace phase, and the files it rewrote.
+#include "programs/zav/replace_command.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "db/db.h"
+#include "db/db_bytes.h"
+#include "programs/zav/child_run.h"
+#include "programs/zav/data_dir.h"
+#include "programs/zav/places.h"
+#include "programs/zav/record_print.h"
+#include "programs/zav/signals.h"
+#include "search/source_rewrite.h"
+#include "shell/suite_files.h"
+
+namespace {
+
+enum { TEXT_MAX = 80, EXTENSION_SIZE = 3, KEY_WAITS_ANSWERED = 64, SRCFIND_ESC_STATUS = 1 };
+
+// One hit of set 8.
+struct Hit {
+    uint32_t position = 0;
+    std::string dos_name;
+    std::string host_name;
+    uint32_t line = 0;
+    std::string text;
+    std::vector<uint16_t> columns;
+    bool excluded = false;
+};
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "zav: replace: %s\n", message.c_str());
+    return ZAV_EXIT_ERROR;
+}
+
+std::string field(const uint8_t* rec, int offset, int width) {
+    const char* p = reinterpret_cast<const char*>(rec + offset);
+    return std::string(p, strnlen(p, static_cast<size_t>(width)));
+}
+
+// The hits of set 8 in output order. REQUIRES: database open.
+std::vector<Hit> read_hits() {
+    std::vector<Hit> hits;
+    uint8_t* rec = set_open(SET_REPLACE_HITS);
+    if (!rec) return hits;
+    for (int ok = rec_first(SET_REPLACE_HITS); ok; ok = rec_next(SET_REPLACE_HITS)) {
+        Hit h;
+        h.line = le32(rec + kReplaceLayout.line_number);
+        h.dos_name = field(rec, kReplaceLayout.file_name, kReplaceLayout.file_name_size);
+        if (h.line == 0 || h.dos_name.empty()) continue;
+        h.position = rec_position(SET_REPLACE_HITS);
+        h.host_name = zav_host_name(h.dos_name, h.dos_name);
+        h.text = field(rec, kReplaceLayout.text, OUTPUT_TEXT_SIZE);
+        for (int i = 0; i < OUTPUT_COLUMN_COUNT; ++i) {
+            uint16_t c = le16(rec + kReplaceLayout.columns + 2 * i);
+            if (c == 0) break;
+            h.columns.push_back(c);
+        }
+        hits.push_back(h);
+    }
+    set_close(SET_REPLACE_HITS);
+    return hits;
+}
+
+// Marks the hits named FILE:LINE. 0, or 64 with a message for one that
+// names no hit.
+int mark_exclusions(const std::vector<std::string>& specs, std::vector<Hit>* hits) {
+    for (const std::string& spec : specs) {
+        size_t colon = spec.rfind(':');
+        char* end = nullptr;
+        unsigned long line = colon == std::string::npos ? 0 : std::strtoul(spec.c_str() + colon + 1, &end, 10);
+        bool found = false;
+        if (line > 0 && end && *end == 0) {
+            std::string file = spec.substr(0, colon);
+            for (Hit& h : *hits)
+                if (h.line == line && (h.host_name == file || strcasecmp(h.dos_name.c_str(), file.c_str()) == 0))
+                    h.excluded = found = true;
+        }
+        if (!found) {
+            std::fprintf(stderr, "zav: replace: %s is not a hit of the last replace-search (FILE:LINE as it printed)\n",
+                         spec.c_str());
+            return ZAV_EXIT_USAGE;
+        }
+    }
+    return 0;
+}
+
+// The lines of a host file without their line ends; false when it cannot
+// be read.
+bool file_lines(const std::string& path, std::vector<std::string>* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string text;
+    while (std::getline(in, text)) {
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        out->push_back(text);
+    }
+    return true;
+}
+
+// Every hit to replace must still be in its file as replace-search found
+// it, with the identifier at each of its columns. 0, or 1 with a message.
+int check_hits(const std::vector<Hit>& hits, const std::string& identifier) {
+    std::string loaded;
+    std::vector<std::string> lines;
+    bool readable = false;
+    for (const Hit& h : hits) {
+        if (h.excluded) continue;
+        if (h.host_name != loaded) {
+            lines.clear();
+            readable = file_lines(h.host_name, &lines);
+            loaded = h.host_name;
+        }
+        std::string where = h.host_name + ":" + std::to_string(h.line);
+        if (!readable || h.line > lines.size())
+            return fail(where + ": the line is gone or the file cannot be read (run zav replace where "
+                                "replace-search ran, after a new replace-search if the file changed)");
+        if (lines[h.line - 1].compare(0, h.text.size(), h.text) != 0)
+            return fail(where + ": the line has changed since replace-search; run replace-search again");
+        for (uint16_t c : h.columns)
+            if (c - 1u > h.text.size() || h.text.compare(c - 1u, identifier.size(), identifier) != 0)
+                return fail(where + ": " + identifier + " does not stand at column " + std::to_string(c) +
+                            "; replace-search looked for another identifier");
+    }
+    return 0;
+}
+
+void put_text(uint8_t* rec, int offset, const std::string& text) {
+    std::memset(rec + offset, 0, TEXT_MAX);
+    std::memcpy(rec + offset, text.data(), text.size());
+}
+
+// The exclusion flags, the two texts; the backup extension is returned.
+std::string store_settings(const std::vector<Hit>& hits, const std::string& identifier, const std::string& replacement) {
+    uint8_t* rec = set_open(SET_REPLACE_HITS);
+    if (rec) {
+        for (const Hit& h : hits)
+            if (rec_goto(SET_REPLACE_HITS, h.position) == 1) {
+                put_le16(rec + kReplaceLayout.excluded, h.excluded ? 1 : 0);
+                rec_update(SET_REPLACE_HITS);
+            }
+        set_close(SET_REPLACE_HITS);
+    }
+    std::string extension;
+    uint8_t* config = set_open(SET_CONFIG);
+    if (config && rec_first(SET_CONFIG)) {
+        put_text(config, CFG_REPLACE_IDENTIFIER, identifier);
+        put_text(config, CFG_REPLACEMENT, replacement);
+        rec_update(SET_CONFIG);
+        extension = field(config, CFG_REPLACE_BACKUP_EXT, EXTENSION_SIZE);
+    }
+    if (config) set_close(SET_CONFIG);
+    return extension;
+}
+
+// A key script for a headless replace phase: every message box and the
+// closing screen answered with Enter, the polls between them finding no
+// key.
+std::string headless_keys() {
+    std::string keys;
+    for (int i = 0; i < KEY_WAITS_ANSWERED; ++i) keys += "<idle 999999999><Enter>";
+    return keys;
+}
+
+// Runs "*REPL*". 0 with *end filled and the messages, or 1 with a message.
+int run_phase(std::vector<std::string>* messages, ChildEnd* end, std::string* message) {
+    const ZavPlaces& places = zav_places();
+    ChildConsole console;
+    if (!zav_child_headless(&console.headless, message)) return 1;
+    const char* user_log = std::getenv("ZAV_SCREEN_LOG");
+    if (console.headless && !(user_log && user_log[0])) console.screen_log = zav_scratch_file("screen");
+    console.message_log = zav_scratch_file("messages");
+    std::vector<std::string> env = zav_child_env(places.dos_data_dir, places.suite_dir, console);
+    if (console.headless && !std::getenv("ZAV_KEYS") && !std::getenv("ZAV_KEYS_FILE"))
+        for (std::string& e : env)
+            if (e.rfind("ZAV_KEYS=", 0) == 0) e = "ZAV_KEYS=" + headless_keys();
+    std::vector<std::string> argv = {places.suite_dir + "srcfind", "*ZAV*", "*REPL*"};
+    int rc = zav_spawn(argv, env, console.headless, end, message);
+    *messages = zav_child_messages(console.message_log);
+    for (const std::string& f : {console.screen_log, console.message_log})
+        if (!f.empty()) unlink(f.c_str());
+    return rc;
+}
+
+// The files of the hits to replace whose backup now exists and differs:
+// the ones the phase rewrote.
+void print_rewritten(const std::vector<Hit>& hits, const std::string& extension) {
+    std::set<std::string> seen;
+    for (const Hit& h : hits) {
+        if (h.excluded || !seen.insert(h.host_name).second) continue;
+        std::string backup = zav_host_name(backup_name(h.dos_name, extension), "");
+        if (backup.empty()) continue;
+        std::ifstream a(h.host_name, std::ios::binary), b(backup, std::ios::binary);
+        if (!b) continue;
+        std::string now((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+        std::string old((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+        if (now != old) std::printf("%s (original kept in %s)\n", h.host_name.c_str(), backup.c_str());
+    }
+}
+
+}  // namespace
+
+int zav_run_replace(const ZavArgs& args) {
+    const std::string& identifier = args.operands[0];
+    const std::string& replacement = args.operands[1];
+    if (identifier.empty() || identifier.size() > TEXT_MAX || replacement.size() > TEXT_MAX) {
+        std::fprintf(stderr, "zav: replace: the identifier (not empty) and its replacement take at most %d "
+                             "characters each\n", TEXT_MAX);
+        return ZAV_EXIT_USAGE;
+    }
+    const ZavPlaces& places = zav_places();
+    std::string message;
+    if (zav_check_working_dir(places.data_dir, &message)) return fail(message);
+    if (zav_db_open(places.data_dir, &message)) return fail(message);
+    std::vector<Hit> hits = read_hits();
+    if (hits.empty()) {
+        zav_db_close();
+        return fail("set 8 holds no hits: run zav replace-search first");
+    }
+    std::vector<std::string> specs(args.operands.begin() + 2, args.operands.end());
+    int rc = mark_exclusions(specs, &hits);
+    if (!rc) rc = check_hits(hits, identifier);
+    std::string extension;
+    if (!rc) extension = store_settings(hits, identifier, replacement);
+    zav_db_close();
+    if (rc) return rc;
+    if (zav_signal_noted()) return ZAV_EXIT_INTERRUPTED;
+
+    std::vector<std::string> messages;
+    ChildEnd end;
+    if (run_phase(&messages, &end, &message)) return fail(message);
+    print_rewritten(hits, extension);
+    std::fflush(stdout);
+    for (const std::string& line : messages) std::fprintf(stderr, "zav: srcfind: %s\n", line.c_str());
+    if (args.verbose) std::fprintf(stderr, "zav: srcfind ended with status %d\n", end.status);
+    if (!messages.empty()) return ZAV_EXIT_ERROR;
+    if (end.passed_on || zav_signal_noted() || end.status == SRCFIND_ESC_STATUS) return ZAV_EXIT_INTERRUPTED;
+    return end.status == 0 ? ZAV_EXIT_OK : ZAV_EXIT_ERROR;
+}

@@ -1,0 +1,15 @@
+// zav's command for the replace phase of search and replace.
+#pragma once
+#include "programs/zav/command_line.h"
+
+// replace IDENTIFIER REPLACEMENT [FILE:LINE...]: the hits that the last
+// replace-search left in set 8 are checked against the files (each hit
+// line still as it was found, IDENTIFIER at each of its columns); the
+// hits named FILE:LINE are marked to be left unchanged, every other one to
+// be replaced; IDENTIFIER and REPLACEMENT go into the configuration record;
+// then srcfind's replace phase rewrites the files, keeping each original
+// under its backup name. Prints each file rewritten on standard output,
+// every message on standard error. Returns zav's exit status: 0 done, 1 an
+// error or stop message (nothing is changed when a check fails), 130
+// interrupted, 64 a bad FILE:LINE or an operand too long.
+int zav_run_replace(const ZavArgs& args);

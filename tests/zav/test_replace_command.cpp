@@ -1,0 +1,62 @@
+// zav replace end to end: the files replace-search found rewritten with
+// their backups, hits left out by FILE:LINE, and the refusals that leave
+// every file as it was.
+#include "tests/zav/zav_fixture.h"
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class ZavReplace : public ZavRun {
+protected:
+    void SetUp() override {
+        ZavRun::SetUp();
+        write("a.c", "int count;\nvoid f(void) { count = count + 1; }\n");
+        write("b.c", "extern int count;\n");
+        write("sub/my file;1.c", "int g(void) { return count; }\n");
+        ZavResult r = zav({"replace-search", "count", "a.c", "b.c", "sub/my file;1.c"});
+        ASSERT_EQ(r.status, 2) << r.err;
+    }
+    std::string read(const std::string& name) { return slurp(root_ / name); }
+};
+
+TEST_F(ZavReplace, RewritesEveryHitButTheOnesNamedAndKeepsTheOriginals) {
+    ZavResult r = zav({"replace", "count", "total_count", "b.c:1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read("a.c"), "int total_count;\nvoid f(void) { total_count = total_count + 1; }\n");
+    EXPECT_EQ(read("A.BAK"), "int count;\nvoid f(void) { count = count + 1; }\n");
+    EXPECT_EQ(read("b.c"), "extern int count;\n");
+    EXPECT_FALSE(fs::exists(root_ / "B.BAK"));
+    EXPECT_EQ(read("sub/my file;1.c"), "int g(void) { return total_count; }\n");
+    EXPECT_EQ(read("sub/MY FILE;1.BAK"), "int g(void) { return count; }\n");
+    EXPECT_TRUE(contains(r.out, "a.c (original kept in A.BAK)\n"));
+    EXPECT_TRUE(contains(r.out, "sub/my file;1.c (original kept in sub/MY FILE;1.BAK)\n"));
+    EXPECT_FALSE(contains(r.out, "b.c"));
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(ZavReplace, RefusesWhenTheFilesNoLongerMatchTheSearch) {
+    // Another identifier than the one searched for.
+    ZavResult r = zav({"replace", "cnt", "x"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.err, "a.c:1: cnt does not stand at column 5; replace-search looked for another identifier"))
+        << r.err;
+    // A file changed since the search.
+    write("b.c", "extern long count;\n");
+    r = zav({"replace", "count", "x"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.err, "b.c:1: the line has changed since replace-search")) << r.err;
+    EXPECT_EQ(read("a.c"), "int count;\nvoid f(void) { count = count + 1; }\n");
+    EXPECT_FALSE(fs::exists(root_ / "A.BAK"));
+    // A hit named that replace-search did not find; texts too long.
+    EXPECT_EQ(zav({"replace", "count", "x", "a.c:7"}).status, 64);
+    EXPECT_EQ(zav({"replace", "count", std::string(81, 'x')}).status, 64);
+    EXPECT_EQ(zav({"replace", "", "x"}).status, 64);
+    // Nothing found by the last replace-search.
+    ASSERT_EQ(zav({"replace-search", "nowhere", "a.c"}).status, 0);
+    r = zav({"replace", "nowhere", "x"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.err, "set 8 holds no hits")) << r.err;
+}
+
+}  // namespace
