@@ -2,8 +2,6 @@
 // the columns replaced with their shifts, files before, between and after
 // the hits copied unchanged, backups, excluded records, Esc, a source that
 // changed since the search, and an I/O fault at each write of the phase.
-#include <regex>
-
 #include "srcfind_fixture.h"
 
 namespace {
@@ -71,10 +69,10 @@ protected:
     // hexadecimal digits), COPY's unfinished new files.
     std::vector<std::string> leftovers() const {
         std::vector<std::string> out;
-        static const std::regex memory("[0-9A-F]{8}");
         for (const auto& e : fs::directory_iterator(root_)) {
             std::string n = e.path().filename().string();
-            if (n == "ZAV.RPL" || std::regex_match(n, memory) || n.rfind(".zav-new-", 0) == 0) out.push_back(n);
+            bool memory = n.size() == 8 && n.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+            if (n == "ZAV.RPL" || memory || n.rfind(".zav-new-", 0) == 0) out.push_back(n);
         }
         return out;
     }
