@@ -95,6 +95,7 @@ int module_begin(DocJob* job, const uint8_t* def) {
     memset(job->module, 0, sizeof job->module);
     memcpy(job->module, def + DEF_MODULE, ANALYSIS_MODULE_SIZE);
     job->next_line = 1;
+    job->crlf = text_file_crlf_ahead(&job->in);
     job->in_old_block = false;
     job->write_failed = false;
     return 0;
@@ -105,11 +106,18 @@ const char* module_read_line(DocJob* job) {
     if (!text) return nullptr;
     job->next_line++;
     job->lines_read++;
+    job->crlf = job->in.line_crlf;
     return text;
 }
 
 void module_write(DocJob* job, const char* text) {
-    job->pending += text;
+    size_t n = strlen(text);
+    if (job->crlf && n > 0 && text[n - 1] == '\n') {
+        job->pending.append(text, n - 1);
+        job->pending += "\r\n";
+    } else {
+        job->pending.append(text, n);
+    }
     if (job->pending.size() >= kWriteBlock) flush_pending(job);
 }
 

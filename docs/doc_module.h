@@ -32,6 +32,7 @@ struct DocJob {
     std::string pending;           // lines not yet written to the temporary file
     bool write_failed = false;
     bool in_old_block = false;
+    bool crlf = false;             // the source line read last ended in CR LF
     bool progress_open = false;    // screen 41 shows the progress
     LineShiftTable table;
     char line[DOC_LINE_SIZE] = {};
@@ -51,7 +52,9 @@ int module_begin(DocJob* job, const uint8_t* def);
 // line of more than 253 characters ends the program (exit code 1).
 const char* module_read_line(DocJob* job);
 
-// Writes a line to ZAV.HDR.
+// Writes a line to ZAV.HDR, its newline as CR LF when the source line
+// read last ended so: copied lines keep their own line ends, and a box
+// takes those of the line before it.
 void module_write(DocJob* job, const char* text);
 
 // Copies the rest of the source unchanged.

@@ -56,10 +56,14 @@ void text_file_close(TextFile* f) {
 char* read_line(char* buffer, int size, TextFile* file) {
     memset(buffer, 0, size);
     int n = 0;
+    file->line_crlf = false;
     while (n < size - 1) {
         int c = next_byte(file);
         if (c < 0) break;
-        if (c == '\r' && peek_byte(file) == '\n') c = next_byte(file);
+        if (c == '\r' && peek_byte(file) == '\n') {
+            c = next_byte(file);
+            file->line_crlf = true;
+        }
         buffer[n++] = static_cast<char>(c);
         if (c == '\n') break;
     }
@@ -71,6 +75,15 @@ char* read_line(char* buffer, int size, TextFile* file) {
         error_box_exit();
     }
     return buffer;
+}
+
+bool text_file_crlf_ahead(TextFile* f) {
+    if (peek_byte(f) < 0) return false;
+    const uint8_t* start = f->block + f->pos;
+    const void* nl = memchr(start, '\n', static_cast<size_t>(f->fill - f->pos));
+    if (!nl) return false;
+    const uint8_t* at = static_cast<const uint8_t*>(nl);
+    return at > start && at[-1] == '\r';
 }
 
 int open_with_message(TextFile* f, const char* name) {

@@ -14,6 +14,7 @@ struct TextFile {
     int pos = 0;                 // next unread byte in `block`
     int fill = 0;                // bytes held in `block`
     bool at_end = false;
+    bool line_crlf = false;      // the last line read ended in CR LF
 };
 
 // Opens `name` for reading into `f`: 1, or 0 with the DOS error left.
@@ -26,7 +27,12 @@ void text_file_close(TextFile* f);
 // the file. A line of more than size - 2 characters before its newline is
 // fatal: "Can't process line with more than %d characters." with `size`,
 // the start of the line as detail, the error box, exit code 1.
+// `file->line_crlf` tells afterwards whether the line ended in CR LF.
 char* read_line(char* buffer, int size, TextFile* file);
+
+// Whether the first line end in the next block of the file (read in when
+// none is held) is CR LF; false when that block holds no line end.
+bool text_file_crlf_ahead(TextFile* f);
 
 // Opens `name` for reading into `f`; on failure shows "Can't open %s" with
 // the name in the error box and returns 0 (the program goes on).

@@ -138,6 +138,22 @@ TEST_F(DocJob, TheBlockStyleReplacesTheLineStyle) {
     EXPECT_EQ(definitions()[1], "1 A.C shared@12");
 }
 
+// Sources with CR LF line ends keep them: the copied lines and the boxes
+// written into them.
+TEST_F(DocJob, LineEndsOfTheSourceAreKept) {
+    auto crlf = [](std::string text) {
+        for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2) text.insert(at, 1, '\r');
+        return text;
+    };
+    write("a.c", crlf(kA));
+    analyse({"a.c", "b.c"});
+    ASSERT_EQ(document(kStyleLines).status, 0);
+    EXPECT_EQ(slurp(root_ / "a.c"), crlf(kLinesBoxesOfA));
+    EXPECT_EQ(slurp(root_ / "b.c").find('\r'), std::string::npos);
+    ASSERT_EQ(document(kStyleRemove).status, 0);
+    EXPECT_EQ(slurp(root_ / "a.c"), crlf(kA));
+}
+
 TEST_F(DocJob, FailuresLeaveTheSourcesAsTheyWere) {
     // An existing ZAV.HDR is never written over.
     write("ZAV.HDR", "mine\n");
