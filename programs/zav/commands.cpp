@@ -20,7 +20,9 @@ const ZavCommandDef kZavCommands[] = {
      "whatever state it is in: a fresh ZAV.DB from the\n"
      "suite directory, every set empty, the\n"
      "configuration record at its defaults (it deletes\n"
-     "all results)",
+     "all results); the viewer and editor become less\n"
+     "and $VISUAL, $EDITOR or vi where the defaults\n"
+     "(list.com, b.exe) are not on PATH",
      zav_run_init, ""},
     {"find", "citw", 2, -1, "find [-citw] IDENTIFIERS FILE...",
      "identifier search: up to ten C identifiers (one\n"

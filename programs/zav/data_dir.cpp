@@ -11,6 +11,7 @@
 #include "platform/dos_drives.h"
 #include "platform/host_fs.h"
 #include "programs/zav/db_errors.h"
+#include "programs/zav/launch_defaults.h"
 #include "programs/zav/result_keep.h"
 #include "shell/suite_files.h"
 
@@ -127,6 +128,7 @@ int zav_init(const std::string& data_dir, std::string* message) {
         return 1;
     }
     reset_suite_data();
+    zav_launch_defaults();
     zav_db_close();
     return 0;
 }

@@ -131,9 +131,10 @@ int copy_command(const std::vector<std::string>& args, int out) {
     std::string dest = destination_file(source, names.size() > 1 ? names[1] : "");
     if (dos_same_file(source.c_str(), dest.c_str())) return report("file cannot be copied onto itself", source);
 
+    // From here on SIGINT, SIGTERM and SIGHUP wait until zavsh ends: the
+    // copy is done or undone whole, and the exit status says which.
     process_hold_signals(true);
     int rc = copy_open_files(source, dest);
-    process_hold_signals(false);
     if (rc == COPY_OK) shell_print(out, "        1 file(s) copied\r\n");
     return rc;
 }

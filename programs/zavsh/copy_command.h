@@ -12,5 +12,7 @@
 // copied, 1 not (a missing source, an unwritable destination, a bad
 // argument). A destination that existed holds either its old contents or
 // the source's, whatever happens during the copy; SIGINT, SIGTERM and
-// SIGHUP are held back until the copy is done or undone.
+// SIGHUP are held back from the start of the copy for the rest of the
+// program's run, so that a signal never cuts a copy short and the exit
+// status always says whether the destination was replaced.
 int copy_command(const std::vector<std::string>& args, int out);

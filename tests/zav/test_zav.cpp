@@ -32,9 +32,8 @@ TEST_F(ZavRun, InitCreatesTheDataDirectoryAndResetsAllData) {
 TEST_F(ZavRun, ShowConfigurationPrintsTheDefaults) {
     ZavResult r = zav({"show", "0"});   // no database yet: init runs first
     ASSERT_EQ(r.status, 0) << r.err;
+    // (The viewer and editor depend on PATH: test_launch_defaults.cpp.)
     const char* expected[] = {
-        "viewer_name = \"List\"\n",
-        "editor_template = \"b.exe -m\\\"goto_line %ld\\\" %s\"\n",
         "swap_paths = \"C:\\TMP;.\"\n",
         "ems_option = 0x0001\n",
         "drive_scenarios = \"C\",\"\",\"\",\"\",\"\"\n",

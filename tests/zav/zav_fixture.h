@@ -42,7 +42,7 @@ protected:
     void write(const std::string& name, const std::string& text) { scratch_.write(name, text); }
 
     // Our environment without the suite's variables, with ZAV_DATA and the
-    // extra NAME=VALUE entries.
+    // extra NAME=VALUE entries (each replacing ours of its name).
     std::vector<std::string> environment(const std::vector<std::string>& extra) const {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
@@ -53,7 +53,14 @@ protected:
             env.push_back(s);
         }
         env.push_back("ZAV_DATA=" + data_.string());
-        for (const std::string& x : extra) env.push_back(x);
+        // An extra entry takes the place of ours of the same name.
+        for (const std::string& x : extra) {
+            std::string head = x.substr(0, x.find('=') + 1);
+            for (size_t i = 0; i < env.size();)
+                if (env[i].compare(0, head.size(), head) == 0) env.erase(env.begin() + static_cast<long>(i));
+                else ++i;
+            env.push_back(x);
+        }
         return env;
     }
 
