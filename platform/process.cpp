@@ -116,6 +116,7 @@ int child_start(const ChildSetup& c) {
     if (!s.stdin_path.empty()) rc = redirect(s.stdin_path, O_RDONLY, 0);
     if (!rc && !s.stdout_path.empty())
         rc = redirect(s.stdout_path, O_WRONLY | O_CREAT | (s.append_stdout ? O_APPEND : O_TRUNC), 1);
+    if (!rc && !s.stderr_path.empty()) rc = redirect(s.stderr_path, O_WRONLY | O_CREAT | O_TRUNC, 2);
     if (rc) return rc;
     if (s.keep_fd > 2) {
         cloexec_range(3, s.keep_fd - 1);

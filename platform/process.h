@@ -22,6 +22,7 @@ struct ProcessSpec {
     std::string stdin_path;          // host file for standard input; "" inherits ours
     std::string stdout_path;         // host file for standard output; "" inherits ours
     bool append_stdout = false;      // stdout_path is appended to instead of replaced
+    std::string stderr_path;         // host file for standard error; "" inherits ours
     bool terminal = false;           // the child uses the terminal (console suspended meanwhile)
     int keep_fd = -1;                // one descriptor above 2 that the child inherits; -1 none
 };
