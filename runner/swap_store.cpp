@@ -72,28 +72,20 @@ bool try_ems(const std::vector<SwapPiece>& pieces, uint32_t total, SwapStore* s)
     return false;
 }
 
-bool write_file(const std::vector<SwapPiece>& pieces, int handle) {
+// Moves the pieces to the memory file (`out`) or back from it, in
+// transfers of at most FC0h paragraphs. false when one transfer fell
+// short or failed.
+bool file_walk(const std::vector<SwapPiece>& pieces, int handle, bool out) {
     std::vector<uint8_t> buf(DISK_CHUNK_PARAGRAPHS * 16);
     for (const SwapPiece& p : pieces) {
         for (uint32_t done = 0; done < p.paragraphs;) {
             uint32_t n = p.paragraphs - done;
             if (n > DISK_CHUNK_PARAGRAPHS) n = DISK_CHUNK_PARAGRAPHS;
-            mem_read(p.linear + done * 16, buf.data(), n * 16);
-            if (dos_write(handle, buf.data(), n * 16) != static_cast<int32_t>(n * 16)) return false;
-            done += n;
-        }
-    }
-    return true;
-}
-
-bool read_file(const std::vector<SwapPiece>& pieces, int handle) {
-    std::vector<uint8_t> buf(DISK_CHUNK_PARAGRAPHS * 16);
-    for (const SwapPiece& p : pieces) {
-        for (uint32_t done = 0; done < p.paragraphs;) {
-            uint32_t n = p.paragraphs - done;
-            if (n > DISK_CHUNK_PARAGRAPHS) n = DISK_CHUNK_PARAGRAPHS;
-            if (dos_read(handle, buf.data(), n * 16) != static_cast<int32_t>(n * 16)) return false;
-            mem_write(p.linear + done * 16, buf.data(), n * 16);
+            int32_t bytes = static_cast<int32_t>(n * 16);
+            if (out) mem_read(p.linear + done * 16, buf.data(), n * 16);
+            if ((out ? dos_write(handle, buf.data(), n * 16) : dos_read(handle, buf.data(), n * 16)) != bytes)
+                return false;
+            if (!out) mem_write(p.linear + done * 16, buf.data(), n * 16);
             done += n;
         }
     }
@@ -121,7 +113,7 @@ int swap_out(const std::vector<SwapPiece>& pieces, uint32_t total, bool use_ems,
     if (use_ems && try_ems(pieces, total, store)) return 0;
     int rc = memory_file_create(path_list, total, overwrite, &store->file);
     if (rc) return rc;
-    bool ok = write_file(pieces, store->file.handle);
+    bool ok = file_walk(pieces, store->file.handle, true);
     if (dos_close(store->file.handle) != 0) ok = false;
     store->file.handle = -1;
     if (!ok) {
@@ -142,7 +134,7 @@ int swap_in(const std::vector<SwapPiece>& pieces, SwapStore* store) {
     if (store->file.name.empty()) return 0;
     int h = open_for_restore(store->file);
     if (h < 0) return RUNNER_FATAL_FILE_GONE;
-    bool ok = read_file(pieces, h);
+    bool ok = file_walk(pieces, h, false);
     dos_close(h);
     if (!ok) return RUNNER_FATAL_FILE_GONE;
     dos_delete(store->file.name.c_str());

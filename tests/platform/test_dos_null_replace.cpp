@@ -2,24 +2,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
 #include "platform/dos_replace.h"
 #include "tests/platform/test_dos_scratch.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
-
-std::string host_read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 class NullAndReplace : public ::testing::Test {
 protected:
@@ -56,10 +48,10 @@ TEST_F(NullAndReplace, NullIsADeviceInAnyFormAndAnyDirectory) {
 TEST_F(NullAndReplace, CommitPutsTheNewFileInPlaceWithTheOldPermissions) {
     DosReplace r;
     ASSERT_GE(dos_replace_open("OLD.C", &r), 5);
-    EXPECT_EQ(host_read(s.path("old.c")), "old contents\n");   // untouched until the commit
+    EXPECT_EQ(slurp(s.path("old.c")), "old contents\n");   // untouched until the commit
     ASSERT_EQ(write_text(r.handle, "new contents\n"), 13);
     ASSERT_EQ(dos_replace_commit(&r), 0);
-    EXPECT_EQ(host_read(s.path("old.c")), "new contents\n");
+    EXPECT_EQ(slurp(s.path("old.c")), "new contents\n");
     struct stat st;
     ASSERT_EQ(stat(s.path("old.c").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -69,7 +61,7 @@ TEST_F(NullAndReplace, CommitPutsTheNewFileInPlaceWithTheOldPermissions) {
     ASSERT_GE(dos_replace_open("SUB\\FRESH.C", &r), 5);
     ASSERT_EQ(write_text(r.handle, "x"), 1);
     ASSERT_EQ(dos_replace_commit(&r), 0);
-    EXPECT_EQ(host_read(s.path("sub/FRESH.C")), "x");
+    EXPECT_EQ(slurp(s.path("sub/FRESH.C")), "x");
 }
 
 TEST_F(NullAndReplace, CancelLeavesTheTargetAndNoStrayFile) {
@@ -78,7 +70,7 @@ TEST_F(NullAndReplace, CancelLeavesTheTargetAndNoStrayFile) {
     ASSERT_EQ(write_text(r.handle, "half"), 4);
     std::string temp = r.temp;
     dos_replace_cancel(&r);
-    EXPECT_EQ(host_read(s.path("old.c")), "old contents\n");
+    EXPECT_EQ(slurp(s.path("old.c")), "old contents\n");
     EXPECT_NE(access(temp.c_str(), F_OK), 0);
 }
 
@@ -91,7 +83,7 @@ TEST_F(NullAndReplace, ALinkIsFollowedToTheFileItNames) {
     struct stat st;
     ASSERT_EQ(lstat(s.path("link.c").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(host_read(s.path("old.c")), "through the link");
+    EXPECT_EQ(slurp(s.path("old.c")), "through the link");
 }
 
 TEST_F(NullAndReplace, RefusesWhatCannotBeReplaced) {
@@ -106,7 +98,7 @@ TEST_F(NullAndReplace, RefusesWhatCannotBeReplaced) {
         EXPECT_EQ(dos_replace_open(c.path, &r), -1) << c.path;
         EXPECT_EQ(dos_error(), c.error) << c.path;
     }
-    EXPECT_EQ(host_read(s.path("ro.c")), "keep");
+    EXPECT_EQ(slurp(s.path("ro.c")), "keep");
 }
 
 TEST_F(NullAndReplace, SameFileSeesOtherNamesOfOneFile) {

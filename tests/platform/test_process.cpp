@@ -6,22 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 
 #include "platform/process.h"
 #include "tests/platform/test_dos_scratch.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
-
-std::string host_read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 ProcessSpec shell(const std::string& script) {
     ProcessSpec spec;
@@ -41,7 +33,7 @@ TEST(Process, ArgumentsAndEnvironmentArriveExactly) {
     ASSERT_EQ(process_run(spec, &end), 0);
     unsetenv("ZAV_PARENT_ONLY");
     EXPECT_EQ(end.status, 0);
-    EXPECT_EQ(host_read(s.path("out")), "a b|$(touch pwned)|-x|\"q\"||set unset");
+    EXPECT_EQ(slurp(s.path("out")), "a b|$(touch pwned)|-x|\"q\"||set unset");
     EXPECT_NE(access(s.path("pwned").c_str(), F_OK), 0);
 }
 
@@ -68,10 +60,10 @@ TEST(Process, RedirectsAndClosesOurDescriptors) {
     spec.keep_fd = kept;
     ProcessEnd end;
     ASSERT_EQ(process_run(spec, &end), 0);
-    EXPECT_EQ(host_read(s.path("out.txt")), "from the file\nkept\n");
+    EXPECT_EQ(slurp(s.path("out.txt")), "from the file\nkept\n");
     spec.append_stdout = true;
     ASSERT_EQ(process_run(spec, &end), 0);
-    EXPECT_EQ(host_read(s.path("out.txt")), "from the file\nkept\nfrom the file\nkept\n");
+    EXPECT_EQ(slurp(s.path("out.txt")), "from the file\nkept\nfrom the file\nkept\n");
     close(ours);
     close(kept);
 }

@@ -4,24 +4,16 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 
 #include "platform/dos_drives.h"
 #include "runner/command_text.h"
 #include "runner/runner.h"
 #include "tests/platform/test_dos_scratch.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
-
-std::string host_read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 class RunChild : public ::testing::Test {
 protected:
@@ -41,7 +33,7 @@ protected:
 TEST_F(RunChild, CopyIsAnInternalCommand) {
     s.file("a.c", "source\n");
     EXPECT_EQ(run("COPY A.C B.C > NUL"), RUNNER_OK);
-    EXPECT_EQ(host_read(s.path("B.C")), "source\n");
+    EXPECT_EQ(slurp(s.path("B.C")), "source\n");
     EXPECT_EQ(runner_exit_code(), RUNNER_NO_EXIT_CODE);
     EXPECT_EQ(runner_shell_code(), 0);
 
@@ -49,7 +41,7 @@ TEST_F(RunChild, CopyIsAnInternalCommand) {
     EXPECT_EQ(run("COPY MISSING.C B.C > NUL"), RUNNER_OK);
     EXPECT_EQ(runner_exit_code(), RUNNER_NO_EXIT_CODE);
     EXPECT_EQ(runner_shell_code(), 1);
-    EXPECT_EQ(host_read(s.path("B.C")), "source\n");
+    EXPECT_EQ(slurp(s.path("B.C")), "source\n");
 }
 
 TEST_F(RunChild, AHostProgramsExitCodeComesBack) {
@@ -78,7 +70,7 @@ TEST_F(RunChild, TheChildGetsExactlyTheEnvironmentSet) {
     runner_set_env(env);
     EXPECT_EQ(run("sh -c \"echo $GIVEN-${ZAV_PARENT_ONLY-absent}\" > OUT.TXT"), RUNNER_OK);
     unsetenv("ZAV_PARENT_ONLY");
-    EXPECT_EQ(host_read(s.path("OUT.TXT")), "yes-absent\n");
+    EXPECT_EQ(slurp(s.path("OUT.TXT")), "yes-absent\n");
 }
 
 TEST_F(RunChild, FileNamesReachTheirProgramAsOneWordUninterpreted) {
@@ -90,10 +82,10 @@ TEST_F(RunChild, FileNamesReachTheirProgramAsOneWordUninterpreted) {
         std::string copy = std::string(name) + ".bak";
         ASSERT_EQ(run("COPY " + command_quote(name) + " " + command_quote(copy) + " > NUL"), RUNNER_OK);
         EXPECT_EQ(runner_shell_code(), 0);
-        EXPECT_EQ(host_read(s.path(copy)), name);
+        EXPECT_EQ(slurp(s.path(copy)), name);
         ASSERT_EQ(run("cat -- " + command_quote(name) + " > ARG.TXT"), RUNNER_OK);
         EXPECT_EQ(runner_exit_code(), 0);
-        EXPECT_EQ(host_read(s.path("ARG.TXT")), name);
+        EXPECT_EQ(slurp(s.path("ARG.TXT")), name);
     }
     EXPECT_NE(access(s.path("pwned").c_str(), F_OK), 0);
 }
