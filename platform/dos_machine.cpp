@@ -207,14 +207,32 @@ void mem_write_far(uint32_t a, uint32_t v) {
     mem_write16(a + 2, far_segment(v));
 }
 
+// Copies run in at most two pieces: up to the end of the megabyte, then
+// from address 0 on, as real mode wraps.
 void mem_read(uint32_t a, void* out, uint32_t count) {
     uint8_t* o = static_cast<uint8_t*>(out);
-    for (uint32_t i = 0; i < count; ++i) o[i] = mem_read8(a + i);
+    const uint8_t* m = dos_memory();
+    while (count > 0) {
+        a &= DOS_MEMORY_BYTES - 1;
+        uint32_t n = count < DOS_MEMORY_BYTES - a ? count : DOS_MEMORY_BYTES - a;
+        std::memcpy(o, m + a, n);
+        o += n;
+        a += n;
+        count -= n;
+    }
 }
 
 void mem_write(uint32_t a, const void* data, uint32_t count) {
     const uint8_t* d = static_cast<const uint8_t*>(data);
-    for (uint32_t i = 0; i < count; ++i) mem_write8(a + i, d[i]);
+    uint8_t* m = dos_memory();
+    while (count > 0) {
+        a &= DOS_MEMORY_BYTES - 1;
+        uint32_t n = count < DOS_MEMORY_BYTES - a ? count : DOS_MEMORY_BYTES - a;
+        std::memcpy(m + a, d, n);
+        d += n;
+        a += n;
+        count -= n;
+    }
 }
 
 uint32_t dos_get_vector(int vector) { return mem_read_far(static_cast<uint32_t>(vector & 0xFF) * 4); }
