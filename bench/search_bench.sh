@@ -4,171 +4,216 @@
 #
 #   bench/search_bench.sh [BUILD_DIR]      (default: build)
 #
-# The corpus is a few whole directories of the Linux 6.1 sources (Debian's
-# linux-source-6.1 package), cut to the files srcfind takes as they are:
-# *.c and *.h files whose lines hold at most 253 characters and whose path,
-# relative to the corpus, fits the 63 characters of a source path. Each
-# search runs RUNS times per tool (the best time counts), with its output
-# written to a file:
-#   srcfind   the identifier search job, headless, into a freshly reset
-#             database (hits as records of set 3)
-#   zav       the same search through zav, hits printed as FILE:LINE:TEXT
-#   grep      grep -rnw (LC_ALL=C)
-#   rg        rg -nw -j1 (one thread)
-# for a rare identifier, a common one and ten at once, and reports MB/s and
-# the ratio of each tool's time to srcfind's. Then a perf profile of the
-# common search shows how srcfind's time splits between reading the sources
-# and writing the records.
+# CORPUS picks the corpus (built by bench/search_corpus.sh on first use):
+#   kernel   Linux 6.1 kernel, mm, fs, net and include (about 10 000 files)
+#   small    binutils 2.40 cut into about 15 000 small files
+# The corpus root is mapped as drive D: and is the working directory.
 #
-# Environment: BENCH_DIR (scratch, default /tmp/zav-search-bench), RUNS
-# (default 5), BENCH_DIRS (source directories to unpack), PROFILE=0 to skip
-# the profile. Runs by hand only; nothing here is a test.
+# Each search runs RUNS rounds (default 7); a round runs every tool once, in
+# turn, so that the load of the machine falls on all alike, and the medians
+# count:
+#   srcfind   the identifier search job, headless, the files as arguments,
+#             into a freshly reset database (hits as records of set 3)
+#   zav       the same search as a user runs it, `zav find`, its FILE:LINE:TEXT
+#             lines into a pipe
+#   grep      grep -rnw (LC_ALL=C), hit lines into a pipe
+#   rg        rg -nw -j1 (one thread), hit lines into a pipe
+# for a rare identifier, a common one and ten at once. It reports the median
+# seconds, MB/s, the ratios srcfind/grep, srcfind/rg and zav/srcfind, and
+# srcfind's peak memory. Then the file counts: the same small files searched
+# through a wildcard and through a list file, 10 000 and 20 000 of them
+# (FILES=0 skips this), and a perf profile of the common search (PROFILE=0
+# skips it).
+#
+# BEFORE=OTHER_BUILD_DIR adds the srcfind and zav of another build (an
+# earlier version) as the tools "before" and "zav-before", measured in the
+# same rounds, so that one run shows what a change gained.
+#
+# Environment: CORPUS, BENCH_DIR (scratch, default /tmp/zav-search-bench),
+# RUNS, FILES, PROFILE, BEFORE. Runs by hand only; nothing here is a test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 BUILD=${1:-build}
+CORPUS=${CORPUS:-kernel}
 BENCH_DIR=${BENCH_DIR:-/tmp/zav-search-bench}
-RUNS=${RUNS:-5}
-BENCH_DIRS=${BENCH_DIRS:-"kernel mm lib fs/ext4 net/ipv4"}
-TARBALL=/usr/src/linux-source-6.1.tar.xz
+RUNS=${RUNS:-7}
 
-RARE=kthread_unpark
-COMMON=NULL
-TEN="spin_lock mutex_lock kfree kmalloc list_add memcpy unlikely EINVAL size_t rcu_read_lock"
+case $CORPUS in
+kernel)
+    RARE=iget_locked
+    COMMON=kfree
+    TEN="spin_lock mutex_lock kfree kmalloc list_add memcpy unlikely EINVAL size_t rcu_read_lock"
+    ;;
+small)
+    RARE=obstack_alloc
+    COMMON=sec
+    TEN="xmalloc free strcmp memcpy size_t bfd_set_error bfd_get_32 bfd_zalloc xstrdup _bfd_error_handler"
+    ;;
+*) echo "search_bench.sh: CORPUS is kernel or small" >&2; exit 64 ;;
+esac
 
-need() {   # need COMMAND PACKAGE
-    command -v "$1" >/dev/null 2>&1 && return
-    echo "installing $2" >&2
-    apt-get install -y "$2" >/dev/null
-}
-[ -f "$TARBALL" ] || { echo "installing linux-source-6.1" >&2; apt-get install -y linux-source-6.1 >/dev/null; }
-need rg ripgrep
-need perf linux-perf
+for tool in rg perf; do
+    command -v "$tool" >/dev/null || { echo "search_bench.sh: $tool is needed" >&2; exit 1; }
+done
 
 cmake -S . -B "$BUILD" -G Ninja >/dev/null
 cmake --build "$BUILD" --target srcfind zav zav_dictionary zav_screens >/dev/null
 SUITE=$ROOT/$BUILD/suite
+TOOLS="srcfind zav grep rg"
+if [ -n "${BEFORE:-}" ]; then
+    BEFORE_SUITE=$(cd "$BEFORE" && pwd)/suite
+    [ -x "$BEFORE_SUITE/srcfind" ] || { echo "search_bench.sh: no $BEFORE_SUITE/srcfind" >&2; exit 1; }
+    TOOLS="srcfind before zav zav-before grep rg"
+fi
 
 # ---- Corpus ----------------------------------------------------------------
-CORPUS=$BENCH_DIR/corpus
-if [ ! -f "$BENCH_DIR/files.lst" ]; then
-    rm -rf "$BENCH_DIR"
-    mkdir -p "$CORPUS"
-    members=()
-    for d in $BENCH_DIRS; do members+=("linux-source-6.1/$d"); done
-    echo "unpacking ${BENCH_DIRS} ..." >&2
-    tar -xJf "$TARBALL" -C "$BENCH_DIR" "${members[@]}"
-    for d in $BENCH_DIRS; do
-        mkdir -p "$CORPUS/$(dirname "$d")"
-        mv "$BENCH_DIR/linux-source-6.1/$d" "$CORPUS/$d"
-    done
-    rm -rf "$BENCH_DIR/linux-source-6.1"
-    # Keep the C files that fit: lines of at most 253 characters, paths of at
-    # most 63, no Ctrl-Z (which ends a file read in text mode) and no NUL.
-    (cd "$CORPUS" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) > "$BENCH_DIR/all.lst"
-    : > "$BENCH_DIR/files.lst"
-    while IFS= read -r f; do
-        case "$f" in *.c|*.h) ;; *) rm -f "$CORPUS/$f"; continue ;; esac
-        if [ "${#f}" -le 63 ] &&
-           LC_ALL=C awk 'length($0) > 253 { bad = 1; exit } END { exit bad }' "$CORPUS/$f" &&
-           ! LC_ALL=C grep -qP '[\x00\x1a]' "$CORPUS/$f"; then
-            echo "$f" >> "$BENCH_DIR/files.lst"
-        else
-            rm -f "$CORPUS/$f"
-        fi
-    done < "$BENCH_DIR/all.lst"
-fi
-FILES=$(wc -l < "$BENCH_DIR/files.lst")
-BYTES=$(cd "$CORPUS" && tr '\n' '\0' < "$BENCH_DIR/files.lst" | xargs -0 cat | wc -c)
+CDIR=$BENCH_DIR/$CORPUS
+[ -f "$CDIR/files.lst" ] || bench/search_corpus.sh "$CORPUS" "$CDIR"
+TREE=$CDIR/tree
+mapfile -t SOURCES < "$CDIR/files.lst"
+FILE_COUNT=${#SOURCES[@]}
+BYTES=$(cd "$TREE" && du -sb --apparent-size . | cut -f1)
 MB=$(awk -v b="$BYTES" 'BEGIN { printf "%.1f", b / 1e6 }')
-echo "corpus: $FILES files, $MB MB, from: $BENCH_DIRS"
+echo "corpus $CORPUS: $FILE_COUNT files, $MB MB ($TREE)"
 
-# ---- Runs ------------------------------------------------------------------
+export ZAV_DRIVES="C:/;D:$TREE"
 DATA=$BENCH_DIR/data
 OUT=$BENCH_DIR/out
-mkdir -p "$OUT"
-# The files go to srcfind as arguments, each opened as it stands (a list
-# file would add a lookup of every name beside the list first).
-mapfile -t SOURCES < "$BENCH_DIR/files.lst"
+mkdir -p "$DATA" "$OUT"
 
 reset_db() { ZAV_DATA=$DATA "$SUITE/zav" init >/dev/null; }
 
-run_srcfind() {   # the identifier list
-    (cd "$CORPUS" && ZAV_CONSOLE=headless DBPATH=$DATA "$SUITE/srcfind" '*ZAV*' '*GIP*' -- "$1" "${SOURCES[@]}")
+srcfind_of() {   # srcfind_of SUITE IDS
+    ZAV_CONSOLE=headless DBPATH=$DATA "$1/srcfind" '*ZAV*' '*GIP*' -- "$2" "${SOURCES[@]}"
 }
-run_zav() {
-    (cd "$CORPUS" && ZAV_DATA=$DATA "$SUITE/zav" find -- "$1" "${SOURCES[@]}" > "$OUT/zav")
-}
+zav_of() { ZAV_DATA=$DATA "$1/zav" find -- "$2" "${SOURCES[@]}" | cat > "$OUT/zav"; }
+run_srcfind() { srcfind_of "$SUITE" "$1"; }
+run_before() { srcfind_of "$BEFORE_SUITE" "$1"; }
+run_zav() { zav_of "$SUITE" "$1"; }
+run_zav-before() { zav_of "$BEFORE_SUITE" "$1"; }
 run_grep() {
     local args=()
     for id in $1; do args+=(-e "$id"); done
-    (cd "$CORPUS" && LC_ALL=C grep -rnw "${args[@]}" . > "$OUT/grep" || true)
+    { LC_ALL=C grep -rnw "${args[@]}" . || true; } | cat > "$OUT/grep"
 }
 run_rg() {
     local args=()
     for id in $1; do args+=(-e "$id"); done
-    (cd "$CORPUS" && rg -nw -j1 --no-config "${args[@]}" . > "$OUT/rg" || true)
+    { rg -nw -j1 --no-config "${args[@]}" . || true; } | cat > "$OUT/rg"
 }
 
-now() { date +%s.%N; }
-
-best_time() {   # best_time TOOL IDS: the best of RUNS wall times in seconds
-    local best=""
-    for _ in $(seq "$RUNS"); do
-        case "$1" in srcfind|zav) reset_db ;; esac
-        local t0 t1
-        t0=$(now)
-        "run_$1" "$2"
-        t1=$(now)
-        best=$(awk -v a="$best" -v t="$(awk -v x="$t0" -v y="$t1" 'BEGIN { print y - x }')" \
-               'BEGIN { if (a == "" || t < a) print t; else print a }')
-    done
-    echo "$best"
+declare -A TIMES
+timed() {   # timed KEY COMMAND...: runs the command, appends its seconds to TIMES[KEY]
+    local key=$1 t0 t1
+    shift
+    t0=$EPOCHREALTIME
+    "$@"
+    t1=$EPOCHREALTIME
+    TIMES[$key]+="$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }') "
+}
+median() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+peak_kb() {   # peak_kb IDS: srcfind's peak resident memory in KB
+    ZAV_CONSOLE=headless DBPATH=$DATA /usr/bin/time -f %M -o "$OUT/time" \
+        "$SUITE/srcfind" '*ZAV*' '*GIP*' -- "$1" "${SOURCES[@]}" >/dev/null 2>&1
+    cat "$OUT/time"
 }
 
-printf '\n%-8s %-8s %9s %9s %13s %12s\n' search tool seconds MB/s srcfind/tool "hit lines"
+cd "$TREE"
+printf '\n%-7s %-10s %9s %8s %10s %11s\n' search tool seconds MB/s "hit lines" "peak KB"
+declare -A RATIO
 for search in rare common ten; do
     case $search in rare) ids=$RARE ;; common) ids=$COMMON ;; ten) ids=$TEN ;; esac
-    base=""
-    for tool in srcfind zav grep rg; do
-        t=$(best_time "$tool" "$ids")
-        [ -z "$base" ] && base=$t
-        case $tool in
-            srcfind) hits="" ;;
-            zav) hits=$(grep -c '^[^:]*:[0-9]*:' "$OUT/zav" || true) ;;
-            *) hits=$(wc -l < "$OUT/$tool") ;;
-        esac
-        awk -v s="$search" -v tool="$tool" -v t="$t" -v b="$BYTES" -v base="$base" -v h="$hits" \
-            'BEGIN { printf "%-8s %-8s %9.3f %9.1f %12.2fx %12s\n", s, tool, t, b / 1e6 / t, base / t, h }'
+    for _ in $(seq "$RUNS"); do
+        for tool in $TOOLS; do
+            case $tool in grep|rg) ;; *) reset_db ;; esac
+            timed "$search.$tool" "run_$tool" "$ids"
+        done
     done
+    reset_db
+    mem=$(peak_kb "$ids")
+    declare -A med
+    for tool in $TOOLS; do
+        med[$tool]=$(echo "${TIMES[$search.$tool]}" | median)
+        case $tool in
+            srcfind) hits="" peak=$mem ;;
+            before) hits="" peak="" ;;
+            zav*) hits=$(grep -c '^[^:]*:[0-9]*:' "$OUT/zav" || true) peak="" ;;
+            *) hits=$(wc -l < "$OUT/$tool") peak="" ;;
+        esac
+        awk -v s="$search" -v tool="$tool" -v t="${med[$tool]}" -v b="$BYTES" -v h="$hits" -v m="$peak" \
+            'BEGIN { printf "%-7s %-10s %9.3f %8.1f %10s %11s\n", s, tool, t, b / 1e6 / t, h, m }'
+    done
+    RATIO[$search]=$(awk -v s="${med[srcfind]}" -v z="${med[zav]}" -v g="${med[grep]}" -v r="${med[rg]}" \
+        'BEGIN { printf "%13.2f %11.2f %12.2f", s / g, s / r, z / s }')
+    if [ -n "${BEFORE:-}" ]; then
+        RATIO[$search.before]=$(awk -v s="${med[before]}" -v z="${med[zav-before]}" -v g="${med[grep]}" -v r="${med[rg]}" \
+            'BEGIN { printf "%13.2f %11.2f %12.2f", s / g, s / r, z / s }')
+    fi
 done
 echo
-echo "srcfind/tool: srcfind's time divided by the tool's (above 1: the tool is faster)."
+printf '%-7s %-7s %13s %11s %12s\n' search build srcfind/grep srcfind/rg zav/srcfind
+for search in rare common ten; do
+    [ -n "${BEFORE:-}" ] && printf '%-7s %-7s %s\n' "$search" before "${RATIO[$search.before]}"
+    printf '%-7s %-7s %s\n' "$search" "$([ -n "${BEFORE:-}" ] && echo after || echo this)" "${RATIO[$search]}"
+done
+echo "(medians of $RUNS rounds; goals: srcfind/grep at most 0.8, srcfind/rg at most 1.2 for rare"
+echo " and ten, zav/srcfind at most 1.10)"
 echo "Hit lines differ by design: srcfind matches outside comments and literals."
+
+# ---- File counts -------------------------------------------------------------
+if [ "${FILES:-1}" != 0 ]; then
+    MANY=$BENCH_DIR/many
+    if [ ! -f "$MANY/w20000.lst" ]; then
+        # Small files with 8.3 names, linked to pieces of the corpus.
+        rm -rf "$MANY"
+        for n in 10000 20000; do
+            mkdir -p "$MANY/w$n"
+            for i in $(seq 0 $((n - 1))); do
+                ln "$TREE/${SOURCES[$((i % FILE_COUNT))]}" "$MANY/w$n/$(printf 'f%05d.c' "$i")"
+            done
+            (cd "$MANY" && ls "w$n" | sed "s|^|w$n/|") > "$MANY/w$n.lst"
+        done
+    fi
+    cd "$MANY"
+    export ZAV_DRIVES="C:/;D:$MANY"
+    builds="this"
+    [ -n "${BEFORE:-}" ] && builds="before this"
+    for _ in $(seq "$RUNS"); do
+        for n in 10000 20000; do
+            for how in wild list; do
+                for b in $builds; do
+                    case $how in wild) arg="w$n/*.c" ;; list) arg="@w$n.lst" ;; esac
+                    case $b in this) suite=$SUITE ;; before) suite=$BEFORE_SUITE ;; esac
+                    reset_db
+                    timed "files.$b.$how.$n" sh -c "ZAV_DATA=$DATA '$suite/zav' find -- $COMMON '$arg' | cat > '$OUT/files'"
+                done
+            done
+        done
+    done
+    echo
+    printf '%-7s %-16s %9s %9s %14s\n' build "zav find $COMMON" "10 000" "20 000" "20 000/10 000"
+    for b in $builds; do
+        for how in wild list; do
+            t10=$(echo "${TIMES[files.$b.$how.10000]}" | median)
+            t20=$(echo "${TIMES[files.$b.$how.20000]}" | median)
+            eval "t_$how=$t20"
+            awk -v b="$b" -v h="$how" -v a="$t10" -v c="$t20" 'BEGIN { printf "%-7s %-16s %9.3f %9.3f %14.2f\n", b, (h == "wild" ? "w*/*.c" : "@w*.lst"), a, c, c / a }'
+        done
+        awk -v b="$b" -v w="$t_wild" -v l="$t_list" 'BEGIN { printf "%-7s wildcard/list at 20 000: %.2f\n", b, w / l }'
+    done
+    echo "(goals: wildcard/list at most 1; 20 000/10 000 near 2 for both)"
+    cd "$TREE"
+    export ZAV_DRIVES="C:/;D:$TREE"
+fi
 
 # ---- Profile ----------------------------------------------------------------
 [ "${PROFILE:-1}" = 0 ] && exit 0
 echo
-echo "profile of srcfind, common identifier ($COMMON): inclusive share of the samples"
+echo "profile of srcfind, common identifier ($COMMON)"
 reset_db
-(cd "$CORPUS" && ZAV_CONSOLE=headless DBPATH=$DATA perf record -q --call-graph dwarf,16384 -F 2000 \
-    -o "$BENCH_DIR/perf.data" "$SUITE/srcfind" '*ZAV*' '*GIP*' -- "$COMMON" "${SOURCES[@]}") >/dev/null 2>&1
-perf report -i "$BENCH_DIR/perf.data" --children --stdio --no-header -g none --percent-limit 0.2 \
-    --sort symbol 2>/dev/null > "$BENCH_DIR/perf.txt" || true
-show() {   # show LABEL SYMBOL: the symbol's inclusive share
-    local pct
-    pct=$(grep -E "\] $2( |$)" "$BENCH_DIR/perf.txt" | head -1 | awk '{ print $1 }' || true)
-    printf '  %-54s %s\n' "$1" "${pct:-<0.2%}"
-}
-show "scanning the files (ident_scan_file)" ident_scan_file
-show "  reading lines (reader_read_line)" reader_read_line
-show "  blank normalisation (normalise_blanks)" normalise_blanks
-show "  tokens and matching (next_token)" next_token
-show "  progress display (show_progress)" show_progress
-show "  writing hit records (emit_held_hit)" emit_held_hit
-show "  writing file headers (emit_file_header)" emit_file_header
-show "    adding records with their keys (rec_add)" rec_add
-show "  opening the sources (job_open_source)" job_open_source
-show "DOS path resolution, all callers (dos_resolve_path)" dos_resolve_path
-show "drawing fields, all callers (form_draw_field)" form_draw_field
+ZAV_CONSOLE=headless DBPATH=$DATA perf record -q --call-graph dwarf,16384 -F 2000 \
+    -o "$BENCH_DIR/perf.data" "$SUITE/srcfind" '*ZAV*' '*GIP*' -- "$COMMON" "${SOURCES[@]}" >/dev/null 2>&1
+perf report -i "$BENCH_DIR/perf.data" --children --stdio --no-header -g none --percent-limit 0.5 \
+    --sort symbol 2>/dev/null | grep -v '^#' | grep . | head -40
 echo "full report: perf report -i $BENCH_DIR/perf.data --children"
