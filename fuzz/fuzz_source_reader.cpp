@@ -148,6 +148,9 @@ Reading read_source(const IdentTable& base, const Switches& sw, bool watched, si
     r.normalise = sw.normalise;
     r.qualified = t.qualified_mode > 0;
     r.watch_auto = watched;
+    // Watched, the reader also stops without a word now and then, as it
+    // does for the job's look at the keyboard.
+    r.poll_bytes = watched ? 5 : 0;
     if (watched) ident_watch(&t, &r);
 
     SourceFile f;
@@ -169,9 +172,10 @@ Reading read_source(const IdentTable& base, const Switches& sw, bool watched, si
     ColumnList cols;
     uint32_t cols_line = 0;
     char token[TOKEN_SIZE];
-    // Every word takes at least one byte of the source.
+    // Every word takes at least one byte of the source, every stop without
+    // a word five.
     for (size_t guard = 0;; ++guard) {
-        require(guard <= src_size + 2);
+        require(guard <= 2 * src_size + 2);
         uint32_t before = r.line_number;
         int length = 0;
         bool eof = false;
@@ -186,6 +190,7 @@ Reading read_source(const IdentTable& base, const Switches& sw, bool watched, si
             break;
         }
         if (got == 0) break;
+        if (got == 2) continue;
         require(got == 1);
         require(length > 0 && length <= TOKEN_MAX && static_cast<size_t>(length) == strlen(token));
         require(word_start(token[0]));

@@ -14,7 +14,7 @@ bool is_include_keyword(const char* token, int length) {
 
 enum : uint32_t {
     COLD_FILE_MAX = 8u << 20,       // larger files are read word by word
-    COLD_POLL_BYTES = 64u * 1024,   // Esc is looked for after this much input
+    POLL_BYTES = 64u * 1024,        // Esc is looked for after this much input at the latest
 };
 
 // A file that holds none of the watched forms (nor a '#' while includes are
@@ -25,7 +25,7 @@ enum : uint32_t {
 // large to hold), -1 on Esc (the lines passed so far counted).
 int count_cold_file(SearchJob* job) {
     SourceReader* r = &job->reader;
-    if (r->watch_count == 0 || r->watch_all) return 0;
+    if (r->watch.count == 0 || r->watch_all) return 0;
     if (line_reader_load(&r->in, COLD_FILE_MAX) != 1) return 0;
     if (!reader_rest_is_cold(r, job->follow_includes)) return 0;
     const uint32_t start = r->in.pos;
@@ -37,7 +37,7 @@ int count_cold_file(SearchJob* job) {
             return -1;
         }
         uint32_t lines = 0;
-        int rc = line_count_plain(&r->in, SOURCE_LINE_SIZE, COLD_POLL_BYTES, &lines);
+        int rc = line_count_plain(&r->in, SOURCE_LINE_SIZE, POLL_BYTES, &lines);
         total += lines;
         if (rc < 0) {
             r->in.pos = start;
@@ -55,18 +55,26 @@ int count_cold_file(SearchJob* job) {
 int scan_words(SearchJob* job, ColumnList* columns) {
     IdentTable* t = job->ident_table;
     SourceReader* r = &job->reader;
+    r->poll_bytes = POLL_BYTES;
     char token[TOKEN_SIZE];
     for (;;) {
         if (raw_key_poll() == RAW_KEY_ESC) return 1;
         int length = 0;
         bool eof = false;
         int got = next_token(r, token, &length, &eof);
+        // Words the reader passed over (they could not match) count on the
+        // screen as if they had been read one by one.
+        if (r->passed_word_lines) {
+            show_progress_at(job, "", r->passed_word_lines);
+            r->passed_word_lines = 0;
+        }
         if (got < 0) job_fail(job, r->status);
         // The held line is written once the scanner has left it, or once
         // the file has ended, before the last word is handled: an include
         // name refused there ends the program with the hit kept.
         if (job->hit_pending && (got == 0 || eof || r->line_number != job->held_number)) emit_held_hit(job);
         if (got == 0) break;
+        if (got == 2) continue;     // no word yet: the keyboard first
         if (r->line_number != job->held_number) hold_current_line(job);
 
         bool include_mark = false;

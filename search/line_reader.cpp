@@ -15,6 +15,7 @@ int refill(LineReader* r) {
     if (r->pos > 0) {
         memmove(r->block.data(), r->block.data() + r->pos, r->fill - r->pos);
         r->fill -= r->pos;
+        r->base += r->pos;
         r->pos = 0;
     }
     r->generation++;
@@ -63,6 +64,7 @@ void line_reader_attach(LineReader* r, int handle) {
     if (r->block.size() < LINE_READER_BLOCK + 1) r->block.assign(LINE_READER_BLOCK + 1, 0);
     r->generation++;
     r->pos = 0;
+    r->base = 0;
     r->fill = 0;
     r->at_end = false;
     r->zero_seen = false;
@@ -87,6 +89,9 @@ int line_read(LineReader* r, char* buffer, int size, int* length, SearchStatus* 
             if (nl) buffer[n++] = '\n';
             buffer[n] = 0;
             *length = n;
+            r->line_start = r->pos;
+            r->line_end = r->pos + raw;
+            r->line_gen = r->generation;
             r->pos += raw + (nl ? 1 : 0);
             return LINE_READ;
         }
@@ -97,26 +102,43 @@ int line_read(LineReader* r, char* buffer, int size, int* length, SearchStatus* 
     }
 }
 
-int line_skip_plain(LineReader* r, int size, const char* stops, const char* const* forms,
-                    const uint8_t* lengths, int count) {
+namespace {
+
+// The first place at or after `from` where a form of `forms` occurs in the
+// block's data, or `fill`.
+uint32_t next_form(LineReader* r, const FormSet* forms, uint32_t from) {
+    if (r->form_gen == r->generation && r->form_set == forms && r->form_from <= from &&
+        from <= r->form_at)
+        return r->form_at;
+    r->form_from = from;
+    r->form_at = static_cast<uint32_t>(form_set_find(forms, r->block.data(), from, r->fill));
+    r->form_gen = r->generation;
+    r->form_set = forms;
+    return r->form_at;
+}
+
+}  // namespace
+
+int line_holds_form(LineReader* r, const FormSet* forms) {
+    if (r->line_gen != r->generation) return -1;
+    return next_form(r, forms, r->line_start) < r->line_end ? 1 : 0;
+}
+
+int line_skip_plain(LineReader* r, int size, const char* stops, const FormSet* forms,
+                    uint32_t max_bytes) {
     if (r->zero_seen || r->block.empty()) return 0;
     const uint8_t* b = r->block.data();
     // The first stop character ahead (the zero behind the data ends the
-    // search at `fill`) and the first occurrence of each form.
+    // search at `fill`) and the first occurrence of a form.
     if (r->stop_gen != r->generation || r->stop_at < r->pos) {
         r->stop_at =
             r->pos + static_cast<uint32_t>(strcspn(reinterpret_cast<const char*>(b) + r->pos, stops));
         r->stop_gen = r->generation;
     }
     uint32_t limit = r->stop_at < r->fill ? r->stop_at : r->fill;
-    for (int i = 0; i < count && i < LINE_SKIP_FORMS; ++i) {
-        if (r->form_gen[i] != r->generation || r->form_at[i] < r->pos) {
-            const void* at = memmem(b + r->pos, r->fill - r->pos, forms[i], lengths[i]);
-            r->form_at[i] = at ? static_cast<uint32_t>(static_cast<const uint8_t*>(at) - b) : r->fill;
-            r->form_gen[i] = r->generation;
-        }
-        if (r->form_at[i] < limit) limit = r->form_at[i];
-    }
+    uint32_t form = next_form(r, forms, r->pos);
+    if (form < limit) limit = form;
+    if (max_bytes < limit - r->pos) limit = r->pos + max_bytes;
     int lines = 0;
     while (r->pos < limit) {
         const uint8_t* start = b + r->pos;

@@ -10,24 +10,29 @@
 #include <climits>
 #include <vector>
 
+#include "search/form_scan.h"
 #include "search/search_result.h"
-
-enum { LINE_SKIP_FORMS = 32 };
 
 struct LineReader {
     int handle = -1;                 // DOS handle; owned by the caller
     std::vector<uint8_t> block;      // read-ahead block, a zero byte behind its data
     uint32_t pos = 0;                // next unread byte in `block`
+    uint64_t base = 0;               // offset in the file of block[0]
     uint32_t fill = 0;               // bytes held in `block`
     bool at_end = false;             // the handle gave its last byte, or a Ctrl-Z was seen
     bool zero_seen = false;          // a zero byte was read (lines may hold one)
-    // Passing over lines (line_skip_plain) remembers where the next stop
-    // character and each form lie in the block, valid while `generation`
-    // (counting refills) is unchanged.
+    // Offsets in `block` are valid while `generation` (counting refills and
+    // attachments) is unchanged.
     uint32_t generation = 0;
+    // Where the last line read lies in the block: its first byte and its
+    // '\n' (or the end of the data), as line_read took it.
+    uint32_t line_start = 0, line_end = 0, line_gen = UINT32_MAX;
+    // Passing over lines (line_skip_plain) remembers where the next stop
+    // character lies, and line_form_at where the next form lies: none of
+    // them in [form_from, form_at).
     uint32_t stop_at = 0, stop_gen = UINT32_MAX;
-    uint32_t form_at[LINE_SKIP_FORMS] = {};
-    uint32_t form_gen[LINE_SKIP_FORMS] = {};
+    uint32_t form_from = 0, form_at = 0, form_gen = UINT32_MAX;
+    const FormSet* form_set = nullptr;   // the set form_at was found for
 };
 
 enum { LINE_ERROR = -1, LINE_END = 0, LINE_READ = 1 };
@@ -35,6 +40,9 @@ enum { LINE_READER_BLOCK = 64 * 1024 };
 
 // Starts reading `handle` from its current position.
 void line_reader_attach(LineReader* r, int handle);
+
+// Bytes taken from the block since the reader was attached.
+inline uint64_t line_reader_offset(const LineReader* r) { return r->base + r->pos; }
 
 // Reads one line into `buffer` (of `size` bytes, 3 <= size <= 4096): the
 // line's characters, its '\n' when it had one, and a terminating zero; the
@@ -56,13 +64,19 @@ int list_file_read(const char* name, int size, ListLineTaker take, void* context
                    SearchStatus* status);
 
 // Passes over the whole lines ahead in the block that hold none of the
-// characters of `stops` and none of the `count` texts `forms` (of
-// `lengths`), up to the first line that does, that is too long for `size`,
-// or that does not lie wholly in the block. Returns the number of lines
-// passed (0 when the file holds zero bytes). REQUIRES: count <=
-// LINE_SKIP_FORMS; no form holds a '\n'.
-int line_skip_plain(LineReader* r, int size, const char* stops, const char* const* forms,
-                    const uint8_t* lengths, int count);
+// characters of `stops` and no form of `forms` (as words), up to the first
+// line that does, that is too long for `size`, that does not lie wholly in
+// the block or within the next `max_bytes` bytes. Returns the number of
+// lines passed (0 when the file holds zero bytes). REQUIRES: no form holds
+// a '\n'.
+int line_skip_plain(LineReader* r, int size, const char* stops, const FormSet* forms,
+                    uint32_t max_bytes);
+
+// True when a form of `forms` occurs in the last line read, as it stands
+// in the block (see line_start); -1 when that line is no longer in the
+// block (the caller then looks at its own copy). REQUIRES: no form holds a
+// '\n'.
+int line_holds_form(LineReader* r, const FormSet* forms);
 
 // Reads the rest of the file into the block, growing it, while the unread
 // bytes stay below `max_bytes`. Returns 1 when the block holds the rest of

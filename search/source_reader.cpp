@@ -3,10 +3,6 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "screen/text_util.h"
 
@@ -97,6 +93,9 @@ void reader_attach(SourceReader* r, int handle, const char* name) {
     r->end_taken = false;
     r->finished = false;
     r->normalise_pending = false;
+    r->quiet = -1;
+    r->passed_word_lines = 0;
+    r->poll_from = 0;
     r->raw_length = SOURCE_LINE_SIZE;
     r->line_number = 0;
     r->status = SearchStatus{};
@@ -121,6 +120,7 @@ int reader_read_line(SourceReader* r) {
     r->cursor = 0;
     r->end_taken = false;
     r->normalise_pending = false;
+    r->quiet = -1;
     return rc;
 }
 
@@ -192,16 +192,23 @@ void prepare(SourceReader* r, bool defer, bool backslash_later = false) {
 // reader's state or start an include line.
 const char kHotCharacters[] = "\"'/\\#";
 
+// True when a watched form occurs in the current line as matching searches
+// it. Preparing a line never brings a form together nor takes one apart
+// (it only removes or changes blanks and tabs, and forms hold none), so the
+// line as it stands in the block tells, while it is there.
+bool line_holds_watched(SourceReader* r) {
+    int in_block = line_holds_form(&r->in, &r->watch);
+    if (in_block >= 0) return in_block == 1;
+    const uint8_t* line = reinterpret_cast<const uint8_t*>(reader_search_line(r));
+    return form_set_find(&r->watch, line, 0, static_cast<size_t>(r->length)) < static_cast<size_t>(r->length);
+}
+
 // True when no word of the current line can match and nothing on it can
 // change the reader's state: no character that is special to the reader,
 // no '#', and none of the watched forms.
-bool line_is_cold(const SourceReader* r) {
+bool line_is_cold(SourceReader* r) {
     if (static_cast<int>(strcspn(r->line, kHotCharacters)) < r->end_pos) return false;
-    std::string_view line(reader_search_line(r), static_cast<size_t>(r->length));
-    for (int i = 0; i < r->watch_count; ++i)
-        if (line.find(std::string_view(r->watch[i], r->watch_len[i])) != std::string_view::npos)
-            return false;
-    return true;
+    return !line_holds_watched(r);
 }
 
 // Reads the next line for the character reader: counted and prepared (see
@@ -233,18 +240,15 @@ void reader_settle_line(SourceReader* r) {
 }
 
 void reader_watch(SourceReader* r, const char* form) {
-    size_t len = strlen(form);
-    if (len == 0 || r->watch_count >= READER_WATCH_MAX) {
-        r->watch_all = true;
-        return;
-    }
-    r->watch[r->watch_count] = form;
-    r->watch_len[r->watch_count] = static_cast<uint8_t>(len);
-    r->watch_count++;
+    if (!form_set_add(&r->watch, form, strlen(form))) r->watch_all = true;
+    r->in.form_gen = UINT32_MAX;
+    r->quiet = -1;
 }
 
 void reader_watch_clear(SourceReader* r) {
-    r->watch_count = 0;
+    form_set_clear(&r->watch, r->case_option);
+    r->in.form_gen = UINT32_MAX;
+    r->quiet = -1;
     r->watch_all = false;
     r->watch_owner = nullptr;
     r->watch_version = 0;
@@ -295,56 +299,19 @@ bool hash_words_inert(const uint8_t* s, size_t n, const uint8_t* word, bool foll
     return true;
 }
 
-// True when `form` (len bytes, at least 1) occurs in the n bytes at s.
-// Candidates are where both its first and its last byte stand, 16 places
-// at a time; only those are compared whole.
-bool holds_form(const uint8_t* s, size_t n, const char* form, size_t len) {
-    if (len > n) return false;
-#if defined(__SSE2__)
-    if (len >= 2) {
-        const __m128i first = _mm_set1_epi8(form[0]);
-        const __m128i last = _mm_set1_epi8(form[len - 1]);
-        size_t i = 0;
-        for (; i + len - 1 + 16 <= n; i += 16) {
-            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + len - 1));
-            unsigned mask = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
-            while (mask) {
-                unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
-                if (memcmp(s + i + bit + 1, form + 1, len - 2) == 0) return true;
-                mask &= mask - 1;
-            }
-        }
-        return memmem(s + i, n - i, form, len) != nullptr;
-    }
-#endif
-    return memmem(s, n, form, len) != nullptr;
-}
-
 }  // namespace
 
 bool reader_rest_is_cold(SourceReader* r, bool follow_includes) {
-    if (r->watch_count == 0 || r->watch_all || r->in.zero_seen) return false;
+    if (r->watch.count == 0 || r->watch_all || r->in.zero_seen) return false;
     const uint8_t* word = ident_class(r->qualified);
-    std::string_view line(reader_search_line(r), static_cast<size_t>(r->length));
-    for (int i = 0; i < r->watch_count; ++i)
-        if (line.find(std::string_view(r->watch[i], r->watch_len[i])) != std::string_view::npos)
-            return false;
+    if (line_holds_watched(r)) return false;
     const uint8_t* rest = r->in.block.data() + r->in.pos;
     const size_t n = r->in.fill - r->in.pos;
     if (!hash_words_inert(reinterpret_cast<const uint8_t*>(r->line), static_cast<size_t>(r->length), word,
                           follow_includes, n > 0) ||
         !hash_words_inert(rest, n, word, follow_includes, false))
         return false;
-    if (r->case_option) {
-        if (r->upper_block.size() < n) r->upper_block.resize(n);
-        for (size_t i = 0; i < n; ++i) r->upper_block[i] = kUpper[rest[i]];
-        rest = r->upper_block.data();
-    }
-    for (int i = 0; i < r->watch_count; ++i)
-        if (holds_form(rest, n, r->watch[i], r->watch_len[i])) return false;
-    return true;
+    return form_set_find(&r->watch, rest, 0, n) == n;
 }
 
 void highlight_clear(SourceReader* r) { memset(r->highlight, ATTR_NORMAL, sizeof r->highlight); }
@@ -437,22 +404,68 @@ int next_code_char_slow(SourceReader* r, bool* eof) {
 
 namespace {
 
-// Takes characters up to the first that may start a word and returns it,
-// or -1 at the end of the file. Plain characters are read straight from the
-// line: for them the character reader does nothing but return them.
+// True when the current line holds none of the watched forms: no word that
+// ends on it can match (matching searches the line for the word's form).
+// Known once per line.
+bool line_quiet(SourceReader* r) {
+    if (r->quiet < 0) r->quiet = line_holds_watched(r) ? 0 : 1;
+    return r->quiet == 1;
+}
+
+// True when the input passed since the last word returned calls for a
+// look at the keyboard first (see SourceReader::poll_bytes).
+bool poll_due(const SourceReader* r) {
+    return r->poll_bytes && line_reader_offset(&r->in) - r->poll_from >= r->poll_bytes;
+}
+
+// The bytes that may still pass before a look at the keyboard is due.
+uint32_t poll_budget(const SourceReader* r) {
+    if (!r->poll_bytes) return UINT32_MAX;
+    uint64_t passed = line_reader_offset(&r->in) - r->poll_from;
+    return passed >= r->poll_bytes ? 0 : static_cast<uint32_t>(r->poll_bytes - passed);
+}
+
+// On a quiet line, passes over the word whose first character `c` was just
+// taken, as word_rest takes it and its end: true. False, with nothing
+// taken, when a character special to the reader comes inside the word (a
+// comment or literal may then carry it on to another line): it is read the
+// usual way.
+bool pass_word(SourceReader* r, int c, const uint8_t* word) {
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(r->line);
+    int i = r->cursor;
+    const int end = r->end_pos;
+    while (i < end && word[s[i]]) ++i;
+    if (i < end && kLexSpecial[s[i]]) return false;
+    if (c != '0') r->passed_word_lines = r->total_lines;  // a word next_token would return
+    if (i < end) {
+        r->cursor = i + 1;
+    } else {
+        r->cursor = end;          // the line end ends the word: its first sighting
+        r->end_taken = true;
+    }
+    return true;
+}
+
+// Takes characters up to the first that may start a word and returns it;
+// -1 at the end of the file, -2 when a look at the keyboard is due first.
+// Plain characters are read straight from the line: for them the character
+// reader does nothing but return them. With forms watched, the words of
+// quiet lines are passed over without being returned.
 int word_start(SourceReader* r, bool* eof) {
+    const bool watching = r->watch.count > 0 && !r->watch_all;
+    const uint8_t* word = ident_class(r->qualified);
     for (;;) {
+        if (poll_due(r)) return -2;
         // Lines with nothing to find are passed over whole: no word is in
         // progress at the start of a line, and its line end, seen twice,
         // only separates words.
-        if (r->cursor == 0 && r->watch_count > 0 && !r->watch_all && !r->end_taken) {
-            bool whole_lines = !r->case_option && r->watch_count <= LINE_SKIP_FORMS;
+        if (r->cursor == 0 && watching && !r->end_taken) {
             while (line_is_cold(r)) {
                 // Lines ahead with nothing to find are passed over in the
                 // read-ahead block itself; only their count is kept.
-                if (whole_lines && !r->finished) {
-                    int passed = line_skip_plain(&r->in, SOURCE_LINE_SIZE, kHotCharacters, r->watch,
-                                                 r->watch_len, r->watch_count);
+                if (!r->finished) {
+                    int passed = line_skip_plain(&r->in, SOURCE_LINE_SIZE, kHotCharacters, &r->watch,
+                                                 poll_budget(r));
                     r->line_number += static_cast<uint32_t>(passed);
                     r->total_lines += static_cast<uint32_t>(passed);
                 }
@@ -460,10 +473,12 @@ int word_start(SourceReader* r, bool* eof) {
                     *eof = true;
                     return -1;
                 }
+                if (poll_due(r)) return -2;
             }
             if (r->normalise_pending && memchr(r->line, '\\', static_cast<size_t>(r->length)))
                 reader_settle_line(r);
         }
+        const bool quiet = watching && line_quiet(r);
         const unsigned char* s = reinterpret_cast<const unsigned char*>(r->line);
         int i = r->cursor;
         const int end = r->end_pos;
@@ -471,15 +486,16 @@ int word_start(SourceReader* r, bool* eof) {
             int c = s[i];
             if (kLexSpecial[c]) break;
             ++i;
-            if (kClasses[c] & CLASS_TOKEN_START) {
-                r->cursor = i;
-                return c;
-            }
+            if (!(kClasses[c] & CLASS_TOKEN_START)) continue;
+            r->cursor = i;
+            if (!quiet || c == '#' || !pass_word(r, c, word)) return c;
+            i = r->cursor;
         }
         r->cursor = i;
         int c = next_code_char_slow(r, eof);
         if (*eof) return -1;
-        if (kClasses[c] & CLASS_TOKEN_START) return c;
+        if (!(kClasses[c] & CLASS_TOKEN_START)) continue;
+        if (c == '#' || !watching || !line_quiet(r) || !pass_word(r, c, word)) return c;
     }
 }
 
@@ -531,6 +547,10 @@ int next_token(SourceReader* r, char* token, int* length, bool* eof) {
         *length = 0;
         token[0] = 0;
         int c = word_start(r, eof);
+        if (c == -2) {
+            r->poll_from = line_reader_offset(&r->in);
+            return 2;
+        }
         if (c < 0) return r->status.code ? -1 : 0;
         token[0] = static_cast<char>(c);
         bool hash = c == '#';
@@ -541,6 +561,7 @@ int next_token(SourceReader* r, char* token, int* length, bool* eof) {
         if (c == '0') continue;                          // a number
         if (hash && !is_include_keyword(token, n)) continue;  // another directive
         reader_settle_line(r);
+        r->poll_from = line_reader_offset(&r->in);
         return 1;
     }
 }

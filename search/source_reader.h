@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "search/form_scan.h"
 #include "search/line_reader.h"
 #include "search/search_result.h"
 #include "shell/suite_records.h"
@@ -25,7 +26,7 @@ enum {
     SOURCE_LINE_SIZE = 255,   // line buffer of a source line, with its line end
     TOKEN_MAX = 80,           // characters kept of one word
     TOKEN_SIZE = TOKEN_MAX + 1,
-    READER_WATCH_MAX = 32,
+    READER_WATCH_MAX = FORM_SET_MAX,
 };
 
 struct SourceReader {
@@ -55,15 +56,21 @@ struct SourceReader {
 
     // Forms whose presence on a line may make a word of it match (see
     // reader_watch); none: every line is read word by word.
-    const char* watch[READER_WATCH_MAX] = {};
-    uint8_t watch_len[READER_WATCH_MAX] = {};
-    int watch_count = 0;
+    FormSet watch;
     bool watch_all = false;   // a form could not be watched: pass over no line
     bool watch_auto = true;   // the identifier matcher may watch its forms
     const void* watch_owner = nullptr;  // whose forms are watched, and which
     uint32_t watch_version = 0;         // version of them
-
-    std::vector<uint8_t> upper_block;  // capitals copy of the block (reader_rest_is_cold)
+    int8_t quiet = -1;        // the current line holds no watched form (1), does (0), not known (-1)
+    // While forms are watched, next_token passes over the words of quiet
+    // lines; total_lines when the last of them was passed that next_token
+    // would have returned (0: none since the caller took the value).
+    uint32_t passed_word_lines = 0;
+    // With poll_bytes set, next_token returns 2 (no word) once that many
+    // bytes of input have passed since it last returned, so that the caller
+    // can look at the keyboard; poll_from is where that count starts.
+    uint32_t poll_bytes = 0;
+    uint64_t poll_from = 0;
 
     SearchStatus status;      // the failure that ended a read early
     char name[SEARCH_STATUS_TEXT] = {};  // the file, named in a read failure
@@ -144,9 +151,12 @@ inline int next_code_char(SourceReader* r, bool* eof) {
 // characters; the character that ends it is consumed. Words that begin with
 // '0' (numbers) and with '#' (other than exactly "#include") are dropped.
 // "#include" directly followed by '<' or '"' ends before the delimiter, so
-// that include_name finds it. Returns 1 with a word (*eof may be set when
-// the file ended right after it), 0 at the end of the file, -1 on a read
-// failure (r->status).
+// that include_name finds it. With forms watched, words of lines holding
+// none of them are passed over: none of them could match. Returns 1 with a
+// word (*eof may be set when the file ended right after it), 0 at the end
+// of the file, -1 on a read failure (r->status), 2 without a word when
+// r->poll_bytes of input have passed since the last return (call again to
+// go on).
 int next_token(SourceReader* r, char* token, int* length, bool* eof);
 
 // Reads the file name of an include line from the cursor into `name`

@@ -148,6 +148,9 @@ protected:
         reader_.qualified = table_.qualified_mode > 0;
         reader_watch_clear(&reader_);
         reader_.watch_auto = watch_;
+        // Watched, the reader also stops now and then without a word, as
+        // it does for the job's look at the keyboard.
+        reader_.poll_bytes = watch_ ? 7 : 0;
         if (!open_text(text)) return "";
         ident_begin_file(&table_);
         table_.last_cleared_line = 0;
@@ -182,6 +185,7 @@ protected:
         bool eof = false;
         while (!eof) {
             int rc = next_token(&reader_, token, &length, &eof);
+            if (rc == 2) continue;
             if (reader_.line_number != line || rc != 1) flush();
             line = reader_.line_number;
             if (rc != 1) break;
@@ -302,7 +306,7 @@ TEST_F(MatchTest, PassedLinesAreCountedAndChecked) {
         char token[TOKEN_SIZE];
         int length = 0, rc = 0;
         bool eof = false;
-        while ((rc = next_token(&reader_, token, &length, &eof)) == 1) {}
+        while ((rc = next_token(&reader_, token, &length, &eof)) == 1 || rc == 2) {}
         EXPECT_EQ(rc, -1);
         EXPECT_EQ(reader_.status.code, SEARCH_LINE_TOO_LONG);
         EXPECT_EQ(reader_.line_number, 10001u);

@@ -245,6 +245,16 @@ TEST_F(SrcfindRun, TheErrorBoxShowsTheDetailLine) {
     EXPECT_NE(r.screens.find("║" + std::string(67, 'q') + "  ║"), std::string::npos) << r.screens;
 }
 
+// The progress counters behind an error box stand where a word-by-word
+// reading leaves them: at the last word read (on line 3 here, words of
+// lines without the identifier included), not at the line refused.
+TEST_F(SrcfindRun, CountersBehindTheErrorBoxStandAtTheLastWord) {
+    write("T.C", "foo;\nint a; /* c */\nint b; // c\n" + std::string(260, 'q') + "\n");
+    RunResult r = run({"*ZAV*", "*GIP*", "foo", "T.C"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.screens.find("Occurrences:       1        Lines:            3 "), std::string::npos) << r.screens;
+}
+
 // Over a million lines: the totals line keeps every digit in all three
 // jobs, and the progress screen left behind shows the whole count, lines
 // after the last word included.
@@ -280,19 +290,40 @@ TEST_F(SrcfindRun, TotalsAboveAMillionLines) {
     }
 }
 
-// Esc is still seen inside a long file that is only counted.
-TEST_F(SrcfindRun, EscStopsALongFileWithoutHits) {
-    std::string text;
-    for (int i = 0; i < 400'000; ++i) text += "x;\n";
-    write("BIG.C", text);
-    setvar("ZAV_KEYS", "<idle 1><Esc>");
-    RunResult r = run({"*ZAV*", "*GIP*", "bar", "BIG.C"});
-    EXPECT_EQ(r.status, 0);
-    std::vector<std::string> texts = texts_of(records(SET_HITS), TEXT);
-    ASSERT_EQ(texts.size(), 5u);
-    EXPECT_EQ(texts[1], "** SCAN WAS INTERRUPTED **");
-    EXPECT_NE(texts[3], "1 files  -  400,000 lines scanned");
-    EXPECT_EQ(texts[3].rfind("1 files  -  ", 0), 0u) << texts[3];
+// Esc is still seen inside a long file: one that is only counted, and runs
+// of lines without the identifier that the reader passes over (plain lines,
+// and lines with comments, whose words are passed over one by one). The
+// hit before such a run is written.
+TEST_F(SrcfindRun, EscStopsALongFile) {
+    struct Case {
+        const char* first;
+        const char* filler;
+        const char* keys;
+    } cases[] = {
+        {"x;\n", "x;\n", "<idle 1><Esc>"},                     // no hit: only counted
+        {"foo;\n", "x;\n", "<idle 2><Esc>"},
+        {"foo;\n", "y = 1; /* c */\n", "<idle 2><Esc>"},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.first;
+        for (int i = 0; i < 400'000; ++i) text += c.filler;
+        text += "foo;\n";
+        write("BIG.C", text);
+        setvar("ZAV_KEYS", c.keys);
+        clear_set(SET_HITS);
+        RunResult r = run({"*ZAV*", "*GIP*", c.first[0] == 'x' ? "bar" : "foo", "BIG.C"});
+        EXPECT_EQ(r.status, 0);
+        std::vector<std::string> texts = texts_of(records(SET_HITS), TEXT);
+        size_t notice = std::find(texts.begin(), texts.end(), "** SCAN WAS INTERRUPTED **") - texts.begin();
+        ASSERT_LT(notice + 2, texts.size()) << c.filler;
+        EXPECT_EQ(texts[notice + 2].rfind("1 files  -  ", 0), 0u) << texts[notice + 2];
+        EXPECT_NE(texts[notice + 2], "1 files  -  400,001 lines scanned") << c.filler;
+        EXPECT_NE(texts[notice + 2], "1 files  -  400,002 lines scanned") << c.filler;
+        if (c.first[0] == 'f') {
+            ASSERT_GE(notice, 2u) << c.filler;
+            EXPECT_EQ(texts[1], "foo;") << c.filler;
+        }
+    }
 }
 
 // The held line is written once the file has ended, before its last word
