@@ -23,14 +23,14 @@
 # srcfind's peak memory. Then the file counts: the same small files searched
 # through a wildcard and through a list file, 10 000 and 20 000 of them
 # (FILES=0 skips this), and a perf profile of the common search (PROFILE=0
-# skips it).
+# skips it). SEARCHES=0 skips the searches of the corpus.
 #
 # BEFORE=OTHER_BUILD_DIR adds the srcfind and zav of another build (an
 # earlier version) as the tools "before" and "zav-before", measured in the
 # same rounds, so that one run shows what a change gained.
 #
 # Environment: CORPUS, BENCH_DIR (scratch, default /tmp/zav-search-bench),
-# RUNS, FILES, PROFILE, BEFORE. Runs by hand only; nothing here is a test.
+# RUNS, SEARCHES, FILES, PROFILE, BEFORE. Runs by hand only; nothing here is a test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -120,6 +120,7 @@ peak_kb() {   # peak_kb IDS: srcfind's peak resident memory in KB
 }
 
 cd "$TREE"
+if [ "${SEARCHES:-1}" != 0 ]; then
 printf '\n%-7s %-10s %9s %8s %10s %11s\n' search tool seconds MB/s "hit lines" "peak KB"
 declare -A RATIO
 for search in rare common ten; do
@@ -160,6 +161,7 @@ done
 echo "(medians of $RUNS rounds; goals: srcfind/grep at most 0.8, srcfind/rg at most 1.2 for rare"
 echo " and ten, zav/srcfind at most 1.10)"
 echo "Hit lines differ by design: srcfind matches outside comments and literals."
+fi
 
 # ---- File counts -------------------------------------------------------------
 if [ "${FILES:-1}" != 0 ]; then

@@ -353,6 +353,41 @@ int dos_resolve_path(const char* path, bool must_exist, DosResolved* out) {
     return 0;
 }
 
+bool dos_exact_host(const char* path, std::string* host) {
+    drives_ensure();
+    if (!path || !*path) return false;
+    const char* p = path;
+    int drive = g_map.current;
+    if (((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':') {
+        drive = (p[0] & ~0x20) - 'A' + 1;
+        p += 2;
+    }
+    if (!valid_drive(drive)) return false;
+    const Drive& d = g_map.drives[drive];
+    *host = d.root_path;
+    if (is_separator(*p)) {
+        while (is_separator(*p)) ++p;
+    } else {
+        for (const std::string& part : d.cwd) {
+            if (host->back() != '/') *host += '/';
+            *host += part;
+        }
+    }
+    bool any = false;
+    while (*p) {
+        const char* start = p;
+        while (*p && !is_separator(*p)) ++p;
+        size_t n = static_cast<size_t>(p - start);
+        while (is_separator(*p)) ++p;
+        if (n == 0) continue;
+        if ((n == 1 && start[0] == '.') || (n == 2 && start[0] == '.' && start[1] == '.')) return false;
+        if (host->back() != '/') *host += '/';
+        host->append(start, n);
+        any = true;
+    }
+    return any;
+}
+
 std::string dos_form(int drive, const std::vector<std::string>& parts) {
     std::string text;
     text += static_cast<char>('A' + drive - 1);

@@ -231,6 +231,27 @@ int create_file(const char* path, int attr, bool must_be_new) {
     return take_slot(fd, nullptr, DOS_READ_WRITE, true, true, (attr & DOS_ATTR_SHAREABLE) != 0);
 }
 
+// Opens for reading the file that the path names as written, with one walk
+// of the host path: its status then comes from the descriptor. -1, with
+// nothing taken, when that does not open a file or a character device: the
+// resolution then decides, and reports the error. (Non-blocking, so that a
+// pipe does not wait for a writer before it is refused.)
+int open_exact_for_reading(const char* path, int access) {
+    std::string host;
+    if (!dos_exact_host(path, &host)) return -1;
+    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode))) {
+        close(fd);
+        return -1;
+    }
+    // A device reads as a device does; a disk file reads alike either way.
+    if (S_ISCHR(st.st_mode)) (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    int sharing = access & 0x70;
+    return take_slot(fd, &st, access, true, false, sharing == 0x30 || sharing == 0x40);
+}
+
 }  // namespace
 
 int dos_open(const char* path, int access) {
@@ -238,6 +259,10 @@ int dos_open(const char* path, int access) {
     int mode = access & 7;
     if (mode > DOS_READ_WRITE) return fail(DOS_INVALID_ACCESS);
     if (dos_is_null_device(path)) return take_null_slot(access);
+    if (mode == DOS_READ) {
+        int h = open_exact_for_reading(path, access);
+        if (h >= 0) return h;
+    }
     DosResolved r;
     int rc = dos_resolve_path(path, true, &r);
     if (rc) return fail(rc);
@@ -289,8 +314,10 @@ int32_t dos_read(int handle, void* buf, uint32_t count) {
         return static_cast<int32_t>(done);
     }
     char* out = static_cast<char*>(buf);
-    // Files are read in full; a device returns what one read gives (a line
-    // of a terminal, a chunk of a pipe), as DOS does for the console.
+    // Files are read in full: a regular file gives fewer bytes than asked
+    // only at its end, so one transfer tells. A device returns what one
+    // read gives (a line of a terminal, a chunk of a pipe), as DOS does for
+    // the console.
     while (done < count) {
         ssize_t n = h->positional ? pread(h->fd, out + done, count - done, h->position + done)
                                   : read(h->fd, out + done, count - done);
@@ -301,7 +328,7 @@ int32_t dos_read(int handle, void* buf, uint32_t count) {
         }
         if (n == 0) break;
         done += static_cast<uint32_t>(n);
-        if (h->device) break;
+        if (h->device || h->positional) break;
     }
     h->position += done;
     return static_cast<int32_t>(done);
@@ -377,6 +404,12 @@ int32_t dos_seek(int handle, int32_t offset, int whence) {
     if (pos < 0) return fail(errno == EINVAL ? DOS_INVALID_FUNCTION : host_dos_error(errno, DOS_ACCESS_DENIED));
     if (pos > INT32_MAX) return fail(DOS_ACCESS_DENIED);
     return static_cast<int32_t>(pos);
+}
+
+int dos_device_info(int handle) {
+    Handle* h = handle_of(handle);
+    if (!h) return fail(DOS_INVALID_HANDLE);
+    return h->positional ? 0 : DOS_DEVICE_CHAR;
 }
 
 int dos_close(int handle) {

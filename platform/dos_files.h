@@ -35,6 +35,12 @@ int32_t dos_write(int handle, const void* buf, uint32_t count);
 // start of the file (refused, not wrapped around).
 int32_t dos_seek(int handle, int32_t offset, int whence);
 int dos_close(int handle);                                    // 0 or -1
+// Device information (DOS function 44h, 00h): DOS_DEVICE_CHAR set for a
+// character device (the standard devices, a host device), clear for a disk
+// file, whose reads give fewer bytes than asked only at its end. The other
+// bits are not kept (0). -1 with 6 for a bad handle.
+enum { DOS_DEVICE_CHAR = 0x80 };
+int dos_device_info(int handle);
 int dos_commit(int handle);                                   // 0 or -1 (forces the data to disk)
 int dos_delete(const char* path);                             // 0 or -1
 // 0 or -1: 2/3 source missing, 3 target directory missing, 5 target

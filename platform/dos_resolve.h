@@ -23,6 +23,13 @@ struct DosResolved {
 // name is the drive's current directory.
 int dos_resolve_path(const char* path, bool must_exist, DosResolved* out);
 
+// The host path of a DOS path whose components are all taken as written,
+// which is what the resolution takes whenever that path exists: false (and
+// nothing asked of the host) when the path is empty, names no mapped drive,
+// names only a directory of the drive (no component) or has a "." or ".."
+// component.
+bool dos_exact_host(const char* path, std::string* host);
+
 // The DOS form of resolved components: "X:\DIR\NAME", upper case.
 std::string dos_form(int drive, const std::vector<std::string>& parts);
 

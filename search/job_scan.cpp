@@ -13,7 +13,7 @@ bool is_include_keyword(const char* token, int length) {
 }
 
 enum : uint32_t {
-    COLD_FILE_MAX = 8u << 20,       // larger files are read word by word
+    COLD_FILE_MAX = 1u << 20,       // larger files are read word by word (the block holds it)
     POLL_BYTES = 64u * 1024,        // Esc is looked for after this much input at the latest
 };
 

@@ -22,12 +22,16 @@ int refill(LineReader* r) {
     r->block[r->fill] = 0;
     const uint32_t room = static_cast<uint32_t>(r->block.size()) - 1;
     while (!r->at_end && r->fill < room) {
-        int32_t got = dos_read(r->handle, r->block.data() + r->fill, room - r->fill);
+        const uint32_t asked = room - r->fill;
+        int32_t got = dos_read(r->handle, r->block.data() + r->fill, asked);
         if (got < 0) return -1;
         if (got == 0) {
             r->at_end = true;
             break;
         }
+        // A disk file gives fewer bytes than asked only at its end: no
+        // read more to learn it.
+        if ((uint32_t)got < asked && r->disk_file) r->at_end = true;
         // A Ctrl-Z ends a text file: keep what stands before it.
         void* eof_mark = memchr(r->block.data() + r->fill, 0x1A, static_cast<size_t>(got));
         if (eof_mark) {
@@ -67,6 +71,7 @@ void line_reader_attach(LineReader* r, int handle) {
     r->base = 0;
     r->fill = 0;
     r->at_end = false;
+    r->disk_file = dos_device_info(handle) == 0;
     r->zero_seen = false;
 }
 

@@ -20,6 +20,7 @@ struct LineReader {
     uint64_t base = 0;               // offset in the file of block[0]
     uint32_t fill = 0;               // bytes held in `block`
     bool at_end = false;             // the handle gave its last byte, or a Ctrl-Z was seen
+    bool disk_file = false;          // the handle is a disk file (not a device)
     bool zero_seen = false;          // a zero byte was read (lines may hold one)
     // Offsets in `block` are valid while `generation` (counting refills and
     // attachments) is unchanged.

@@ -163,6 +163,24 @@ TEST_F(DosFiles, StandardOutputAndErrorGoToTheHost) {
     EXPECT_EQ(read_all("stdout.txt"), "to stdout\n");
 }
 
+// A disk file reads in full up to its end, shorter only there, and says
+// it is no device; the standard devices and host devices say they are.
+TEST_F(DosFiles, DeviceInformationTellsFilesFromDevices) {
+    int h = keep(dos_open("data.bin", DOS_READ));
+    ASSERT_GE(h, 5);
+    EXPECT_EQ(dos_device_info(h), 0);
+    char buf[64];
+    EXPECT_EQ(dos_read(h, buf, 4), 4);
+    EXPECT_EQ(dos_read(h, buf, sizeof buf), 6);
+    EXPECT_EQ(dos_read(h, buf, sizeof buf), 0);
+    for (int dev = 0; dev < 5; ++dev) EXPECT_EQ(dos_device_info(dev), DOS_DEVICE_CHAR) << dev;
+    int null_dev = keep(dos_open("NUL", DOS_READ));
+    ASSERT_GE(null_dev, 5);
+    EXPECT_EQ(dos_device_info(null_dev), DOS_DEVICE_CHAR);
+    EXPECT_EQ(dos_device_info(19), -1);
+    EXPECT_EQ(dos_error(), DOS_INVALID_HANDLE);
+}
+
 TEST_F(DosFiles, AttributesFollowTheHostFile) {
     s.file(".hidden");
     struct Case {
