@@ -96,9 +96,8 @@ size_t find_sse2(const FormSet* s, const Edges& e, const uint8_t* text, size_t* 
         __m128i hit = _mm_setzero_si128();
         for (int k = 0; k < s->count; ++k) {
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + s->length[k] - 1));
-            hit = _mm_or_si128(
-                hit, _mm_and_si128(_mm_cmpeq_epi8(_mm_and_si128(a, first_mask[k]), first[k]),
-                                   _mm_cmpeq_epi8(_mm_and_si128(b, last_mask[k]), last[k])));
+            hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpeq_epi8(_mm_and_si128(a, first_mask[k]), first[k]),
+                                                  _mm_cmpeq_epi8(_mm_and_si128(b, last_mask[k]), last[k])));
         }
         if (_mm_movemask_epi8(hit) == 0) continue;
         // Letters (either case), digits and '_' before the places.
@@ -119,8 +118,8 @@ size_t find_sse2(const FormSet* s, const Edges& e, const uint8_t* text, size_t* 
 #endif
 
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) size_t find_avx2(const FormSet* s, const Edges& e,
-                                                 const uint8_t* text, size_t* i, size_t end) {
+__attribute__((target("avx2"))) size_t find_avx2(const FormSet* s, const Edges& e, const uint8_t* text,
+                                                 size_t* i, size_t end) {
     const size_t reach = static_cast<size_t>(s->longest) - 1 + 32;
     __m256i first[FORM_SET_MAX], last[FORM_SET_MAX], first_mask[FORM_SET_MAX], last_mask[FORM_SET_MAX];
     for (int k = 0; k < s->count; ++k) {
@@ -136,21 +135,18 @@ __attribute__((target("avx2"))) size_t find_avx2(const FormSet* s, const Edges& 
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
         __m256i hit = _mm256_setzero_si256();
         for (int k = 0; k < s->count; ++k) {
-            const __m256i b =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + s->length[k] - 1));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + s->length[k] - 1));
             hit = _mm256_or_si256(
-                hit,
-                _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(a, first_mask[k]), first[k]),
-                                 _mm256_cmpeq_epi8(_mm256_and_si256(b, last_mask[k]), last[k])));
+                hit, _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(a, first_mask[k]), first[k]),
+                                      _mm256_cmpeq_epi8(_mm256_and_si256(b, last_mask[k]), last[k])));
         }
         if (_mm256_testz_si256(hit, hit)) continue;
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
         const __m256i l = _mm256_sub_epi8(_mm256_or_si256(v, small), a_);
         const __m256i d = _mm256_sub_epi8(v, zero_);
-        const __m256i word = _mm256_or_si256(
-            _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(l, z25), l),
-                            _mm256_cmpeq_epi8(_mm256_min_epu8(d, nine), d)),
-            _mm256_cmpeq_epi8(v, under));
+        const __m256i word = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(l, z25), l),
+                                                             _mm256_cmpeq_epi8(_mm256_min_epu8(d, nine), d)),
+                                             _mm256_cmpeq_epi8(v, under));
         uint32_t mask = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_andnot_si256(word, hit)));
         if (mask) {
             size_t at = first_in(s, text, *i, mask, end);

@@ -18,7 +18,7 @@ enum { FORM_SET_MAX = 32 };
 
 struct FormSet {
     int count = 0;
-    bool fold = false;                  // compare the text in capitals
+    bool fold = false;                    // compare the text in capitals
     const char* form[FORM_SET_MAX] = {};  // kept in place by the caller
     uint8_t length[FORM_SET_MAX] = {};
     uint8_t longest = 0;

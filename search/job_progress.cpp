@@ -12,9 +12,7 @@ uint16_t area_id(int area) { return static_cast<uint16_t>(VALUE_AREA_SET * 256 +
 
 }  // namespace
 
-void show_progress(SearchJob* job, const char* name) {
-    show_progress_at(job, name, job->reader.total_lines);
-}
+void show_progress(SearchJob* job, const char* name) { show_progress_at(job, name, job->reader.total_lines); }
 
 void show_progress_at(SearchJob* job, const char* name, uint32_t lines) {
     const int screen = job->kind->progress_screen;

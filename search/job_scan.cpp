@@ -13,8 +13,8 @@ bool is_include_keyword(const char* token, int length) {
 }
 
 enum : uint32_t {
-    COLD_FILE_MAX = 1u << 20,       // larger files are read word by word (the block holds it)
-    POLL_BYTES = 64u * 1024,        // Esc is looked for after this much input at the latest
+    COLD_FILE_MAX = 1u << 20,  // larger files are read word by word (the block holds it)
+    POLL_BYTES = 64u * 1024,   // Esc is looked for after this much input at the latest
 };
 
 // A file that holds none of the watched forms (nor a '#' while includes are
@@ -74,7 +74,7 @@ int scan_words(SearchJob* job, ColumnList* columns) {
         // name refused there ends the program with the hit kept.
         if (job->hit_pending && (got == 0 || eof || r->line_number != job->held_number)) emit_held_hit(job);
         if (got == 0) break;
-        if (got == 2) continue;     // no word yet: the keyboard first
+        if (got == 2) continue;  // no word yet: the keyboard first
         if (r->line_number != job->held_number) hold_current_line(job);
 
         bool include_mark = false;

@@ -31,7 +31,7 @@ int refill(LineReader* r) {
         }
         // A disk file gives fewer bytes than asked only at its end: no
         // read more to learn it.
-        if ((uint32_t)got < asked && r->disk_file) r->at_end = true;
+        if (static_cast<uint32_t>(got) < asked && r->disk_file) r->at_end = true;
         // A Ctrl-Z ends a text file: keep what stands before it.
         void* eof_mark = memchr(r->block.data() + r->fill, 0x1A, static_cast<size_t>(got));
         if (eof_mark) {
@@ -112,8 +112,7 @@ namespace {
 // The first place at or after `from` where a form of `forms` occurs in the
 // block's data, or `fill`.
 uint32_t next_form(LineReader* r, const FormSet* forms, uint32_t from) {
-    if (r->form_gen == r->generation && r->form_set == forms && r->form_from <= from &&
-        from <= r->form_at)
+    if (r->form_gen == r->generation && r->form_set == forms && r->form_from <= from && from <= r->form_at)
         return r->form_at;
     r->form_from = from;
     r->form_at = static_cast<uint32_t>(form_set_find(forms, r->block.data(), from, r->fill));
@@ -129,8 +128,7 @@ int line_holds_form(LineReader* r, const FormSet* forms) {
     return next_form(r, forms, r->line_start) < r->line_end ? 1 : 0;
 }
 
-int line_skip_plain(LineReader* r, int size, const char* stops, const FormSet* forms,
-                    uint32_t max_bytes) {
+int line_skip_plain(LineReader* r, int size, const char* stops, const FormSet* forms, uint32_t max_bytes) {
     if (r->zero_seen || r->block.empty()) return 0;
     const uint8_t* b = r->block.data();
     // The first stop character ahead (the zero behind the data ends the

@@ -6,8 +6,8 @@
 // before its line end; a longer line is refused (SEARCH_LINE_TOO_LONG), the
 // rule of the suite's line reader, so callers keep their fixed buffers.
 #pragma once
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "search/form_scan.h"
@@ -33,7 +33,7 @@ struct LineReader {
     // them in [form_from, form_at).
     uint32_t stop_at = 0, stop_gen = UINT32_MAX;
     uint32_t form_from = 0, form_at = 0, form_gen = UINT32_MAX;
-    const FormSet* form_set = nullptr;   // the set form_at was found for
+    const FormSet* form_set = nullptr;  // the set form_at was found for
 };
 
 enum { LINE_ERROR = -1, LINE_END = 0, LINE_READ = 1 };
@@ -70,8 +70,7 @@ int list_file_read(const char* name, int size, ListLineTaker take, void* context
 // the block or within the next `max_bytes` bytes. Returns the number of
 // lines passed (0 when the file holds zero bytes). REQUIRES: no form holds
 // a '\n'.
-int line_skip_plain(LineReader* r, int size, const char* stops, const FormSet* forms,
-                    uint32_t max_bytes);
+int line_skip_plain(LineReader* r, int size, const char* stops, const FormSet* forms, uint32_t max_bytes);
 
 // True when a form of `forms` occurs in the last line read, as it stands
 // in the block (see line_start); -1 when that line is no longer in the

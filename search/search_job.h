@@ -66,7 +66,7 @@ struct SearchJob {
     // The two counters as the progress screen last showed them.
     uint32_t shown_occurrences = 0;
     uint32_t shown_lines = 0;
-    uint32_t progress_lines = 0;     // the lines counter's value area
+    uint32_t progress_lines = 0;  // the lines counter's value area
 
     // The line written as a hit once the scanner has moved past it.
     char held[SOURCE_LINE_SIZE + 1] = {};

@@ -440,7 +440,7 @@ bool pass_word(SourceReader* r, int c, const uint8_t* word) {
     if (i < end) {
         r->cursor = i + 1;
     } else {
-        r->cursor = end;          // the line end ends the word: its first sighting
+        r->cursor = end;  // the line end ends the word: its first sighting
         r->end_taken = true;
     }
     return true;
@@ -464,8 +464,8 @@ int word_start(SourceReader* r, bool* eof) {
                 // Lines ahead with nothing to find are passed over in the
                 // read-ahead block itself; only their count is kept.
                 if (!r->finished) {
-                    int passed = line_skip_plain(&r->in, SOURCE_LINE_SIZE, kHotCharacters, &r->watch,
-                                                 poll_budget(r));
+                    int passed =
+                        line_skip_plain(&r->in, SOURCE_LINE_SIZE, kHotCharacters, &r->watch, poll_budget(r));
                     r->line_number += static_cast<uint32_t>(passed);
                     r->total_lines += static_cast<uint32_t>(passed);
                 }

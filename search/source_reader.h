@@ -23,8 +23,8 @@
 #include "shell/suite_records.h"
 
 enum {
-    SOURCE_LINE_SIZE = 255,   // line buffer of a source line, with its line end
-    TOKEN_MAX = 80,           // characters kept of one word
+    SOURCE_LINE_SIZE = 255,  // line buffer of a source line, with its line end
+    TOKEN_MAX = 80,          // characters kept of one word
     TOKEN_SIZE = TOKEN_MAX + 1,
     READER_WATCH_MAX = FORM_SET_MAX,
 };
@@ -61,7 +61,7 @@ struct SourceReader {
     bool watch_auto = true;   // the identifier matcher may watch its forms
     const void* watch_owner = nullptr;  // whose forms are watched, and which
     uint32_t watch_version = 0;         // version of them
-    int8_t quiet = -1;        // the current line holds no watched form (1), does (0), not known (-1)
+    int8_t quiet = -1;  // the current line holds no watched form (1), does (0), not known (-1)
     // While forms are watched, next_token passes over the words of quiet
     // lines; total_lines when the last of them was passed that next_token
     // would have returned (0: none since the caller took the value).

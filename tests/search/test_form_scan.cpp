@@ -15,8 +15,8 @@ bool word_char(char c) {
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 // The first word occurrence of any form, place by place.
-size_t naive_find(const std::vector<std::string>& forms, bool fold, const std::string& text,
-                  size_t from, size_t end) {
+size_t naive_find(const std::vector<std::string>& forms, bool fold, const std::string& text, size_t from,
+                  size_t end) {
     for (size_t p = from; p < end; ++p) {
         if (p > from && word_char(text[p - 1])) continue;
         for (const std::string& f : forms) {
@@ -50,10 +50,10 @@ TEST(FormScan, WordsOnly) {
         size_t at;
     } cases[] = {
         {{"kfree"}, false, "x = kfree(p);", 4},
-        {{"kfree"}, false, "kfree_rcu(p); mykfree(q);", 25},     // only inside longer words
-        {{"kfree"}, false, "kfree", 0},                          // the whole range
+        {{"kfree"}, false, "kfree_rcu(p); mykfree(q);", 25},  // only inside longer words
+        {{"kfree"}, false, "kfree", 0},                       // the whole range
         {{"a"}, false, "ba ab a", 6},
-        {{"p.x"}, false, "q.p.x p.xy p.x", 2},                   // '.' is no word character
+        {{"p.x"}, false, "q.p.x p.xy p.x", 2},  // '.' is no word character
         {{"FOO"}, true, "xfoo foo", 5},
         {{"FOO"}, false, "foo FOO", 4},
         {{"A_1", "B"}, true, "a_1b b", 5},
@@ -78,7 +78,7 @@ TEST(FormScan, LimitsOfTheSet) {
     std::string forms[FORM_SET_MAX + 1];
     for (int i = 0; i <= FORM_SET_MAX; ++i) forms[i] = "f" + std::to_string(i);
     for (int i = 0; i < FORM_SET_MAX; ++i) EXPECT_TRUE(form_set_add(&s, forms[i].data(), forms[i].size()));
-    EXPECT_TRUE(form_set_add(&s, "f3", 2));   // given twice: kept once
+    EXPECT_TRUE(form_set_add(&s, "f3", 2));  // given twice: kept once
     EXPECT_FALSE(form_set_add(&s, forms[FORM_SET_MAX].data(), forms[FORM_SET_MAX].size()));
     EXPECT_EQ(s.count, FORM_SET_MAX);
 }
@@ -107,7 +107,8 @@ TEST(FormScan, RandomTextsAgainstThePlainSearch) {
         for (uint32_t j = 0, len = next(300); j < len; ++j) text += alphabet[next(sizeof alphabet - 1)];
         FormSet s = set_of(forms, fold);
         const size_t from = text.empty() ? 0 : next(static_cast<uint32_t>(text.size()));
-        const size_t end = from + (text.size() > from ? next(static_cast<uint32_t>(text.size() - from + 1)) : 0);
+        const size_t end =
+            from + (text.size() > from ? next(static_cast<uint32_t>(text.size() - from + 1)) : 0);
         size_t got = form_set_find(&s, reinterpret_cast<const uint8_t*>(text.data()), from, end);
         ASSERT_EQ(got, naive_find(forms, fold, text, from, end))
             << "round " << round << " from " << from << " end " << end << " text [" << text << "]";

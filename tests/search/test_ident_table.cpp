@@ -306,7 +306,8 @@ TEST_F(MatchTest, PassedLinesAreCountedAndChecked) {
         char token[TOKEN_SIZE];
         int length = 0, rc = 0;
         bool eof = false;
-        while ((rc = next_token(&reader_, token, &length, &eof)) == 1 || rc == 2) {}
+        while ((rc = next_token(&reader_, token, &length, &eof)) == 1 || rc == 2) {
+        }
         EXPECT_EQ(rc, -1);
         EXPECT_EQ(reader_.status.code, SEARCH_LINE_TOO_LONG);
         EXPECT_EQ(reader_.line_number, 10001u);

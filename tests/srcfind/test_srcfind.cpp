@@ -252,7 +252,8 @@ TEST_F(SrcfindRun, CountersBehindTheErrorBoxStandAtTheLastWord) {
     write("T.C", "foo;\nint a; /* c */\nint b; // c\n" + std::string(260, 'q') + "\n");
     RunResult r = run({"*ZAV*", "*GIP*", "foo", "T.C"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.screens.find("Occurrences:       1        Lines:            3 "), std::string::npos) << r.screens;
+    EXPECT_NE(r.screens.find("Occurrences:       1        Lines:            3 "), std::string::npos)
+        << r.screens;
 }
 
 // Over a million lines: the totals line keeps every digit in all three
@@ -300,7 +301,7 @@ TEST_F(SrcfindRun, EscStopsALongFile) {
         const char* filler;
         const char* keys;
     } cases[] = {
-        {"x;\n", "x;\n", "<idle 1><Esc>"},                     // no hit: only counted
+        {"x;\n", "x;\n", "<idle 1><Esc>"},  // no hit: only counted
         {"foo;\n", "x;\n", "<idle 2><Esc>"},
         {"foo;\n", "y = 1; /* c */\n", "<idle 2><Esc>"},
     };
