@@ -67,15 +67,49 @@ int btree_key_equal(const uint8_t* x, const uint8_t* y) {
 
 static int page_in_file(uint16_t page) { return page >= 1 && page < index_next_page(g_work.ix); }
 
+// Compares two entries in the trees' order: key bytes, then for a
+// duplicates key the record position.
+static int entry_order(const uint8_t* x, const uint8_t* y) {
+    const BtreeWork& w = g_work;
+    int c = std::memcmp(x + EN_KEY, y + EN_KEY, w.key_length);
+    if (c != 0 || !w.duplicates) return c;
+    uint32_t p = get32(x + EN_POSITION), q = get32(y + EN_POSITION);
+    return p < q ? -1 : p > q ? 1 : 0;
+}
+
+// The entries of a page just read from the file: in ascending order (a
+// leaf holds no two equal entries; separators of a unique key may repeat),
+// and in an inner page every child a page of the file other than this one.
+// A tree overwritten by chance rarely passes.
+static int entries_sound(uint16_t page, const uint8_t* buf) {
+    const BtreeWork& w = g_work;
+    int n = get16(buf + PG_COUNT);
+    bool leaf = get16(buf + PG_LEVEL) == 0;
+    for (int i = 1; i < n; ++i) {
+        int c = entry_order(page_entry(buf, i - 1, w.entry_size), page_entry(buf, i, w.entry_size));
+        if (c > 0 || (c == 0 && leaf)) return 0;
+    }
+    for (int i = 0; !leaf && i <= n; ++i) {
+        uint16_t child = page_child(buf, i, w.entry_size);
+        // The left page of an inner split keeps no trailing child: no key
+        // above its last entry leads there.
+        if (i == n && n > 0 && child == 0) break;
+        if (child == page || !page_in_file(child)) return 0;
+    }
+    return 1;
+}
+
 int btree_read(uint16_t page, int level, uint8_t* buf) {
     BtreeWork& w = g_work;
     if (!page_in_file(page)) {
         btree_corrupt(w.ix);
         return 0;
     }
-    if (!page_cache_read(w.ix, page, buf)) return 0;
+    int read = page_cache_read(w.ix, page, buf);
+    if (!read) return 0;
     int n = get16(buf + PG_COUNT);
-    if (n > w.max_entries || (level >= 0 && get16(buf + PG_LEVEL) != level)) {
+    if (n > w.max_entries || (level >= 0 && get16(buf + PG_LEVEL) != level) ||
+        (read == PAGE_FROM_FILE && !entries_sound(page, buf))) {
         btree_corrupt(w.ix);
         return 0;
     }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "db/change_mark.h"
 #include "db/db_bytes.h"
 #include "db/db_error.h"
 #include "db/db_files.h"
@@ -71,12 +72,46 @@ int take_free_slot(SetControl* sc, uint32_t head, uint32_t* next_free) {
     return 0;
 }
 
+// Header lock and the first-change mark of a change: 1, or 0 after a
+// report (the lock released).
+int begin_change(SetControl* sc) {
+    if (!db_header_lock(sc, 0)) return 0;
+    if (db_begin_change(sc, 1)) return 1;
+    db_header_unlock(sc);
+    return 0;
+}
+
 }  // namespace
+
+int data_header_check(const SetControl* sc, const uint8_t* header, int32_t length) {
+    if (length < DATA_HEADER_SIZE) return DBE_HEADER_READ_SHORT;
+    if ((length - DATA_HEADER_SIZE) % sc->record_length != 0) return DBE_RECORD_READ;
+    uint32_t slots = static_cast<uint32_t>(length - DATA_HEADER_SIZE) / sc->record_length;
+    uint32_t live = le32(header + DATA_LIVE_COUNT);
+    uint32_t head = le32(header + DATA_FREE_HEAD);
+    if (head != 0 && !slot_in_file(sc, head, length)) return DBE_FREE_CHAIN;
+    // Live records and free slots fill the file: without a free slot every
+    // slot is live, with one at least one is not.
+    if (head == 0 ? live != slots : live >= slots) return DBE_HEADER_READ_SHORT;
+    if (le16(header + DATA_CHANGE_MARK) != 0) return DBE_CORRUPT;
+    return 0;
+}
+
+int data_open_check(SetControl* sc) {
+    uint8_t header[DATA_HEADER_SIZE];
+    if (!read_header(sc, header)) return DBE_HEADER_READ_SHORT;
+    int32_t length = length_of(sc);
+    uint32_t head = le32(header + DATA_FREE_HEAD);
+    uint16_t status = 0;
+    if (head && slot_in_file(sc, head, length) && (!read_status(sc, head, &status) || status != DATA_STATUS_FREE))
+        return DBE_FREE_CHAIN;
+    return data_header_check(sc, header, length);
+}
 
 int rec_add(int set_number) {
     SetControl* sc = db_set_for_operation(set_number);
     if (sc && db_current()->transaction_state > 0) return txn_journal(sc, JOURNAL_ADD);
-    if (!sc || !db_header_lock(sc, 0)) return 0;
+    if (!sc || !begin_change(sc)) return 0;
     uint8_t header[DATA_HEADER_SIZE];
     if (!read_header(sc, header)) {
         fail(sc, DBE_HEADER_READ_SHORT);
@@ -144,7 +179,7 @@ void rec_delete(int set_number) {
         txn_journal(sc, JOURNAL_DELETE);
         return;
     }
-    if (!sc || !db_header_lock(sc, 0)) return;
+    if (!sc || !begin_change(sc)) return;
     uint32_t position = sc->position;
     if (position == 0) {
         fail(sc, DBE_NO_CURRENT);
@@ -194,7 +229,7 @@ void rec_delete(int set_number) {
 int rec_update(int set_number) {
     SetControl* sc = db_set_for_operation(set_number);
     if (sc && db_current()->transaction_state > 0) return txn_journal(sc, JOURNAL_UPDATE);
-    if (!sc || !db_header_lock(sc, 0)) return 0;
+    if (!sc || !begin_change(sc)) return 0;
     uint32_t position = sc->position;
     if (position == 0) {
         fail(sc, DBE_NO_CURRENT);
@@ -284,7 +319,13 @@ int data_read_step(SetControl* sc, int direction) {
             report_set_error(DBE_RECORD_READ, sc->set_number);
             return -1;
         }
-        if (le16(sc->buffer) != DATA_STATUS_FREE) return 1;
+        uint16_t status = le16(sc->buffer);
+        if (status == DATA_STATUS_LIVE) return 1;
+        if (status != DATA_STATUS_FREE) {
+            // Neither live nor free: the slot is damaged.
+            report_set_error(DBE_RECORD_READ, sc->set_number);
+            return -1;
+        }
         if (direction == 0) {
             report_set_error(DBE_RECORD_DELETED, sc->set_number);
             return -1;

@@ -62,7 +62,8 @@ uint32_t rec_number(int set_number);
 // ---- inside the database layer ---------------------------------------------
 
 // The reading step: reads the slot at sc->position into the buffer; a free
-// slot is skipped in direction d (+1 / -1) or reported as 157 (d = 0).
+// slot is skipped in direction d (+1 / -1) or reported as 157 (d = 0); a
+// slot whose status word is neither live nor free is damaged (152).
 // Returns 1 when a live record was read, 0 when the position left the file
 // (the position is then 0), -1 after a reported error (151, 152, 157).
 int data_read_step(SetControl* sc, int direction);
@@ -70,6 +71,21 @@ int data_read_step(SetControl* sc, int direction);
 // File-order moves (sets without keys): step = 1 first, 2 next, 3 last,
 // 4 previous, 0 read at the current position. Same results as the step.
 int data_move(SetControl* sc, int step);
+
+// The cheap checks of a data file's header against the file's length
+// (-1: unknown), made when a set opens and before its first change: 0 when
+// the header may describe the file, else the code to report: 154 a file
+// shorter than the header, or a live count that does not fit the slots
+// (all of them when the free chain is empty, fewer when it is not); 152 a
+// length
+// that is not the header plus whole records (the last one is cut); 156 a
+// free-chain head that names no slot; 18 a set left changing by a program
+// that did not close it (db/change_mark.h).
+int data_header_check(const SetControl* sc, const uint8_t* header, int32_t length);
+
+// data_header_check on the set's file as it stands, and the head slot of
+// the free chain carrying the free marker (156). 0 or the code.
+int data_open_check(SetControl* sc);
 
 // Checks a data file (index rebuild): 0 sound; 1 length not 16 + a
 // multiple of the record length; 2 a chain link outside the slots; 3 a

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "db/change_mark.h"
 #include "db/db_bytes.h"
 #include "db/db_error.h"
 #include "db/db_state.h"
@@ -237,6 +238,7 @@ void db_close() {
     txn_abort();  // a transaction never committed leaves nothing
     for (int s = 0; s < DB_MAX_SETS; ++s)
         while (db->sets[s]) set_close(s);
+    db_end_changes(db);
     while (db->levels) {  // levels of sets that failed half-way; none normally
         OpenLevel* next = db->levels->next;
         delete db->levels;

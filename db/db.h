@@ -9,4 +9,5 @@
 #include "db/list_step.h"
 #include "db/navigation.h"
 #include "db/rebuild.h"
+#include "db/repair.h"
 #include "db/set_open.h"

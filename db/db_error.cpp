@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "db/db_bytes.h"
+#include "db/change_mark.h"
 #include "db/database.h"
 #include "db/db_state.h"
 #include "db/file_names.h"
@@ -110,16 +111,16 @@ void fatal_error(int code, const char* file_name) {
 
 void db_mark_corrupt() {
     Database* db = db_current();
-    if (!db || db->dict_handle < 0) return;
-    uint8_t header[DB_DICT_HEADER_SIZE];
-    if (dos_seek(db->dict_handle, 0, DOS_SEEK_SET) != 0) return;
-    if (dos_read(db->dict_handle, header, sizeof header) != static_cast<int32_t>(sizeof header))
-        return;
-    put_le16(header + DB_DICT_CORRUPT_OFFSET, 1);
-    if (dos_seek(db->dict_handle, 0, DOS_SEEK_SET) != 0) return;
-    // The mark must outlive the program that an error is about to end.
-    if (dos_write(db->dict_handle, header, sizeof header) == static_cast<int32_t>(sizeof header))
-        dos_commit(db->dict_handle);
+    if (!db) return;
+    db->marked_corrupt = 1;
+    // The mark must outlive the program that an error is about to end: it
+    // is committed.
+    db_write_dictionary_flag(db, DB_FLAG_CORRUPT);
+}
+
+void report_set_damage(int code, int set_number) {
+    db_mark_corrupt();
+    report_set_error(code, set_number);
 }
 
 void report_file_error(int code, int set_number, int private_flag, int extension_number) {

@@ -79,8 +79,14 @@ const char* db_format_error(int code, const char* file_name);
 [[noreturn]] void fatal_error(int code, const char* file_name);
 
 // Sets the dictionary's corrupt flag (word at offset 10 := 1) when a
-// database is open; failures on the way are ignored.
+// database is open, and notes that this run has marked it; failures on the
+// way are ignored.
 void db_mark_corrupt();
+
+// Reports damage found in set s's files: marks the database corrupt, also
+// for a code the table does not mark (18 for a set left changing), then
+// reports the code against the set's data file.
+void report_set_damage(int code, int set_number);
 
 // Reports code against the data file of set s: marks the dictionary corrupt
 // for the marking codes, then calls the error hook with the file name

@@ -108,6 +108,7 @@ struct SetControl {
     IndexControl* index = nullptr;     // head of the index chain, or null
     IndexControl* dict_index = nullptr; // the dictionary's block (owned here)
     uint8_t set_number = 0;
+    uint8_t change_marked = 0;         // this run has marked the set as changing
 };
 
 // One level of the open-level stack (most recent first).
@@ -130,6 +131,11 @@ struct Database {
     uint16_t lock_set_flag = 0;
     uint8_t lock_name[DB_LOCK_NAME_SIZE] = {};
     uint8_t rebuild_mode = 0;          // open creates the index afresh
+    // The dictionary's change mark (db/change_mark.h) as this run found it
+    // (CHANGES_*), and whether this run has marked the database corrupt.
+    uint8_t changes = 0;
+    uint8_t marked_corrupt = 0;
+    int marked_sets = 0;               // sets whose mark this run has set
     OpenLevel* levels = nullptr;
     // The transaction journal (db/journal.h): its handle while a
     // transaction runs, the sets journaled in shared mode, and the

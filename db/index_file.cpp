@@ -233,6 +233,11 @@ int index_open(IndexControl* ix, const char* path, int8_t sharing_mode, uint8_t 
     uint8_t got[INDEX_MAX_HEADER_LENGTH];
     if (!index_file_read(ix, 4, got, length)) return fail_file(ix, DBE_HEADER_READ);
     if (!index_take_header(ix, got)) return fail_file(ix, DBE_FILE_READ);
+    // Every page the header counts lies in the file: one cut short, or left
+    // by a program that died before its pages were written, is damaged.
+    int32_t size = db_file_length(ix->handle);
+    ix->file_offset = -1;
+    if (size < static_cast<int32_t>(index_next_page(ix)) * INDEX_PAGE_SIZE) return fail_file(ix, DBE_FILE_READ);
     ix->header[IXH_SET] = set_number;
     reset_runtime(ix);
     return 1;
@@ -256,17 +261,39 @@ int index_flush(IndexControl* ix) {
     return 1;
 }
 
+// Writes an exclusive file's dirty pages and, when it changed, its header
+// (the update counter stays). 1, or 0 after reporting 9 or 7.
+static int write_back(IndexControl* ix) {
+    if (!page_cache_write_back(ix)) return 0;
+    if ((ix->dirty & INDEX_DIRTY_HEADER) && !write_header(ix)) {
+        report_index_error(DBE_HEADER_WRITE, ix);
+        return 0;
+    }
+    ix->dirty = 0;
+    return 1;
+}
+
+int index_commit_chain(IndexControl* first) {
+    for (IndexControl* ix = first; ix; ix = ix->next) {
+        if (ix->handle < 0) continue;
+        if (!(ix->sharing_mode != 0 ? index_flush(ix) : write_back(ix))) return 0;
+        if (dos_commit(ix->handle) != 0) {
+            report_index_error(DBE_FILE_WRITE, ix);
+            return 0;
+        }
+    }
+    return 1;
+}
+
 // Closes one file. Returns 1 when the block is to be kept (the
 // dictionary's), 0 when it was a work index and has been freed.
 static int close_file(IndexControl* ix) {
     if (ix->handle >= 0) {
-        if (ix->sharing_mode != 0) {
+        if (ix->sharing_mode != 0)
             index_flush(ix);
-        } else {
-            if (page_cache_write_back(ix) && (ix->dirty & INDEX_DIRTY_HEADER) && !write_header(ix))
-                report_index_error(DBE_HEADER_WRITE, ix);
-            ix->dirty = 0;
-        }
+        else
+            write_back(ix);
+        ix->dirty = 0;
         page_cache_drop(ix);
         dos_close(ix->handle);
         ix->handle = -1;

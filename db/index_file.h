@@ -203,8 +203,9 @@ int index_create(IndexControl* ix, const char* path, int8_t sharing_mode, uint8_
 // dictionary's copy) into the persistent header. Returns 1, or 0 with 2
 // (open failed), 3 (short read) or 4 (magic not "LNI4") reported; a file
 // whose header is unsound (keys other than the dictionary's, pages outside
-// the file, more than 32767 pages, heights beyond 16) is reported as 8 with
-// the database marked corrupt. On failure the handle is closed again.
+// the file, more than 32767 pages, heights beyond 16, a file shorter than
+// its pages) is reported as 8 with the database marked corrupt. On failure
+// the handle is closed again.
 int index_open(IndexControl* ix, const char* path, int8_t sharing_mode, uint8_t set_number);
 
 // Closes every file of the chain starting at `first`: flushes (exclusive
@@ -213,6 +214,11 @@ int index_open(IndexControl* ix, const char* path, int8_t sharing_mode, uint8_t 
 // Returns the dictionary's block of the chain (work number 0), which the
 // set keeps pointing at, or nullptr.
 IndexControl* index_close_chain(IndexControl* first);
+
+// Brings every file of the chain on the disk: its dirty pages and a dirty
+// header are written, then the file is committed. Returns 1, or 0 after
+// reporting 7 or 9.
+int index_commit_chain(IndexControl* first);
 
 // Writes this file's dirty state as its sharing mode requires. Returns 1,
 // or 0 when a write failed (7 or 9 reported).

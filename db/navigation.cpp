@@ -1,6 +1,7 @@
 #include "db/navigation.h"
 
 #include "db/data_file.h"
+#include "db/db_bytes.h"
 #include "db/db_error.h"
 #include "db/db_lock.h"
 #include "db/db_state.h"
@@ -10,8 +11,16 @@ namespace {
 
 enum { MOVE_CURRENT = 0, MOVE_FIRST = 1, MOVE_NEXT = 2, MOVE_LAST = 3, MOVE_PREVIOUS = 4 };
 
-// Reads the record the index has just positioned on (direction 0).
+// Reads the record the index has just positioned on (direction 0). A
+// position that names no slot of the data file comes from a damaged index
+// (151).
 int read_positioned(SetControl* sc, uint32_t position) {
+    int32_t length = dos_seek(sc->handle, 0, DOS_SEEK_END);
+    if (position < DATA_HEADER_SIZE || (position - DATA_HEADER_SIZE) % sc->record_length != 0 ||
+        length < 0 || static_cast<uint64_t>(position) + sc->record_length > static_cast<uint64_t>(length)) {
+        report_set_error(DBE_SEEK, sc->set_number);
+        return 0;
+    }
     sc->position = position;
     return data_read_step(sc, 0) > 0 ? 1 : 0;
 }
@@ -76,8 +85,14 @@ int rec_goto(int set_number, uint32_t position) {
         report_set_error(DBE_RECORD_READ, set_number);
         return 0;
     }
-    if (sc->buffer[0] == 0xFF && sc->buffer[1] == 0xFF) {
+    uint16_t status = le16(sc->buffer);
+    if (status == DATA_STATUS_FREE) {
         db_header_unlock(sc);
+        return 0;
+    }
+    if (status != DATA_STATUS_LIVE) {  // neither live nor free: damaged
+        db_header_unlock(sc);
+        report_set_error(DBE_RECORD_READ, set_number);
         return 0;
     }
     if (sc->key_count) {

@@ -110,7 +110,7 @@ int page_cache_read(IndexControl* ix, uint16_t page, uint8_t* out) {
         s->page = page;
     }
     std::memcpy(out, s->data, INDEX_PAGE_SIZE);
-    return 1;
+    return hit ? PAGE_FROM_CACHE : PAGE_FROM_FILE;
 }
 
 int page_cache_write(IndexControl* ix, uint16_t page, const uint8_t* in) {

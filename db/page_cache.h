@@ -23,8 +23,10 @@ constexpr int PAGE_CACHE_SLOTS = 12;
 // ---- Get --------------------------------------------------------------------
 
 // Copies page `page` of `ix` into out[0..1024), from its slot or from the
-// file. Returns 1, or 0 after reporting 8 (seek or read short) or 9 (the
-// evicted slot could not be written back).
+// file. Returns PAGE_FROM_CACHE, PAGE_FROM_FILE (the caller checks pages
+// that come from the disk), or 0 after reporting 8 (seek or read short) or
+// 9 (the evicted slot could not be written back).
+enum { PAGE_FROM_CACHE = 1, PAGE_FROM_FILE = 2 };
 int page_cache_read(IndexControl* ix, uint16_t page, uint8_t* out);
 
 // ---- Mark dirty -------------------------------------------------------------

@@ -117,6 +117,13 @@ SetControl* set_definition_load(int set_number) {
     return sc;
 }
 
+int set_defined(int set_number) {
+    Database* db = db_current();
+    uint8_t bounds[8];
+    if (!db || !read_at(db->dict_handle, DB_DICT_TABLE_OFFSET + 4u * set_number, bounds, 8)) return 0;
+    return le32(bounds) != le32(bounds + 4);
+}
+
 void set_definition_free(SetControl* sc) {
     if (!sc) return;
     Database* db = db_current();

@@ -20,6 +20,11 @@ int set_definition_check(SetControl* sc, const uint8_t* image, uint32_t size);
 // failure (the table entry stays empty).
 SetControl* set_definition_load(int set_number);
 
+// 1 when the dictionary defines set s (its two offset-table entries
+// differ), 0 when it does not or the table cannot be read. Reports
+// nothing. REQUIRES: a database is open and 0 <= s < 64.
+int set_defined(int set_number);
+
 // Frees the control block, its buffer, image and index block, and empties
 // the set-table entry. The files must already be closed.
 void set_definition_free(SetControl* sc);

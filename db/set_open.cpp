@@ -4,6 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include "db/change_mark.h"
+#include "db/data_file.h"
+#include "db/db_bytes.h"
 #include "db/db_error.h"
 #include "db/db_files.h"
 #include "db/db_state.h"
@@ -42,6 +45,7 @@ void close_completely(SetControl* sc, int code, int extension) {
     Database* db = db_current();
     int set_number = sc->set_number;
     int priv = private_flag(sc);
+    db_end_change(sc);
     if (sc->flags & SET_FLAG_INDEX_OPEN) {
         index_close_chain(sc->index);
         sc->flags &= static_cast<uint8_t>(~SET_FLAG_INDEX_OPEN);
@@ -67,6 +71,8 @@ void close_completely(SetControl* sc, int code, int extension) {
 int open_files(SetControl* sc) {
     char path[DB_PATH_MAX + 1];
     if (!file_path(sc, DB_EXT_DATA, path) || dos_get_attr(path) < 0) {
+        // A set the dictionary defines has its files: one missing is damage.
+        db_mark_corrupt();
         close_completely(sc, DBE_FILE_NOT_FOUND, DB_EXT_DATA);
         return 0;
     }
@@ -76,16 +82,25 @@ int open_files(SetControl* sc) {
         return 0;
     }
     sc->flags |= SET_FLAG_DATA_OPEN;
+    bool rebuilding = db_current()->rebuild_mode;
+    // A set in rebuild mode is not checked here: the rebuild checks it.
+    int code = rebuilding ? 0 : data_open_check(sc);
+    if (code) {
+        if (code == DBE_CORRUPT) db_mark_corrupt();  // 18 marks nothing by itself
+        close_completely(sc, code, DB_EXT_DATA);
+        return 0;
+    }
     if (!sc->key_count) return 1;
     if (!file_path(sc, DB_EXT_INDEX, path)) {
         close_completely(sc, DBE_FILE_NOT_FOUND, DB_EXT_INDEX);
         return 0;
     }
     int ok;
-    if (db_current()->rebuild_mode) {
-        ok = index_create(sc->index, path, sc->sharing_mode, sc->set_number);
+    if (rebuilding) {
+        ok = db_begin_change(sc, 0) && index_create(sc->index, path, sc->sharing_mode, sc->set_number);
     } else {
         if (dos_get_attr(path) < 0) {
+            db_mark_corrupt();
             close_completely(sc, DBE_FILE_NOT_FOUND, DB_EXT_INDEX);
             return 0;
         }
@@ -192,6 +207,10 @@ void set_close(int set_number) {
 uint8_t* set_create(int set_number) {
     SetControl* sc = set_definition_load(set_number);
     if (!sc) return nullptr;
+    if (!db_begin_new_set(sc)) {
+        close_completely(sc, 0, DB_EXT_DATA);
+        return nullptr;
+    }
     char path[DB_PATH_MAX + 1];
     sc->handle = file_path(sc, DB_EXT_DATA, path) ? db_file_create(path, sc->sharing_mode) : -1;
     if (sc->handle < 0) {
@@ -199,11 +218,17 @@ uint8_t* set_create(int set_number) {
         return nullptr;
     }
     sc->flags |= SET_FLAG_DATA_OPEN;
-    uint8_t header[16] = {};
-    if (dos_write(sc->handle, header, sizeof header) != static_cast<int32_t>(sizeof header)) {
+    // The new set is marked as changing from its first byte on (not in
+    // sharing mode, db/change_mark.h).
+    uint8_t header[DATA_HEADER_SIZE] = {};
+    bool marked = sc->sharing_mode <= 0;
+    if (marked) put_le16(header + DATA_CHANGE_MARK, 1);
+    if (dos_write(sc->handle, header, sizeof header) != static_cast<int32_t>(sizeof header) ||
+        (marked && dos_commit(sc->handle) != 0)) {
         close_completely(sc, DBE_HEADER_WRITE, DB_EXT_DATA);
         return nullptr;
     }
+    if (marked) db_set_marked(sc);
     if (sc->key_count) {
         if (!file_path(sc, DB_EXT_INDEX, path)) {
             close_completely(sc, DBE_FILE_CREATE, DB_EXT_INDEX);

@@ -105,6 +105,8 @@ TEST_F(DataFileTest, NoCurrentRecordReports159) {
     EXPECT_EQ(codes(), (std::vector<int>{159, 159}));
 }
 
+// A damaged chain head is found when the set opens: the open reports 156,
+// marks the database, and nothing is written.
 TEST_F(DataFileTest, DamagedChainHeadReports156AndMarksCorrupt) {
     ASSERT_EQ(add_record(1, 1), 1);
     ASSERT_EQ(add_record(1, 2), 1);
@@ -122,12 +124,10 @@ TEST_F(DataFileTest, DamagedChainHeadReports156AndMarksCorrupt) {
         std::vector<uint8_t> bad = d;
         put32(&bad[2], c.head);
         write_file("ZAV01.DAT", bad);
-        ASSERT_NE(set_open(1), nullptr);
         reports().clear();
-        EXPECT_EQ(add_record(1, 9), 0) << c.what;
+        EXPECT_EQ(set_open(1), nullptr) << c.what;
         EXPECT_EQ(codes(), std::vector<int>{156}) << c.what;
         EXPECT_EQ(data(), bad) << c.what;  // nothing written
-        set_close(1);
     }
     EXPECT_EQ(get16(file_bytes("ZAV.DB"), 10), 1);
 }
@@ -218,7 +218,10 @@ TEST_F(DataFileTest, DataFileCheck) {
         std::vector<uint8_t> bad = sound;
         c.patch(bad);
         write_file("ZAV01.DAT", bad);
+        // Opened as the rebuild opens it, without the checks of an open.
+        db_current()->rebuild_mode = 1;
         ASSERT_NE(set_open(1), nullptr);
+        db_current()->rebuild_mode = 0;
         EXPECT_EQ(data_file_check(db_loaded_set(1), nullptr), c.expected) << c.what;
         set_close(1);
     }

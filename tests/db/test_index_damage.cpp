@@ -124,6 +124,8 @@ TEST_P(IndexRoom, FullFileRefusesSplitsAndKeepsItsTree) {
     patch_file(path, 12, counters, 4);
     const uint8_t free_page[INDEX_PAGE_SIZE] = {};  // page 2, the list's end
     patch_file(path, 2 * INDEX_PAGE_SIZE, free_page, sizeof free_page);
+    const uint8_t last = 0;  // the file holds its pages
+    patch_file(path, long(room.next_page) * INDEX_PAGE_SIZE - 1, &last, 1);
 
     load_keys(&ix, {text10_key()});
     ASSERT_EQ(index_open(&ix, path.c_str(), 0, 3), 1);

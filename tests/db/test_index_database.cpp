@@ -62,6 +62,7 @@ TEST_F(IndexInDatabase, FullIndexEndsTheProgramWithTheFilesWhole) {
     std::vector<uint8_t> index = file_bytes("ZAV02.IDX");
     index[14] = 0x00;
     index[15] = 0x80;
+    index.resize(32768 * 1024);  // as long as its pages
     write_file("ZAV02.IDX", index);
 
     EXPECT_EXIT(

@@ -36,7 +36,7 @@ protected:
     }
     uint8_t get(IndexControl* ix, int n) {
         uint8_t page[1024];
-        EXPECT_EQ(page_cache_read(ix, uint16_t(n), page), 1);
+        EXPECT_GT(page_cache_read(ix, uint16_t(n), page), 0);
         return page[0];
     }
     uint8_t on_disk(const IndexControl& ix, int n) { return file_bytes(ix.path)[n * 1024 + 1023]; }

@@ -100,8 +100,9 @@ TEST_F(RebuildTest, ProgressIsPacedByTimerTicks) {
 }
 
 // Each case damages the data file of three sound records; the rebuild
-// stops with its code, leaves the data file as it was, and marks the
-// dictionary, whose index no longer holds the records.
+// stops with its code, leaves the records and the header's counts as they
+// were, and marks the dictionary and the set, whose index no longer holds
+// the records: the set is refused until it is repaired.
 TEST_F(RebuildTest, DamagedDataStopsTheRebuild) {
     fill(3);
     const std::vector<uint8_t> sound = file_bytes("ZAV02.DAT");
@@ -122,11 +123,16 @@ TEST_F(RebuildTest, DamagedDataStopsTheRebuild) {
         write_file("ZAV02.DAT", bad);
         std::vector<uint8_t> dictionary = file_bytes("ZAV.DB");
         EXPECT_EQ(set_rebuild_index(2, c.check, nullptr, nullptr), c.expected) << c.what;
-        EXPECT_EQ(file_bytes("ZAV02.DAT"), bad) << c.what;
+        std::vector<uint8_t> after = file_bytes("ZAV02.DAT");
+        EXPECT_EQ(get16(after, 10), 1) << c.what;
+        after[10] = 0;
+        EXPECT_EQ(after, bad) << c.what;
         EXPECT_EQ(get16(file_bytes("ZAV.DB"), 10), 1) << c.what;
         write_file("ZAV.DB", dictionary);
     }
     EXPECT_TRUE(reports().empty());
+    EXPECT_EQ(set_open(2), nullptr);
+    EXPECT_EQ(codes(), (std::vector<int>{DBE_CORRUPT}));
 }
 
 TEST_F(RebuildTest, FieldReplacementRewritesMatchingRecordsBeforeTheirKeys) {

@@ -1,0 +1,178 @@
+#include "db/repair.h"
+
+#include <algorithm>
+#include <string>
+
+#include "db/btree.h"
+#include "db/change_mark.h"
+#include "db/data_file.h"
+#include "db/db_bytes.h"
+#include "db/db_files.h"
+#include "db/file_names.h"
+#include "db/journal.h"
+#include "db/rebuild.h"
+#include "db/repair_data.h"
+#include "db/set_definition.h"
+#include "db/set_open.h"
+#include "platform/dos_files.h"
+#include "screen/error_hook.h"
+
+namespace {
+
+constexpr uint32_t kChunkMax = 64512;
+
+// The errors met while the repair runs: kept, and the operation fails.
+std::vector<int> g_codes;
+void keep_error(int code, const char*) { g_codes.push_back(code); }
+
+int first_code() { return g_codes.empty() ? 0 : g_codes.front(); }
+
+// A fresh start for the next step: no error kept, and the database not
+// taken as marked by this run, so that the sets it mends close cleanly.
+void next_step() {
+    g_codes.clear();
+    db_current()->marked_corrupt = 0;
+}
+
+// One index entry as text: the key bytes, then the record position most
+// significant byte first, so that sorting the texts gives the trees' order.
+std::string entry_text(const uint8_t* key, int key_length, uint32_t position) {
+    std::string s(reinterpret_cast<const char*>(key), static_cast<size_t>(key_length));
+    for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>((position >> shift) & 0xFF);
+    return s;
+}
+
+// The entries key k of ix must hold: one per live record that the key's
+// filter admits, in the trees' order. False when the data file cannot be
+// read.
+bool expected_entries(SetControl* sc, IndexControl* ix, int k, std::vector<std::string>* out) {
+    uint16_t length = sc->record_length;
+    uint32_t per_chunk = kChunkMax / length ? kChunkMax / length : 1;
+    std::vector<uint8_t> chunk(static_cast<size_t>(per_chunk) * length);
+    int32_t end = db_file_length(sc->handle);
+    for (uint32_t at = DATA_HEADER_SIZE; end >= 0 && at < static_cast<uint32_t>(end);) {
+        if (dos_seek(sc->handle, static_cast<int32_t>(at), DOS_SEEK_SET) != static_cast<int32_t>(at)) return false;
+        int32_t got = dos_read(sc->handle, chunk.data(), static_cast<uint32_t>(chunk.size()));
+        if (got <= 0) return false;
+        for (int32_t i = 0; i + length <= got; i += length) {
+            const uint8_t* record = &chunk[static_cast<size_t>(i)];
+            uint32_t position = at + static_cast<uint32_t>(i);
+            btree_use(ix, k);
+            if (le16(record) != DATA_STATUS_FREE && btree_build(g_work.search, record, position, 1))
+                out->push_back(entry_text(g_work.search + EN_KEY, g_work.key_length, position));
+        }
+        at += static_cast<uint32_t>(got);
+    }
+    std::sort(out->begin(), out->end());
+    return true;
+}
+
+// The entries of key k as a walk over the leaves finds them.
+std::vector<std::string> walked_entries(SetControl* sc, int k) {
+    std::vector<std::string> out;
+    sc->index = index_select_key(sc->index, k);
+    IndexControl* ix = sc->index;
+    uint32_t position = 0;
+    for (int r = index_first(ix, &position); r == 1 && g_codes.empty(); r = index_next(ix, &position))
+        out.push_back(entry_text(ix->current_value, ix->key_length, position));
+    return out;
+}
+
+// Whether set s opens cleanly and every key of its index holds exactly the
+// entries of its live records.
+bool index_matches(int set_number) {
+    next_step();
+    if (!set_open(set_number)) return false;
+    SetControl* sc = db_loaded_set(set_number);
+    bool matches = g_codes.empty();
+    for (int k = 0; matches && k < sc->key_count; ++k) {
+        sc->index = index_select_key(sc->index, k);
+        std::vector<std::string> expected;
+        int in_file = k - sc->index->first_key;
+        matches = expected_entries(sc, sc->index, in_file, &expected) && walked_entries(sc, k) == expected &&
+                  g_codes.empty();
+    }
+    set_close(set_number);
+    return matches && g_codes.empty();
+}
+
+bool index_file_exists(int set_number) {
+    char path[DB_PATH_MAX + 1];
+    return db_set_file_path(path, sizeof path, set_number, 0, DB_EXT_INDEX) && dos_get_attr(path) >= 0;
+}
+
+// Makes set s anew, empty.
+void empty_set(SetRepair* r) {
+    if (!r->code) r->code = first_code();
+    next_step();
+    if (set_create(r->set_number)) set_close(r->set_number);
+    r->outcome = g_codes.empty() ? REPAIR_EMPTIED : REPAIR_FAILED;
+    r->records = 0;
+    if (!r->code) r->code = first_code();
+}
+
+void repair_set(SetRepair* r) {
+    int s = r->set_number;
+    next_step();
+    DataMend m = repair_data_file(s);
+    r->code = first_code();
+    r->cut_bytes = m.cut_bytes;
+    r->was_changing = m.was_marked;
+    r->data_mended = m.changed || m.cut_bytes;
+    r->records = m.records;
+    if (!m.saved) {
+        empty_set(r);
+        return;
+    }
+    if (m.keys && (m.was_marked || r->data_mended || !index_file_exists(s) || !index_matches(s))) {
+        if (!r->code) r->code = first_code();
+        next_step();
+        int rebuilt = set_rebuild_index(s, nullptr, nullptr, nullptr);
+        if (rebuilt == REBUILD_DUPLICATE) {
+            empty_set(r);
+            return;
+        }
+        if (rebuilt != REBUILD_DONE || !g_codes.empty()) {
+            r->outcome = REPAIR_FAILED;
+            if (!r->code) r->code = g_codes.empty() ? DBE_FILE_READ : first_code();
+            return;
+        }
+        r->index_rebuilt = true;
+    }
+    r->outcome = r->data_mended || r->index_rebuilt || r->was_changing ? REPAIR_MENDED : REPAIR_SOUND;
+}
+
+}  // namespace
+
+int db_repair(RepairReport* report) {
+    Database* db = db_current();
+    if (!db) return 1;
+    ErrorHook saved = get_error_hook();
+    set_error_hook(keep_error);
+    bool sound = true;
+    for (int s = 0; s < DB_MAX_SETS; ++s) {
+        if (!set_defined(s)) continue;
+        SetRepair r;
+        r.set_number = s;
+        repair_set(&r);
+        if (r.outcome == REPAIR_FAILED) sound = false;
+        report->sets.push_back(r);
+    }
+    next_step();
+    report->journals = txn_recover();
+    sound = sound && g_codes.empty();
+    if (sound) db_mark_clean(db);
+    g_codes.clear();
+    set_error_hook(saved);
+    report->clean = sound;
+    return sound ? 0 : 1;
+}
+
+const char* db_repair_outcome_text(int outcome) {
+    switch (outcome) {
+    case REPAIR_SOUND: return "sound";
+    case REPAIR_MENDED: return "mended";
+    case REPAIR_EMPTIED: return "emptied";
+    default: return "not repaired";
+    }
+}
