@@ -12,22 +12,25 @@
 
 namespace {
 
-// How this run found the dictionary's mark (Database::changes).
-enum { CHANGES_UNSEEN = 0, CHANGES_MARKED_HERE = 1, CHANGES_MARKED_BEFORE = 2 };
+// Whether this run has marked the dictionary (Database::changes).
+enum { CHANGES_UNSEEN = 0, CHANGES_MARKED_HERE = 1 };
 
 int read_dictionary_header(const Database* db, uint8_t* header) {
     return dos_seek(db->dict_handle, 0, DOS_SEEK_SET) == 0 &&
            dos_read(db->dict_handle, header, DB_DICT_HEADER_SIZE) == DB_DICT_HEADER_SIZE;
 }
 
-// Marks the dictionary "changing" once a run, unless it reads nonzero
-// already (a repair at work, or damage found): 1, or 0 after reporting.
-int mark_dictionary(Database* db) {
-    if (db->changes != CHANGES_UNSEEN) return 1;
-    int flag = db_dictionary_flag(db);
-    if (flag != DB_FLAG_CLEAN) {
-        db->changes = CHANGES_MARKED_BEFORE;
-        return 1;
+// Before a change to set s: marks the dictionary "changing" once a run. A
+// database that needs recovery (its flag read nonzero, or this run found
+// damage) takes no change but the repair's: 18 is reported against the set.
+// The repair keeps the flag as it is; it clears it itself. 1, or 0 after
+// reporting.
+int mark_dictionary(Database* db, int set_number) {
+    if (db->repairing) return 1;
+    if (db->changes == CHANGES_MARKED_HERE && !db->marked_corrupt) return 1;
+    if (db->marked_corrupt || db_dictionary_flag(db) != DB_FLAG_CLEAN) {
+        report_set_error(DBE_CORRUPT, set_number);
+        return 0;
     }
     if (!db_write_dictionary_flag(db, DB_FLAG_CHANGING)) {
         report_error(DBE_HEADER_WRITE, (std::string(db->name) + ".DB").c_str());
@@ -74,7 +77,7 @@ int db_write_dictionary_flag(Database* db, uint16_t flag) {
 int db_begin_change(SetControl* sc, int check_header) {
     Database* db = db_current();
     if (sc->change_marked || sc->sharing_mode > 0) return 1;
-    if (!mark_dictionary(db)) return 0;
+    if (!mark_dictionary(db, sc->set_number)) return 0;
     uint8_t header[DATA_HEADER_SIZE];
     if (!read_header(sc, header)) {
         report_set_error(DBE_HEADER_READ_SHORT, sc->set_number);
@@ -97,7 +100,7 @@ void db_set_marked(SetControl* sc) {
 
 int db_begin_new_set(SetControl* sc) {
     if (sc->sharing_mode > 0) return 1;
-    return mark_dictionary(db_current());
+    return mark_dictionary(db_current(), sc->set_number);
 }
 
 void db_end_change(SetControl* sc) {

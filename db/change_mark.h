@@ -43,8 +43,10 @@ int db_write_dictionary_flag(Database* db, uint16_t flag);
 // Called before the first change of a run to set sc (add, delete, update,
 // a new index): marks the dictionary, then the set's data file header, each
 // on the disk before anything else changes. With `check_header` the header
-// is checked on the way (data_header_check). Returns 1, or 0 after a report
-// (nothing has been written into the set then).
+// is checked on the way (data_header_check). A database that needs
+// recovery takes no change but a repair's (Database::repairing): 18 is
+// reported. Returns 1, or 0 after a report (nothing has been written into
+// the set then).
 int db_begin_change(SetControl* sc, int check_header);
 
 // Called before set_create replaces a set's data file: marks the

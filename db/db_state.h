@@ -136,6 +136,7 @@ struct Database {
     uint8_t changes = 0;
     uint8_t marked_corrupt = 0;
     int marked_sets = 0;               // sets whose mark this run has set
+    uint8_t repairing = 0;             // a repair or an index rebuild runs
     OpenLevel* levels = nullptr;
     // The transaction journal (db/journal.h): its handle while a
     // transaction runs, the sets journaled in shared mode, and the

@@ -211,16 +211,23 @@ int set_rebuild_index_replacing(int set_number, DataCheckRoutine check, RebuildP
         set_definition_free(definition);
         if (!resolved) return REBUILD_FAILED;
     }
+    // A rebuild is a repair: it runs in a database that needs recovery.
+    uint8_t was_repairing = db->repairing;
+    db->repairing = 1;
     db->rebuild_mode = 1;
     uint8_t* opened = set_open(set_number);
     db->rebuild_mode = 0;
-    if (!opened) return REBUILD_FAILED;
+    if (!opened) {
+        db->repairing = was_repairing;
+        return REBUILD_FAILED;
+    }
     r.sc = db->sets[set_number];
     r.progress = progress;
     int result = r.sc->key_count ? rebuild_open_set(r, check, key_pass) : REBUILD_DONE;
     // A rebuild that stopped has left an index without the set's records.
     if (result != REBUILD_DONE && r.sc->key_count) db_mark_corrupt();
     set_close(set_number);
+    db->repairing = was_repairing;
     return result;
 }
 

@@ -111,10 +111,12 @@ void empty_set(SetRepair* r) {
     if (!r->code) r->code = first_code();
 }
 
-void repair_set(SetRepair* r) {
+// Repairs one set; false for a private set, which is left alone.
+bool repair_set(SetRepair* r) {
     int s = r->set_number;
     next_step();
     DataMend m = repair_data_file(s);
+    if (m.private_set) return false;
     r->code = first_code();
     r->cut_bytes = m.cut_bytes;
     r->was_changing = m.was_marked;
@@ -122,7 +124,7 @@ void repair_set(SetRepair* r) {
     r->records = m.records;
     if (!m.saved) {
         empty_set(r);
-        return;
+        return true;
     }
     if (m.keys && (m.was_marked || r->data_mended || !index_file_exists(s) || !index_matches(s))) {
         if (!r->code) r->code = first_code();
@@ -130,16 +132,17 @@ void repair_set(SetRepair* r) {
         int rebuilt = set_rebuild_index(s, nullptr, nullptr, nullptr);
         if (rebuilt == REBUILD_DUPLICATE) {
             empty_set(r);
-            return;
+            return true;
         }
         if (rebuilt != REBUILD_DONE || !g_codes.empty()) {
             r->outcome = REPAIR_FAILED;
             if (!r->code) r->code = g_codes.empty() ? DBE_FILE_READ : first_code();
-            return;
+            return true;
         }
         r->index_rebuilt = true;
     }
     r->outcome = r->data_mended || r->index_rebuilt || r->was_changing ? REPAIR_MENDED : REPAIR_SOUND;
+    return true;
 }
 
 }  // namespace
@@ -149,12 +152,13 @@ int db_repair(RepairReport* report) {
     if (!db) return 1;
     ErrorHook saved = get_error_hook();
     set_error_hook(keep_error);
+    db->repairing = 1;
     bool sound = true;
     for (int s = 0; s < DB_MAX_SETS; ++s) {
         if (!set_defined(s)) continue;
         SetRepair r;
         r.set_number = s;
-        repair_set(&r);
+        if (!repair_set(&r)) continue;
         if (r.outcome == REPAIR_FAILED) sound = false;
         report->sets.push_back(r);
     }
@@ -163,6 +167,7 @@ int db_repair(RepairReport* report) {
     sound = sound && g_codes.empty();
     if (sound) db_mark_clean(db);
     g_codes.clear();
+    db->repairing = 0;
     set_error_hook(saved);
     report->clean = sound;
     return sound ? 0 : 1;

@@ -1,7 +1,8 @@
 // The repair of a database that needs recovery (db_open answered 18): a
 // program killed while it changed sets, or damage found in a set's files.
 //
-// Every set the dictionary defines is gone through in number order:
+// Every set the dictionary defines is gone through in number order (but
+// private sets, whose files live only while they are open):
 //   1. The data file is checked slot by slot and mended where that keeps
 //      its records: a torn last record is cut, a slot whose status word is
 //      neither live nor free is taken as live, the free chain and the live
@@ -40,7 +41,7 @@ struct SetRepair {
 };
 
 struct RepairReport {
-    std::vector<SetRepair> sets;  // every defined set, in number order
+    std::vector<SetRepair> sets;  // every defined set but the private ones, in number order
     int journals = 0;             // leftover journals undone
     bool clean = false;           // every set passed: the flag is cleared
 };

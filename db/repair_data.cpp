@@ -138,9 +138,10 @@ DataMend repair_data_file(int set_number) {
     m.sc = set_definition_load(set_number);
     if (!m.sc) return m.result;
     m.result.keys = m.sc->key_count;
+    m.result.private_set = (m.sc->flags & SET_FLAG_PRIVATE) != 0;
     char path[DB_PATH_MAX + 1];
-    int priv = (m.sc->flags & SET_FLAG_PRIVATE) ? 1 : 0;
-    if (db_set_file_path(path, sizeof path, set_number, priv, DB_EXT_DATA) && dos_get_attr(path) >= 0)
+    if (!m.result.private_set && db_set_file_path(path, sizeof path, set_number, 0, DB_EXT_DATA) &&
+        dos_get_attr(path) >= 0)
         m.sc->handle = db_file_open(path, m.sc->sharing_mode);
     if (m.sc->handle >= 0) {
         m.result.saved = mend(m) != 0;

@@ -10,6 +10,7 @@ struct DataMend {
     uint32_t records = 0;      // live records
     uint32_t cut_bytes = 0;    // bytes of a torn last record cut off
     int keys = 0;              // the set's number of keys
+    bool private_set = false;  // a private set: its files live only while it is open
 };
 
 // Loads set s's definition and mends its data file without the checks of
@@ -18,7 +19,8 @@ struct DataMend {
 // runs exactly through the free slots and the header counts the live ones,
 // both are made anew from the slots. The set's change mark is cleared for a
 // set without keys (for one with keys the rebuild clears it). The set is
-// not loaded afterwards. `saved` is false when the file is missing,
+// not loaded afterwards. A private set is left alone. `saved` is false when
+// the file is missing,
 // unreadable or shorter than its header: nothing could be kept then.
 // Errors go to the installed hook.
 DataMend repair_data_file(int set_number);
