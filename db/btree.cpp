@@ -67,9 +67,7 @@ int btree_key_equal(const uint8_t* x, const uint8_t* y) {
 
 static int page_in_file(uint16_t page) { return page >= 1 && page < index_next_page(g_work.ix); }
 
-// Compares two entries in the trees' order: key bytes, then for a
-// duplicates key the record position.
-static int entry_order(const uint8_t* x, const uint8_t* y) {
+int btree_entry_order(const uint8_t* x, const uint8_t* y) {
     const BtreeWork& w = g_work;
     int c = std::memcmp(x + EN_KEY, y + EN_KEY, w.key_length);
     if (c != 0 || !w.duplicates) return c;
@@ -86,7 +84,7 @@ static int entries_sound(uint16_t page, const uint8_t* buf) {
     int n = get16(buf + PG_COUNT);
     bool leaf = get16(buf + PG_LEVEL) == 0;
     for (int i = 1; i < n; ++i) {
-        int c = entry_order(page_entry(buf, i - 1, w.entry_size), page_entry(buf, i, w.entry_size));
+        int c = btree_entry_order(page_entry(buf, i - 1, w.entry_size), page_entry(buf, i, w.entry_size));
         if (c > 0 || (c == 0 && leaf)) return 0;
     }
     for (int i = 0; !leaf && i <= n; ++i) {

@@ -91,6 +91,17 @@ int btree_delete(int set_between);
 // Compares the key bytes of two entries.
 int btree_key_equal(const uint8_t* x, const uint8_t* y);
 
+// Compares two entries in the trees' order (-1, 0, 1): key bytes, then for
+// a duplicates key the record position.
+int btree_entry_order(const uint8_t* x, const uint8_t* y);
+
+// Checks the whole tree of key k of ix: every page reached from the root
+// once, at its level, its entries in order and within the bounds its
+// parent's separators set, and the leaves the descent reaches, in its
+// order, the same as the chain of leaf links from the first leaf to the
+// last. Returns 1 when sound, 0 after reporting the file as damaged.
+int btree_check_key(IndexControl* ix, int k);
+
 // Positions the current entry after a search (result of btree_search in
 // `match`), with mode +1 (on the result) or -1 (only on an exact match,
 // else between entries at the result). Returns the find result 0..3, or -1

@@ -89,8 +89,8 @@ bool index_matches(int set_number) {
         sc->index = index_select_key(sc->index, k);
         std::vector<std::string> expected;
         int in_file = k - sc->index->first_key;
-        matches = expected_entries(sc, sc->index, in_file, &expected) && walked_entries(sc, k) == expected &&
-                  g_codes.empty();
+        matches = btree_check_key(sc->index, in_file) && expected_entries(sc, sc->index, in_file, &expected) &&
+                  walked_entries(sc, k) == expected && g_codes.empty();
     }
     set_close(set_number);
     return matches && g_codes.empty();

@@ -119,13 +119,21 @@ void config_defaults(uint8_t* r, int length, const char* dir) {
 
 void reset_suite_data() {
     for (int set : kResetOrder) empty_set(set);
+    config_record_ensure();
+}
+
+int config_record_ensure() {
     uint8_t* r = set_open(SET_CONFIG);
-    if (!r) return;
-    rec_clear(SET_CONFIG);
-    locate_suite_dir(suite_dir);
-    config_defaults(r, set_record_length(SET_CONFIG), suite_dir);
-    rec_add(SET_CONFIG);
+    if (!r) return 0;
+    int added = 0;
+    if (!rec_first(SET_CONFIG)) {
+        rec_clear(SET_CONFIG);
+        locate_suite_dir(suite_dir);
+        config_defaults(r, set_record_length(SET_CONFIG), suite_dir);
+        added = rec_add(SET_CONFIG);
+    }
     set_close(SET_CONFIG);
+    return added;
 }
 
 void store_config_slot(int slot, int32_t value) {

@@ -50,6 +50,10 @@ void empty_set(int set);
 // suite directory afresh for the prompt default "@<suite dir>PROMPT.ANS".
 void reset_suite_data();
 
+// Adds the configuration record holding the defaults when set 0 has none
+// (its data file lost it). Returns 1 when it added one, else 0.
+int config_record_ensure();
+
 // Fills `record` (the set 0 record length in bytes, zeroed by the caller)
 // with the defaults of the configuration record; `dir` is the suite
 // directory for the prompt default.

@@ -6,6 +6,7 @@
 #include "programs/zav/data_commands.h"
 #include "programs/zav/replace_command.h"
 #include "programs/zav/doc_commands.h"
+#include "programs/zav/repair_command.h"
 #include "programs/zav/search_command.h"
 
 namespace {
@@ -73,6 +74,12 @@ const ZavCommandDef kZavCommands[] = {
      "record field by field, any other set record by\n"
      "record",
      zav_run_show, "one set number from 0 to 63"},
+    {"repair", "", 0, 0, "repair",
+     "check every set of the database and repair what\n"
+     "can be repaired, keeping the results of completed\n"
+     "searches; any command does this by itself after\n"
+     "one was killed",
+     zav_run_repair, ""},
     {"help", "", 0, 0, "help, --help", "print this text", run_help, ""},
     {nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr},
 };

@@ -12,6 +12,7 @@
 #include "platform/host_fs.h"
 #include "programs/zav/db_errors.h"
 #include "programs/zav/launch_defaults.h"
+#include "programs/zav/repair_command.h"
 #include "programs/zav/result_keep.h"
 #include "shell/suite_files.h"
 
@@ -22,7 +23,6 @@ namespace {
 enum { DB_DIRECTORY_MAX = 66 };   // the database layer keeps 66 characters
 
 const char kDictionary[] = "ZAV.DB";
-const char kConfigData[] = "ZAV00.DAT";   // data file of set 0
 
 // The entry of `dir` that the DOS layer finds for `name` (an exact name
 // first, else a case-insensitive match), or "" when there is none.
@@ -133,19 +133,28 @@ int zav_init(const std::string& data_dir, std::string* message) {
     return 0;
 }
 
-int zav_db_open(const std::string& data_dir, std::string* message) {
-    if (find_entry(data_dir, kDictionary).empty() || find_entry(data_dir, kConfigData).empty()) {
-        if (zav_init(data_dir, message)) return 1;
-    }
+int zav_db_open_as_found(const std::string& data_dir, int* open_code, std::string* message) {
+    if (find_entry(data_dir, kDictionary).empty() && zav_init(data_dir, message)) return 1;
     std::string dos;
     if (zav_dos_dir(data_dir, &dos, message)) return 1;
     int rc = open_db(dos);
-    if (rc != 0) {
+    *open_code = rc;
+    if (rc != 0 && rc != DBE_CORRUPT) {
         *message = std::string("cannot open the database in ") + data_dir + ": " + db_format_error(rc, kDictionary) +
                    " (zav init makes a fresh database; it deletes all results)";
-        if (rc == DBE_CORRUPT) db_close();
         return 1;
     }
+    return 0;
+}
+
+int zav_db_open(const std::string& data_dir, std::string* message) {
+    int rc = 0;
+    if (zav_db_open_as_found(data_dir, &rc, message)) return 1;
+    // A database left by a killed command, or found damaged, is repaired
+    // before it is used.
+    std::string reason = zav_repair_reason(data_dir, rc);
+    if (!reason.empty() && zav_repair_database(reason, message)) return 1;
+    zav_config_record_check();
     if (zav_keep_finish(data_dir, message)) {
         zav_db_close();
         return 1;

@@ -26,10 +26,19 @@ int zav_dos_dir(const std::string& host_dir, std::string* dos_dir, std::string* 
 int zav_init(const std::string& data_dir, std::string* message);
 
 // Opens the database of the data directory, running zav_init first when
-// the directory has no database yet, and finishing a clean-up of old
-// results that an interrupted command left. Database errors from then on
-// end zav with a message on standard error and status 1. Returns 0 with
-// the database open, or 1 with a message.
+// the directory has no dictionary yet, with zav's error hook; the database
+// stays open when db_open answered 0 or 18 (recovery required), whose code
+// *open_code gets. Returns 0, or 1 with a message (not open).
+int zav_db_open_as_found(const std::string& data_dir, int* open_code, std::string* message);
+
+// Opens the database of the data directory as zav_db_open_as_found, then
+// repairs it when it needs that (a command ended without closing it,
+// damage was found, its configuration data is missing: zav_repair_database
+// says so on standard error), gives the configuration record its defaults
+// when it is missing, and finishes a clean-up of old results that an
+// interrupted command left. Database errors from then on end zav with a
+// message on standard error and status 1. Returns 0 with the database open,
+// or 1 with a message.
 int zav_db_open(const std::string& data_dir, std::string* message);
 
 // Closes the database that zav_db_open opened.

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "db/change_mark.h"
 #include "db/db.h"
+#include "db/db_state.h"
 #include "programs/zav/command_line.h"
 #include "programs/zav/result_keep.h"
 #include "screen/error_hook.h"
@@ -61,6 +63,10 @@ std::string zav_module_advice(const std::string& message) {
 
 std::string zav_db_error_text(int code, const char* file) {
     std::string text = db_format_error(code, file);
+    // Damage found now has marked the database: the next command repairs it.
+    bool marked = db_current() && db_dictionary_flag(db_current()) == DB_FLAG_CORRUPT;
+    if (marked && code != DBE_CORRUPT && code != DBE_CORRUPT_DENIED)
+        return text + " (the database is marked for repair: the next zav command repairs it, as zav repair does)";
     switch (code) {
     case DBE_CORRUPT:
     case DBE_CORRUPT_DENIED:

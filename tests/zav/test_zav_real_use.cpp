@@ -66,26 +66,36 @@ TEST_F(ZavRun, KeptResultsStayBoundedAndTheNewestAreShown) {
 TEST_F(ZavRun, InitMakesAWorkingDatabaseWhateverTheDirectoryHolds) {
     write("a.c", "int alpha;\n");
     const std::string hit = "a.c:1:int alpha;\n";
+    // A database that the repair brings back needs no init: the command
+    // repairs it first, saying so, and goes on; a dictionary that cannot be
+    // read needs zav init.
     struct Damage {
         const char* what;
         void (*apply)(const fs::path& data);
+        bool repaired;
+        bool marked_for_repair;   // found by the command, repaired by the next
     } damages[] = {
         {"marked corrupt",
          [](const fs::path& d) {
              std::fstream f(d / "ZAV.DB", std::ios::in | std::ios::out | std::ios::binary);
              f.seekp(10);
              f.put('\x01');
-         }},
-        {"dictionary cut to 100 bytes", [](const fs::path& d) { fs::resize_file(d / "ZAV.DB", 100); }},
-        {"dictionary of garbage", [](const fs::path& d) { std::ofstream(d / "ZAV.DB") << std::string(3000, 'x'); }},
-        {"data file of set 3 cut short", [](const fs::path& d) { fs::resize_file(d / "ZAV03.DAT", 7); }},
+         },
+         true, false},
+        {"dictionary cut to 100 bytes", [](const fs::path& d) { fs::resize_file(d / "ZAV.DB", 100); }, false,
+         false},
+        {"dictionary of garbage", [](const fs::path& d) { std::ofstream(d / "ZAV.DB") << std::string(3000, 'x'); },
+         false, false},
+        {"data file of set 3 cut short", [](const fs::path& d) { fs::resize_file(d / "ZAV03.DAT", 7); }, false,
+         true},
     };
     for (const Damage& d : damages) {
         ASSERT_EQ(zav({"find", "alpha", "a.c"}).status, 0) << d.what;
         d.apply(data_);
         ZavResult broken = zav({"find", "alpha", "a.c"});
-        EXPECT_EQ(broken.status, 1) << d.what;
-        EXPECT_TRUE(contains(broken.err, "zav: ")) << d.what << broken.err;
+        EXPECT_EQ(broken.status, d.repaired ? 0 : 1) << d.what << broken.err;
+        EXPECT_TRUE(contains(broken.err, d.repaired ? "repairing it" : "zav: ")) << d.what << broken.err;
+        EXPECT_EQ(contains(broken.err, "zav repair"), d.marked_for_repair) << d.what << broken.err;
         EXPECT_FALSE(contains(broken.out, "ERROR")) << d.what << broken.out;
         ZavResult init = zav({"init"});
         EXPECT_EQ(init.status, 0) << d.what << init.err;
@@ -97,8 +107,10 @@ TEST_F(ZavRun, InitMakesAWorkingDatabaseWhateverTheDirectoryHolds) {
 
 TEST_F(ZavRun, AFullIndexIsReportedOnceAndTheWayOutWorks) {
     write("a.c", "int alpha;\n");
-    ASSERT_EQ(zav({"find", "alpha", "a.c"}).status, 0);
-    // The index's next page at the limit: the next page it needs is refused.
+    // No search kept yet, so that nothing is rewritten before the search.
+    ASSERT_EQ(zav({"init"}).status, 0);
+    // The index's next page at the limit (the file as long as its pages):
+    // the next page it needs is refused.
     auto set_next_page = [&](unsigned page) {
         std::fstream f(data_ / "ZAV03.IDX", std::ios::in | std::ios::out | std::ios::binary);
         f.seekp(14);
@@ -106,6 +118,7 @@ TEST_F(ZavRun, AFullIndexIsReportedOnceAndTheWayOutWorks) {
         f.put(static_cast<char>(page >> 8));
     };
     set_next_page(32767);
+    fs::resize_file(data_ / "ZAV03.IDX", 32767 * 1024);
     std::string text;
     for (int i = 0; i < 3000; ++i) text += "int alpha;\n";
     write("b.c", text);

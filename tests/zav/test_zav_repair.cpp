@@ -1,0 +1,269 @@
+// Damaged and torn databases through zav: every damage is reported, never
+// used in silence; the next command (or zav repair) repairs it and keeps the
+// results of completed searches; and srcfind killed at any moment of a
+// large search leaves a database that the next command brings back.
+#include <signal.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "tests/db/db_files_reader.h"
+#include "tests/zav/zav_fixture.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint32_t kHitLength = 910;   // set 3
+constexpr uint32_t kConfigLength = 3296;
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The lines of `zav show 3`, by result tag.
+std::map<int, std::vector<std::string>> by_tag(const std::string& shown) {
+    std::map<int, std::vector<std::string>> out;
+    std::istringstream in(shown);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("tag=", 0) == 0) out[std::atoi(line.c_str() + 4)].push_back(line);
+    return out;
+}
+
+Bytes read(const fs::path& p) { return db_files::read_file(p.string()); }
+void put(const fs::path& p, const Bytes& b) { std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size())); }
+void set16(Bytes& b, size_t at, uint32_t v) {
+    b[at] = static_cast<uint8_t>(v);
+    b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+void set32(Bytes& b, size_t at, uint32_t v) {
+    set16(b, at, v & 0xFFFF);
+    set16(b, at + 2, v >> 16);
+}
+
+// The leaves of key k, first to last, and its root.
+std::vector<uint16_t> leaves(const Bytes& ix, int k) {
+    std::vector<uint16_t> out;
+    for (uint16_t p = db_files::keys_of(ix)[k].first_leaf; p && out.size() < 1000; p = db_files::u16(ix, p * 1024u + 6))
+        out.push_back(p);
+    return out;
+}
+uint16_t root(const Bytes& ix, int k) {
+    size_t d = 16;
+    for (int i = 0; i < k; ++i) d += ix[d] + 4 * ix[d + 1];
+    return static_cast<uint16_t>(db_files::u16(ix, d + 6));
+}
+
+struct Damage {
+    const char* name;
+    const char* file;
+    void (*apply)(const fs::path& file);
+    int lost;   // records of the first search the damage destroys
+};
+
+const Damage kDamages[] = {
+    {"leaf chain in a loop", "ZAV03.IDX",
+     [](const fs::path& f) {
+         Bytes b = read(f);
+         std::vector<uint16_t> l = leaves(b, 0);
+         set16(b, l[1] * 1024u + 6, l[0]);
+         put(f, b);
+     },
+     0},
+    {"page that is its own child", "ZAV03.IDX",
+     [](const fs::path& f) {
+         Bytes b = read(f);
+         uint16_t r = root(b, 0);
+         set16(b, r * 1024u + 8, r);
+         put(f, b);
+     },
+     0},
+    {"zeroed page", "ZAV03.IDX",
+     [](const fs::path& f) {
+         Bytes b = read(f);
+         std::fill_n(b.begin() + leaves(b, 0)[1] * 1024, 1024, 0);
+         put(f, b);
+     },
+     0},
+    {"random overwrite", "ZAV03.IDX",
+     [](const fs::path& f) {
+         Bytes b = read(f);
+         uint32_t seed = 11;
+         size_t at = leaves(b, 0)[0] * 1024u + 40;
+         for (int i = 0; i < 300; ++i) b[at + i] = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+         put(f, b);
+     },
+     0},
+    {"header zeroed", "ZAV03.DAT",
+     [](const fs::path& f) {
+         Bytes b = read(f);
+         std::fill_n(b.begin(), 16, 0);
+         put(f, b);
+     },
+     0},
+    {"live count 7FFFFFFFh", "ZAV03.DAT",
+     [](const fs::path& f) {
+         Bytes b = read(f);
+         set32(b, 6, 0x7FFFFFFF);
+         put(f, b);
+     },
+     0},
+    {"bad status word", "ZAV03.DAT",
+     [](const fs::path& f) {
+         Bytes b = read(f);
+         set16(b, 16 + 10 * kHitLength, 0x1234);
+         put(f, b);
+     },
+     0},
+    {"data file cut short", "ZAV03.DAT", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 7); }, 1},
+    {"configuration cut to 0 bytes", "ZAV00.DAT", [](const fs::path& f) { fs::resize_file(f, 0); }, 0},
+    {"configuration cut to 16 bytes", "ZAV00.DAT", [](const fs::path& f) { fs::resize_file(f, 16); }, 0},
+    {"configuration record deleted", "ZAV00.DAT",
+     [](const fs::path& f) {
+         Bytes b = read(f);
+         set32(b, 2, 16);     // the free chain: the record's slot
+         set32(b, 6, 0);      // no live record
+         set16(b, 16, 0xFFFF);
+         set32(b, 18, 0);
+         put(f, b);
+     },
+     0},
+    {"configuration missing", "ZAV00.DAT", [](const fs::path& f) { fs::remove(f); }, 0},
+};
+
+class ZavRepair : public ZavRun, public ::testing::WithParamInterface<Damage> {
+protected:
+    // Both files of set 3 agree, by a reader that knows only their format.
+    void expect_set3_sound(const std::string& when) {
+        EXPECT_EQ(db_files::check_set((data_ / "ZAV03.DAT").string(), (data_ / "ZAV03.IDX").string(), kHitLength),
+                  "")
+            << when;
+    }
+};
+
+// Damage is reported by the first command that reads the damaged part
+// (`zav show 3` reads the whole set in key 0 order and set 0; a search
+// also descends the trees): the command either repairs it first, saying
+// so, and goes on, or it stops with status 1, and then zav repairs it at
+// once when srcfind found it, else the next command does, as the message
+// says. A command that meets no damage prints what it should. Afterwards
+// the records of the search made before the damage are all kept (but what
+// the damage itself destroyed), and zav repair finds the database sound.
+TEST_P(ZavRepair, DamageIsReportedAndTheNextCommandRepairsIt) {
+    const Damage& d = GetParam();
+    std::string lines;
+    for (int i = 0; i < 100; ++i) lines += "int alpha;\n";
+    write("a.c", lines);
+    write("b.c", "int alpha;\n");
+    ASSERT_EQ(zav({"find", "alpha", "a.c"}).status, 0);
+    std::vector<std::string> first = by_tag(zav({"show", "3"}).out)[1];
+    ASSERT_EQ(first.size(), 104u);
+    std::vector<std::string> expected(first.begin(), first.end() - d.lost);
+
+    d.apply(data_ / d.file);
+    bool reported = false;
+    for (const char* command : {"show", "find"}) {
+        bool show = std::string(command) == "show";
+        ZavResult r = show ? zav({"show", "3"}) : zav({"find", "alpha", "b.c"});
+        bool repairing = contains(r.err, "repairing it") || contains(r.err, "defaults again");
+        if (r.status != 0) {
+            EXPECT_EQ(r.status, 1) << command << r.err;
+            EXPECT_TRUE(repairing || contains(r.err, "the next zav command repairs it")) << command << r.err;
+            reported = true;
+            break;
+        }
+        if (repairing) {
+            reported = true;
+            break;
+        }
+        EXPECT_EQ(r.err, "") << command;
+        if (show) {
+            EXPECT_EQ(by_tag(r.out)[1], expected) << "a damaged set shown in silence";
+        } else {
+            EXPECT_EQ(r.out.substr(0, 17), "b.c:1:int alpha;\n") << r.out;
+        }
+    }
+    EXPECT_TRUE(reported) << "the damage was never reported";
+    ZavResult next = zav({"find", "alpha", "b.c"});
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_EQ(next.out.substr(0, 17), "b.c:1:int alpha;\n") << next.out << next.err;
+    expect_set3_sound(d.name);
+
+    EXPECT_EQ(by_tag(zav({"show", "3"}).out)[1], expected);
+    ZavResult config = zav({"show", "0"});
+    EXPECT_TRUE(contains(config.out, "result_tag = ")) << config.out;
+    ZavResult repair = zav({"repair"});
+    EXPECT_EQ(repair.status, 0) << repair.err;
+    EXPECT_TRUE(contains(repair.out, "is sound")) << repair.out;
+    EXPECT_EQ(repair.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ZavRepair, ::testing::ValuesIn(kDamages),
+                         [](const ::testing::TestParamInfo<Damage>& p) {
+                             std::string n;
+                             for (const char* c = p.param.name; *c; ++c) n += std::isalnum(uint8_t(*c)) ? *c : '_';
+                             return n;
+                         });
+
+// srcfind's pid once zav has started it, or 0.
+pid_t child_of(pid_t zav) {
+    for (int i = 0; i < 4000; ++i) {
+        std::ifstream in("/proc/" + std::to_string(zav) + "/task/" + std::to_string(zav) + "/children");
+        pid_t child = 0;
+        if (in >> child) return child;
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
+    }
+    return 0;
+}
+
+// Whether a process runs still (not ended, not a zombie).
+bool running(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string skip, state;
+    return in >> skip >> skip >> state && state != "Z";
+}
+
+// srcfind killed by SIGKILL at moments spread over a large search, from a
+// few milliseconds in to its end. After each kill the next command works,
+// the files of set 3 agree with each other by a reader of their format,
+// and the search completed before the killed one is there line for line.
+TEST_F(ZavRepair, ASearchKilledAtAnyMomentCostsNoCompletedResults) {
+    std::string big;
+    for (int i = 0; i < 8000; ++i) big += "int alpha; /* line " + std::to_string(i) + " */\n";
+    write("big.c", big);
+    write("small.c", "int alpha;\nalpha();\n");
+    const std::vector<std::string> env = {"ZAV_KEEP=3"};
+    // How long srcfind takes for the whole search.
+    pid_t pid = start({"find", "alpha", "big.c"}, env, "", "k");
+    pid_t child = child_of(pid);
+    auto started = std::chrono::steady_clock::now();
+    while (child > 0 && running(child)) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    double whole_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_EQ(finish(pid, "k").status, 0);
+    ZavResult small = zav({"find", "alpha", "small.c"}, env);
+    ASSERT_EQ(small.status, 0) << small.err;
+    std::map<int, std::vector<std::string>> shown = by_tag(zav({"show", "3"}, env).out);
+
+    const int kKills = 32;
+    int in_flight = 0;
+    for (int i = 0; i < kKills; ++i) {
+        const auto [done_tag, done_lines] = *shown.rbegin();   // the search completed last
+        double at_s = 0.002 + whole_s * i / (kKills - 1);
+        pid = start({"find", "alpha", "big.c"}, env, "", "k");
+        child = child_of(pid);
+        std::this_thread::sleep_for(std::chrono::duration<double>(at_s));
+        if (child > 0 && running(child) && kill(child, SIGKILL) == 0) ++in_flight;
+        finish(pid, "k");
+
+        std::string when = "kill at " + std::to_string(at_s) + " s";
+        ZavResult next = zav({"find", "alpha", "small.c"}, env);
+        ASSERT_EQ(next.status, 0) << when << ": " << next.err;
+        EXPECT_EQ(next.out.substr(0, 19), "small.c:1:int alpha") << when << next.out;
+        expect_set3_sound(when);
+        shown = by_tag(zav({"show", "3"}, env).out);
+        EXPECT_EQ(shown[done_tag], done_lines) << when;
+    }
+    // Most moments fall inside the search.
+    EXPECT_GE(in_flight, kKills * 2 / 3);
+}
+
+}  // namespace
