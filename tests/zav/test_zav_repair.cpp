@@ -222,39 +222,45 @@ bool running(pid_t pid) {
     return in >> skip >> skip >> state && state != "Z";
 }
 
-// srcfind killed by SIGKILL at moments spread over a large search, from a
-// few milliseconds in to its end. After each kill the next command works,
-// the files of set 3 agree with each other by a reader of their format,
-// and the search completed before the killed one is there line for line.
+std::uintmax_t size_of(const fs::path& p) {
+    std::error_code ec;
+    std::uintmax_t n = fs::file_size(p, ec);
+    return ec ? 0 : n;
+}
+
+// srcfind killed by SIGKILL at moments spread over a large search, from its
+// start to its end: moment i comes when the data file of set 3 has grown by
+// i / 32 of what the whole search writes (the disk buffers hand it to the
+// host 128 KiB at a time), so that the moments follow the search however
+// fast the machine runs. After each kill the next command works, the files
+// of set 3 agree with each other by a reader of their format, and the
+// search completed before the killed one is there line for line.
 TEST_F(ZavRepair, ASearchKilledAtAnyMomentCostsNoCompletedResults) {
     std::string big;
     for (int i = 0; i < 8000; ++i) big += "int alpha; /* line " + std::to_string(i) + " */\n";
     write("big.c", big);
     write("small.c", "int alpha;\nalpha();\n");
     const std::vector<std::string> env = {"ZAV_KEEP=3"};
-    // How long srcfind takes for the whole search.
-    pid_t pid = start({"find", "alpha", "big.c"}, env, "", "k");
-    pid_t child = child_of(pid);
-    auto started = std::chrono::steady_clock::now();
-    while (child > 0 && running(child)) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    double whole_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    ASSERT_EQ(finish(pid, "k").status, 0);
+    const fs::path hits = data_ / "ZAV03.DAT";
+    ASSERT_EQ(zav({"find", "alpha", "big.c"}, env).status, 0);
     ZavResult small = zav({"find", "alpha", "small.c"}, env);
     ASSERT_EQ(small.status, 0) << small.err;
     std::map<int, std::vector<std::string>> shown = by_tag(zav({"show", "3"}, env).out);
+    const std::uintmax_t growth = shown.begin()->second.size() * kHitLength;   // the large search
 
     const int kKills = 32;
     int in_flight = 0;
     for (int i = 0; i < kKills; ++i) {
         const auto [done_tag, done_lines] = *shown.rbegin();   // the search completed last
-        double at_s = 0.002 + whole_s * i / (kKills - 1);
-        pid = start({"find", "alpha", "big.c"}, env, "", "k");
-        child = child_of(pid);
-        std::this_thread::sleep_for(std::chrono::duration<double>(at_s));
+        pid_t pid = start({"find", "alpha", "big.c"}, env, "", "k");
+        pid_t child = child_of(pid);
+        std::uintmax_t from = size_of(hits), target = from + growth * i / kKills;
+        while (child > 0 && running(child) && size_of(hits) < target)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         if (child > 0 && running(child) && kill(child, SIGKILL) == 0) ++in_flight;
         finish(pid, "k");
 
-        std::string when = "kill at " + std::to_string(at_s) + " s";
+        std::string when = "kill " + std::to_string(i) + " at " + std::to_string(size_of(hits) - from) + " bytes";
         ZavResult next = zav({"find", "alpha", "small.c"}, env);
         ASSERT_EQ(next.status, 0) << when << ": " << next.err;
         EXPECT_EQ(next.out.substr(0, 19), "small.c:1:int alpha") << when << next.out;
@@ -262,8 +268,7 @@ TEST_F(ZavRepair, ASearchKilledAtAnyMomentCostsNoCompletedResults) {
         shown = by_tag(zav({"show", "3"}, env).out);
         EXPECT_EQ(shown[done_tag], done_lines) << when;
     }
-    // Most moments fall inside the search.
-    EXPECT_GE(in_flight, kKills * 2 / 3);
+    EXPECT_GE(in_flight, kKills - 2);
 }
 
 }  // namespace
