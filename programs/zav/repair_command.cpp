@@ -12,6 +12,7 @@
 #include "programs/zav/command_line.h"
 #include "programs/zav/data_dir.h"
 #include "programs/zav/db_errors.h"
+#include "programs/zav/launch_defaults.h"
 #include "programs/zav/places.h"
 #include "shell/suite_files.h"
 
@@ -82,7 +83,9 @@ int zav_repair_database(const std::string& reason, std::string* message) {
 }
 
 void zav_config_record_check() {
-    if (config_record_ensure()) say("the configuration record was missing: it has its defaults again");
+    if (!config_record_ensure()) return;
+    zav_launch_defaults();  // as zav init leaves them
+    say("the configuration record was missing: it has its defaults again");
 }
 
 int zav_run_repair(const ZavArgs&) {
