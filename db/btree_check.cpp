@@ -14,14 +14,15 @@ struct Bound {
 };
 
 struct TreeCheck {
-    std::vector<uint8_t> seen;       // one flag per page of the file
-    std::vector<uint16_t> leaves;    // in the order the descent meets them
+    std::vector<uint8_t> seen;     // one flag per page of the file
+    std::vector<uint16_t> leaves;  // in the order the descent meets them
     bool sound = true;
 };
 
 // Entry e lies within (lo, hi].
 bool within(const uint8_t* e, const Bound& lo, const Bound& hi) {
-    return (!lo.set || btree_entry_order(e, lo.entry) > 0) && (!hi.set || btree_entry_order(e, hi.entry) <= 0);
+    return (!lo.set || btree_entry_order(e, lo.entry) > 0) &&
+           (!hi.set || btree_entry_order(e, hi.entry) <= 0);
 }
 
 void visit(TreeCheck& c, uint16_t page, int level, const Bound& lo, const Bound& hi) {

@@ -30,7 +30,7 @@ enum {
     DB_FLAG_CLEAN = 0,
     DB_FLAG_CORRUPT = 1,
     DB_FLAG_CHANGING = 2,
-    DATA_CHANGE_MARK = 10,   // offset of the set's mark in its data file header
+    DATA_CHANGE_MARK = 10,  // offset of the set's mark in its data file header
 };
 
 // The dictionary's flag word, or -1 when the header cannot be read.

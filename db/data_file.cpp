@@ -43,9 +43,7 @@ int write_header(const SetControl* sc, const uint8_t* header) {
 }
 
 // Commits the file in shared and commit modes: 1, or 0 when it failed.
-int commit_if_shared(const SetControl* sc) {
-    return sc->sharing_mode == 0 || dos_commit(sc->handle) == 0;
-}
+int commit_if_shared(const SetControl* sc) { return sc->sharing_mode == 0 || dos_commit(sc->handle) == 0; }
 
 // Releases the lock, then reports: every failure path of a change.
 void fail(SetControl* sc, int code) {
@@ -103,7 +101,8 @@ int data_open_check(SetControl* sc) {
     int32_t length = length_of(sc);
     uint32_t head = le32(header + DATA_FREE_HEAD);
     uint16_t status = 0;
-    if (head && slot_in_file(sc, head, length) && (!read_status(sc, head, &status) || status != DATA_STATUS_FREE))
+    if (head && slot_in_file(sc, head, length) &&
+        (!read_status(sc, head, &status) || status != DATA_STATUS_FREE))
         return DBE_FREE_CHAIN;
     return data_header_check(sc, header, length);
 }
@@ -271,8 +270,7 @@ int rec_update(int set_number) {
         return result == 2 ? 1 : 0;
     }
     put_le16(sc->buffer, DATA_STATUS_LIVE);
-    if (!seek_to(sc, position) || !write_exact(sc, sc->buffer, sc->record_length) ||
-        !commit_if_shared(sc)) {
+    if (!seek_to(sc, position) || !write_exact(sc, sc->buffer, sc->record_length) || !commit_if_shared(sc)) {
         fail(sc, DBE_RECORD_WRITE);
         return 0;
     }
@@ -342,15 +340,14 @@ int data_move(SetControl* sc, int step) {
     int32_t reclen = sc->record_length;
     int direction = 1;
     switch (step) {
-    case 1:
-        sc->position = DATA_HEADER_SIZE;
-        break;
+    case 1: sc->position = DATA_HEADER_SIZE; break;
     case 2:
         if (sc->position > 0x7FFFFFFF) {
             sc->position = 0;
             return 0;
         }
-        sc->position = sc->position ? sc->position + static_cast<uint32_t>(reclen) : uint32_t{DATA_HEADER_SIZE};
+        sc->position =
+            sc->position ? sc->position + static_cast<uint32_t>(reclen) : uint32_t{DATA_HEADER_SIZE};
         break;
     case 3:
         sc->position = length - reclen < 0 ? 0 : static_cast<uint32_t>(length - reclen);
@@ -362,9 +359,7 @@ int data_move(SetControl* sc, int step) {
         direction = -1;
         break;
     }
-    default:
-        direction = 0;
-        break;
+    default: direction = 0; break;
     }
     return data_read_step(sc, direction);
 }

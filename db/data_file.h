@@ -24,7 +24,7 @@ enum {
     DATA_HEADER_SIZE = 16,
     DATA_FREE_HEAD = 2,
     DATA_LIVE_COUNT = 6,
-    DATA_FREE_LINK = 2,          // in a free slot
+    DATA_FREE_LINK = 2,  // in a free slot
     DATA_STATUS_LIVE = 0,
     DATA_STATUS_FREE = 0xFFFF,
 };

@@ -11,8 +11,8 @@
 #include "db/db_error.h"
 #include "db/db_state.h"
 #include "db/fields.h"
-#include "db/journal.h"
 #include "db/file_names.h"
+#include "db/journal.h"
 #include "db/set_open.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_env.h"
@@ -57,9 +57,7 @@ int path_drive(const std::string& path) {
     return drive_current();
 }
 
-std::string drive_root(int drive) {
-    return std::string(1, static_cast<char>('A' + drive - 1)) + ":\\";
-}
+std::string drive_root(int drive) { return std::string(1, static_cast<char>('A' + drive - 1)) + ":\\"; }
 
 // The full form of an existing directory ("C:\DATA", "C:\" for a root), as
 // the system reports it after changing into it; the drive's current
@@ -141,8 +139,8 @@ void build_lock_name(Database* db) {
 
 // Steps 5..7: opens and checks the dictionary. Returns 0 or a code; on a
 // failure the dictionary is closed again.
-int open_dictionary(Database* db, const std::string& path, uint16_t expected_version,
-                    uint16_t user_number, bool* corrupt) {
+int open_dictionary(Database* db, const std::string& path, uint16_t expected_version, uint16_t user_number,
+                    bool* corrupt) {
     int handle = dos_open(path.c_str(), user_number ? 0x42 : DOS_READ_WRITE);
     if (handle < 0) return DBE_FILE_CREATE;
     uint8_t header[DB_DICT_HEADER_SIZE];
@@ -196,15 +194,13 @@ SetControl* db_set_for_operation(int set_number) {
     return sc;
 }
 
-int db_open(const char* name, uint16_t expected_version, uint16_t user_number,
-            int16_t access_mode) {
+int db_open(const char* name, uint16_t expected_version, uint16_t user_number, int16_t access_mode) {
     Database* db = new (std::nothrow) Database();
     if (!db) return DBE_NO_MEMORY;
     std::string directory, base;
     split_name(name, &directory, &base);
     std::string file = base + ".DB";
-    int rc = directory.empty() ? search_dictionary(file, &directory)
-                               : full_directory(directory, &directory);
+    int rc = directory.empty() ? search_dictionary(file, &directory) : full_directory(directory, &directory);
     std::string path;
     if (rc == 0) {
         path = with_separator(directory) + file;

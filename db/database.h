@@ -18,8 +18,7 @@
 // field_address. An already open database is closed first when the new one
 // opens. When it returns 0, the journals a crash left behind have been
 // undone (txn_recover, db/journal.h; its errors go to the hook).
-int db_open(const char* name, uint16_t expected_version, uint16_t user_number,
-            int16_t access_mode);
+int db_open(const char* name, uint16_t expected_version, uint16_t user_number, int16_t access_mode);
 
 // Ends a transaction that was never committed (its journal is deleted),
 // closes every set at every open level and the dictionary; afterwards no

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "db/db_bytes.h"
 #include "db/change_mark.h"
 #include "db/database.h"
+#include "db/db_bytes.h"
 #include "db/db_state.h"
 #include "db/file_names.h"
 #include "platform/console.h"
@@ -43,13 +43,45 @@ constexpr int kMarkFirst = 140;
 constexpr int kMarkLast = 175;
 const uint8_t kMarksCorrupt[kMarkLast - kMarkFirst + 1] = {
     // 140..149
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
     // 150..159: 151..157
-    0, 1, 1, 1, 1, 1, 1, 1, 0, 0,
+    0,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    0,
+    0,
     // 160..169: 167
-    0, 0, 0, 0, 0, 0, 0, 1, 0, 0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    1,
+    0,
+    0,
     // 170..175
-    0, 0, 0, 0, 0, 0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
 };
 
 constexpr size_t kMessageMax = 58;
@@ -129,8 +161,7 @@ void report_file_error(int code, int set_number, int private_flag, int extension
     Database* db = db_current();
     if (db) {
         char letter = static_cast<char>(64 + db->user_number);
-        if (!db_file_name(name, sizeof name, db->name, set_number, private_flag, letter,
-                          extension_number))
+        if (!db_file_name(name, sizeof name, db->name, set_number, private_flag, letter, extension_number))
             name[0] = '\0';
     }
     report_error(code, name);

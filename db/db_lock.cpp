@@ -2,8 +2,8 @@
 
 #include "db/db_bytes.h"
 #include "db/db_error.h"
-#include "screen/error_hook.h"
 #include "platform/dos_files.h"
+#include "screen/error_hook.h"
 
 namespace {
 
@@ -14,8 +14,7 @@ uint16_t g_lock_wait = 728;
 int dictionary_corrupt(const Database* db) {
     uint8_t header[DB_DICT_HEADER_SIZE];
     if (dos_seek(db->dict_handle, 0, DOS_SEEK_SET) != 0) return 0;
-    if (dos_read(db->dict_handle, header, sizeof header) != static_cast<int32_t>(sizeof header))
-        return 0;
+    if (dos_read(db->dict_handle, header, sizeof header) != static_cast<int32_t>(sizeof header)) return 0;
     return le16(header + DB_DICT_CORRUPT_OFFSET) != 0;
 }
 

@@ -95,29 +95,29 @@ enum { DB_MIN_RECORD_LENGTH = 6 };
 #define DB_DICT_MAGIC "NSD101"
 
 struct SetControl {
-    uint8_t* image = nullptr;          // the definition as read, unchanged
+    uint8_t* image = nullptr;  // the definition as read, unchanged
     uint32_t image_size = 0;
-    uint8_t* buffer = nullptr;         // record buffer of the current level
+    uint8_t* buffer = nullptr;  // record buffer of the current level
     uint16_t record_length = 0;
     uint8_t field_count = 0;
     uint8_t key_count = 0;
-    uint8_t flags = 0;                 // stored flags plus the open bits
+    uint8_t flags = 0;  // stored flags plus the open bits
     int8_t sharing_mode = 0;
-    int handle = -1;                   // data file handle
-    uint32_t position = 0;             // current record position; 0 = none
-    IndexControl* index = nullptr;     // head of the index chain, or null
-    IndexControl* dict_index = nullptr; // the dictionary's block (owned here)
+    int handle = -1;                     // data file handle
+    uint32_t position = 0;               // current record position; 0 = none
+    IndexControl* index = nullptr;       // head of the index chain, or null
+    IndexControl* dict_index = nullptr;  // the dictionary's block (owned here)
     uint8_t set_number = 0;
-    uint8_t change_marked = 0;         // this run has marked the set as changing
+    uint8_t change_marked = 0;  // this run has marked the set as changing
 };
 
 // One level of the open-level stack (most recent first).
 struct OpenLevel {
     OpenLevel* next = nullptr;
     int set_number = 0;
-    uint8_t* saved_buffer = nullptr;   // null: the level that closes the set
+    uint8_t* saved_buffer = nullptr;  // null: the level that closes the set
     uint32_t saved_position = 0;
-    int saved_key = -1;                // -1: the set has no keys
+    int saved_key = -1;  // -1: the set has no keys
 };
 
 struct Database {
@@ -130,13 +130,13 @@ struct Database {
     uint16_t user_number = 0;
     uint16_t lock_set_flag = 0;
     uint8_t lock_name[DB_LOCK_NAME_SIZE] = {};
-    uint8_t rebuild_mode = 0;          // open creates the index afresh
+    uint8_t rebuild_mode = 0;  // open creates the index afresh
     // The dictionary's change mark (db/change_mark.h) as this run found it
     // (CHANGES_*), and whether this run has marked the database corrupt.
     uint8_t changes = 0;
     uint8_t marked_corrupt = 0;
-    int marked_sets = 0;               // sets whose mark this run has set
-    uint8_t repairing = 0;             // a repair or an index rebuild runs
+    int marked_sets = 0;    // sets whose mark this run has set
+    uint8_t repairing = 0;  // a repair or an index rebuild runs
     OpenLevel* levels = nullptr;
     // The transaction journal (db/journal.h): its handle while a
     // transaction runs, the sets journaled in shared mode, and the

@@ -47,9 +47,8 @@ struct Builder {
     }
 };
 
-const char* const kTypeNames[] = {"uint8", "uint16", "int16", "int32", "double",
-                                  "text", "picture", "bit", "date", "time",
-                                  "scrambled", "menu", "lookup"};
+const char* const kTypeNames[] = {"uint8", "uint16", "int16", "int32",     "double", "text",  "picture",
+                                  "bit",   "date",   "time",  "scrambled", "menu",   "lookup"};
 constexpr int kTypeCount = 13;
 
 // A whole decimal number in [lo, hi]: 1 with *out, else 0.
@@ -78,8 +77,11 @@ int parse_type(const std::string& s, uint8_t* out) {
 // The segment type a field gets without an explicit one; 0xFF = none.
 uint8_t default_segment_type(const FieldDefinition& f) {
     switch (f.type) {
-    case 0: case 11: return 5;
-    case 1: case 8: case 9: return 2;
+    case 0:
+    case 11: return 5;
+    case 1:
+    case 8:
+    case 9: return 2;
     case 2: return 3;
     case 3: return 4;
     case 4: return 6;
@@ -89,9 +91,11 @@ uint8_t default_segment_type(const FieldDefinition& f) {
 }
 
 int parse_segment_type(const std::string& s, uint8_t* out) {
-    static const struct { const char* name; uint8_t type; } names[] = {
-        {"text", 0}, {"nocase", 1}, {"uint16", 2}, {"int16", 3},
-        {"int32", 4}, {"byte", 5}, {"double", 6},
+    static const struct {
+        const char* name;
+        uint8_t type;
+    } names[] = {
+        {"text", 0}, {"nocase", 1}, {"uint16", 2}, {"int16", 3}, {"int32", 4}, {"byte", 5}, {"double", 6},
     };
     for (const auto& n : names) {
         if (s == n.name) {
@@ -118,11 +122,9 @@ int statement_database(Builder& b, const std::vector<std::string>& w) {
 
 int statement_set(Builder& b, const std::vector<std::string>& w) {
     long number = 0, length = 0;
-    if (w.size() < 4 || w.size() > 5 || w[2] != "length")
-        return b.fail("expected: set S length L [private]");
+    if (w.size() < 4 || w.size() > 5 || w[2] != "length") return b.fail("expected: set S length L [private]");
     if (!parse_number(w[1], 0, DB_MAX_SETS - 1, &number)) return b.fail("set number 0..63");
-    if (!parse_number(w[3], DB_MIN_RECORD_LENGTH, 0xFFFF, &length))
-        return b.fail("record length 6..65535");
+    if (!parse_number(w[3], DB_MIN_RECORD_LENGTH, 0xFFFF, &length)) return b.fail("record length 6..65535");
     if (w.size() == 5 && w[4] != "private") return b.fail("unknown set option " + w[4]);
     for (const SetDefinition& s : b.sets)
         if (s.number == number) return b.fail("set " + w[1] + " defined twice");
@@ -145,7 +147,8 @@ int statement_field(Builder& b, const std::vector<std::string>& w) {
         if (f.name == w[2]) return b.fail("field " + w[2] + " defined twice");
     FieldDefinition f;
     f.name = w[2];
-    if (!parse_number(w[3], 2, 0xFFFF, &offset)) return b.fail("field offset 2..65535 (0 is the status word)");
+    if (!parse_number(w[3], 2, 0xFFFF, &offset))
+        return b.fail("field offset 2..65535 (0 is the status word)");
     if (!parse_number(w[4], 1, 0xFFFF, &length)) return b.fail("field length 1..65535");
     if (!parse_type(w[5], &f.type)) return b.fail("unknown type " + w[5]);
     if (w.size() == 7 && !parse_number(w[6], 0, 255, &aux)) return b.fail("aux 0..255");
@@ -166,8 +169,10 @@ int statement_key(Builder& b, const std::vector<std::string>& w) {
     if (!parse_number(w[1], 0, 254, &number) || number != static_cast<long>(s.keys.size()))
         return b.fail("key number must be " + std::to_string(s.keys.size()));
     KeyDefinition k;
-    if (w[2] == "duplicates") k.duplicates = 1;
-    else if (w[2] != "unique") return b.fail("key must be unique or duplicates");
+    if (w[2] == "duplicates")
+        k.duplicates = 1;
+    else if (w[2] != "unique")
+        return b.fail("key must be unique or duplicates");
     size_t i = 3;
     if (w[i] == "filtered") {
         k.filtered = 1;
@@ -235,10 +240,8 @@ int definition(Builder& b, const SetDefinition& s, std::vector<uint8_t>* out) {
             keys[k].filtered = s.keys[k].filtered;
         }
         uint8_t image[INDEX_IMAGE_HEADER_OFFSET + INDEX_MAX_HEADER_LENGTH];
-        uint32_t size = index_image_build(keys.data(), static_cast<int>(keys.size()), image,
-                                          sizeof image);
-        if (size == 0)
-            return b.fail("set " + std::to_string(s.number) + ": keys too long or too many");
+        uint32_t size = index_image_build(keys.data(), static_cast<int>(keys.size()), image, sizeof image);
+        if (size == 0) return b.fail("set " + std::to_string(s.number) + ": keys too long or too many");
         out->insert(out->end(), image, image + size);
     }
     if (out->size() > DEF_MAX_SIZE)

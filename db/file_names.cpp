@@ -22,8 +22,8 @@ void append_extension(char* out, int extension_number) {
 
 }  // namespace
 
-int db_file_name(char* out, size_t cap, const char* db_name, int set_number,
-                 int private_flag, char user_letter, int extension_number) {
+int db_file_name(char* out, size_t cap, const char* db_name, int set_number, int private_flag,
+                 char user_letter, int extension_number) {
     char name[DB_FILE_NAME_MAX + 8] = {};
     std::snprintf(name, DB_NAME_MAX + 1, "%s", db_name ? db_name : "");
     size_t n = std::strlen(name);
@@ -47,22 +47,19 @@ int db_file_name(char* out, size_t cap, const char* db_name, int set_number,
 
 int db_join_path(char* out, size_t cap, const char* directory, const char* name) {
     size_t dl = std::strlen(directory);
-    bool sep = dl > 0 && directory[dl - 1] != ':' && directory[dl - 1] != '\\' &&
-               directory[dl - 1] != '/';
+    bool sep = dl > 0 && directory[dl - 1] != ':' && directory[dl - 1] != '\\' && directory[dl - 1] != '/';
     size_t total = dl + (sep ? 1 : 0) + std::strlen(name);
     if (total + 1 > cap) return 0;
     std::snprintf(out, cap, "%s%s%s", directory, sep ? "\\" : "", name);
     return 1;
 }
 
-int db_set_file_path(char* out, size_t cap, int set_number, int private_flag,
-                     int extension_number) {
+int db_set_file_path(char* out, size_t cap, int set_number, int private_flag, int extension_number) {
     Database* db = db_current();
     if (!db) return 0;
     char name[DB_FILE_NAME_MAX + 1];
     char letter = static_cast<char>(64 + db->user_number);
-    if (!db_file_name(name, sizeof name, db->name, set_number, private_flag, letter,
-                      extension_number))
+    if (!db_file_name(name, sizeof name, db->name, set_number, private_flag, letter, extension_number))
         return 0;
     return db_join_path(out, cap, db->directory, name);
 }

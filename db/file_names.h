@@ -19,8 +19,8 @@ enum { DB_PATH_MAX = 80 };
 // Writes the name without directory into out[0 .. cap). user_letter is used
 // only for private sets below 50 and 99. Returns 1, or 0 if it does not fit
 // or the set number is not nameable (64..98, 100 and above).
-int db_file_name(char* out, size_t cap, const char* db_name, int set_number,
-                 int private_flag, char user_letter, int extension_number);
+int db_file_name(char* out, size_t cap, const char* db_name, int set_number, int private_flag,
+                 char user_letter, int extension_number);
 
 // Prefixes directory: adds "\" between directory and name unless the
 // directory is empty or ends in ':', '\' or '/'. Returns 1, or 0 if it does
@@ -29,5 +29,4 @@ int db_join_path(char* out, size_t cap, const char* directory, const char* name)
 
 // The full path of a file of set s of the current database (user letter
 // from its user number). Returns 1, or 0 without a database or on overflow.
-int db_set_file_path(char* out, size_t cap, int set_number, int private_flag,
-                     int extension_number);
+int db_set_file_path(char* out, size_t cap, int set_number, int private_flag, int extension_number);

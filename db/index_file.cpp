@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "db/btree.h"
+#include "db/db_files.h"
 #include "db/key_encoding.h"
 #include "db/page_cache.h"
-#include "db/db_files.h"
 
 static uint16_t header_length(const IndexControl* ix) { return get16(ix->header + IXH_LENGTH); }
 
@@ -237,7 +237,8 @@ int index_open(IndexControl* ix, const char* path, int8_t sharing_mode, uint8_t 
     // by a program that died before its pages were written, is damaged.
     int32_t size = db_file_length(ix->handle);
     ix->file_offset = -1;
-    if (size < static_cast<int32_t>(index_next_page(ix)) * INDEX_PAGE_SIZE) return fail_file(ix, DBE_FILE_READ);
+    if (size < static_cast<int32_t>(index_next_page(ix)) * INDEX_PAGE_SIZE)
+        return fail_file(ix, DBE_FILE_READ);
     ix->header[IXH_SET] = set_number;
     reset_runtime(ix);
     return 1;

@@ -75,7 +75,7 @@ constexpr int INDEX_MAX_KEY_LENGTH = 80;
 constexpr int INDEX_IMAGE_HEADER_OFFSET = 108;  // persistent header in the image
 constexpr int INDEX_MAX_HEADER_LENGTH = 1020;   // L can reach at most byte 1023
 constexpr int INDEX_MAX_KEYS = 255;
-constexpr int INDEX_MAX_PAGES = 32767;          // page numbers are taken as signed
+constexpr int INDEX_MAX_PAGES = 32767;  // page numbers are taken as signed
 constexpr int INDEX_MAX_LEVELS = 16;
 
 // Offsets inside the persistent header (file offset minus 4).
@@ -115,17 +115,17 @@ using IndexFilter = int (*)(const uint8_t* record, uint32_t arg);
 // The page cache knows a file by the address of its block: an open block is
 // never copied or moved.
 struct IndexControl {
-    IndexControl* next = nullptr;        // next file of the set's chain
-    int handle = -1;                     // DOS handle; -1 = not open
+    IndexControl* next = nullptr;  // next file of the set's chain
+    int handle = -1;               // DOS handle; -1 = not open
     int8_t sharing_mode = 0;
     uint8_t dirty = 0;
     uint8_t between = 0;
     uint8_t work_number = 0;
     uint16_t first_key = 0;
     uint16_t current_key = 0;
-    const uint8_t* descriptor = nullptr; // into header[]; current key's
+    const uint8_t* descriptor = nullptr;  // into header[]; current key's
     uint16_t key_length = 0;
-    uint16_t current_page = 0;           // 0 = no current entry
+    uint16_t current_page = 0;  // 0 = no current entry
     uint16_t current_slot = 0;
     uint32_t current_position = 0;
     uint8_t current_value[INDEX_MAX_KEY_LENGTH] = {};
@@ -163,14 +163,14 @@ int index_load_image(IndexControl* ix, const uint8_t* image, uint32_t size);
 // One key as the dictionary builder describes it.
 struct IndexSegmentDefinition {
     uint16_t field_offset = 0;
-    uint8_t type = 0;                    // 0..6 or 0x10..0x1F
-    uint8_t length = 0;                  // types 0 and 1 only
+    uint8_t type = 0;    // 0..6 or 0x10..0x1F
+    uint8_t length = 0;  // types 0 and 1 only
 };
 struct IndexKeyDefinition {
     const IndexSegmentDefinition* segments = nullptr;
     uint8_t segment_count = 0;
     uint8_t duplicates = 0;
-    uint8_t filtered = 0;                // 1 = fixed size 20
+    uint8_t filtered = 0;  // 1 = fixed size 20
 };
 
 // Writes the stored image for `count` keys into out[0 .. cap): 108 zero

@@ -69,7 +69,7 @@ struct Entry {
 struct Walk {
     int handle = -1;
     bool recovering = false;
-    std::vector<int> opened;   // sets that the recovery opened
+    std::vector<int> opened;  // sets that the recovery opened
 };
 
 // The set of an entry: loaded, or opened when recovering. Null after a
@@ -112,7 +112,8 @@ int mark_entry(Walk& walk, SetControl* sc, Entry* e, int done) {
         return 0;
     }
     put_le16(e->head + HEAD_DONE, static_cast<uint16_t>(done));
-    if (dos_seek(walk.handle, static_cast<int32_t>(e->start), DOS_SEEK_SET) != static_cast<int32_t>(e->start)) {
+    if (dos_seek(walk.handle, static_cast<int32_t>(e->start), DOS_SEEK_SET) !=
+        static_cast<int32_t>(e->start)) {
         report_journal(DBE_SEEK);
         return 0;
     }
@@ -234,10 +235,8 @@ int undo_entry(Walk& walk, SetControl* sc, Entry* e) {
         if (!rec_add(sc->set_number)) return 0;
         keep_position(e, sc);
         return 1;
-    case JOURNAL_UPDATE:
-        return swap_update(walk, sc, *e) > 0;
-    default:
-        return 1;
+    case JOURNAL_UPDATE: return swap_update(walk, sc, *e) > 0;
+    default: return 1;
     }
 }
 

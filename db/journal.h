@@ -39,12 +39,12 @@ enum TxnState {
 
 enum TxnResult {
     TXN_APPLIED = 0,
-    TXN_FAILED = -2,        // an error was reported on the way (the hook
-                            // returned); the applied entries are undone
-    TXN_ADD_REFUSED = -3,   // an add was refused (a duplicate key)
-    TXN_DELETE_GONE = -4,   // a record to delete was no longer there
-    TXN_UPDATE_GONE = -5,   // a record to update was gone, or its update
-                            // refused
+    TXN_FAILED = -2,       // an error was reported on the way (the hook
+                           // returned); the applied entries are undone
+    TXN_ADD_REFUSED = -3,  // an add was refused (a duplicate key)
+    TXN_DELETE_GONE = -4,  // a record to delete was no longer there
+    TXN_UPDATE_GONE = -5,  // a record to update was gone, or its update
+                           // refused
 };
 
 enum { JOURNAL_HEAD_SIZE = 14, JOURNAL_TAIL_SIZE = 4 };

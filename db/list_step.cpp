@@ -19,9 +19,7 @@ uint16_t filter_type_word(const ListFilter* f) {
     return make_type_word(type, arg);
 }
 
-void copy_value(const ListFilter* f) {
-    value_copy(f->target, f->value, filter_type_word(f), f->length);
-}
+void copy_value(const ListFilter* f) { value_copy(f->target, f->value, filter_type_word(f), f->length); }
 
 bool target_equals_value(const ListFilter* f) {
     return value_compare(f->target, f->value, filter_type_word(f), f->length) == 0;
@@ -51,23 +49,16 @@ int list_step(int step, int set_number, const ListFilter* filter) {
         if (matching) copy_value(filter);
         result = rec_find(set_number);
         break;
-    case LIST_FIRST:
-        result = matching ? find_value(set_number, filter, false) : rec_first(set_number);
-        break;
-    case LIST_NEXT:
-        result = rec_next(set_number);
-        break;
+    case LIST_FIRST: result = matching ? find_value(set_number, filter, false) : rec_first(set_number); break;
+    case LIST_NEXT: result = rec_next(set_number); break;
     case LIST_LAST:
         if (matching)
             result = find_value(set_number, filter, true) ? rec_prev(set_number) : rec_last(set_number);
         else
             result = rec_last(set_number);
         break;
-    case LIST_PREVIOUS:
-        result = rec_prev(set_number);
-        break;
-    default:
-        return 0;
+    case LIST_PREVIOUS: result = rec_prev(set_number); break;
+    default: return 0;
     }
     if (!filter) return result;
     if (matching) return result && !target_equals_value(filter) ? 0 : result;
@@ -101,9 +92,9 @@ int browse(int step, int set_number, const void* context) {
 }
 
 const ListDatabase k_list_database = {
-    dictionary_loaded, set_is_open,   set_open,        set_close,         set_buffer,
-    set_record_length, rec_position,  rec_set_position, rec_goto,         set_key_count,
-    set_current_key,   set_select_key, list_key_offset, browse,
+    dictionary_loaded, set_is_open,    set_open,         set_close, set_buffer,
+    set_record_length, rec_position,   rec_set_position, rec_goto,  set_key_count,
+    set_current_key,   set_select_key, list_key_offset,  browse,
 };
 
 }  // namespace

@@ -5,11 +5,11 @@
 #include <cstdint>
 
 struct ListFilter {
-    void* target = nullptr;        // the key field in the set's record buffer
-    const void* value = nullptr;   // the value to compare with
-    uint16_t match_mode = 0;       // nonzero: only equal records; 0: skip them
-    uint16_t type = 0;             // value type of the field (0..15), or a type word
-    uint16_t length = 0;           // field length; for the bit type the bit number
+    void* target = nullptr;       // the key field in the set's record buffer
+    const void* value = nullptr;  // the value to compare with
+    uint16_t match_mode = 0;      // nonzero: only equal records; 0: skip them
+    uint16_t type = 0;            // value type of the field (0..15), or a type word
+    uint16_t length = 0;          // field length; for the bit type the bit number
 };
 
 enum { LIST_FIND = 0, LIST_FIRST = 1, LIST_NEXT = 2, LIST_LAST = 3, LIST_PREVIOUS = 4 };

@@ -16,8 +16,8 @@ enum { MOVE_CURRENT = 0, MOVE_FIRST = 1, MOVE_NEXT = 2, MOVE_LAST = 3, MOVE_PREV
 // (151).
 int read_positioned(SetControl* sc, uint32_t position) {
     int32_t length = dos_seek(sc->handle, 0, DOS_SEEK_END);
-    if (position < DATA_HEADER_SIZE || (position - DATA_HEADER_SIZE) % sc->record_length != 0 ||
-        length < 0 || static_cast<uint64_t>(position) + sc->record_length > static_cast<uint64_t>(length)) {
+    if (position < DATA_HEADER_SIZE || (position - DATA_HEADER_SIZE) % sc->record_length != 0 || length < 0 ||
+        static_cast<uint64_t>(position) + sc->record_length > static_cast<uint64_t>(length)) {
         report_set_error(DBE_SEEK, sc->set_number);
         return 0;
     }

@@ -15,10 +15,10 @@ using RebuildKeyPass = void (*)(int key_number);
 enum RebuildResult {
     REBUILD_DONE = 0,
     // 1..5 and 7 are the results of data_file_check (db/data_file.h).
-    REBUILD_DUPLICATE = 6,     // a unique key occurs twice among the live records
-    REBUILD_NO_BUFFER = 8,     // not even 4096 bytes of reading buffer
-    REBUILD_FAILED = -1,       // an error was reported (the set did not open, a
-                               // full index, a read or write failure)
+    REBUILD_DUPLICATE = 6,  // a unique key occurs twice among the live records
+    REBUILD_NO_BUFFER = 8,  // not even 4096 bytes of reading buffer
+    REBUILD_FAILED = -1,    // an error was reported (the set did not open, a
+                            // full index, a read or write failure)
 };
 
 // Rebuilds the index of set s, which must not be loaded (else 142 is

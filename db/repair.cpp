@@ -51,7 +51,8 @@ bool expected_entries(SetControl* sc, IndexControl* ix, int k, std::vector<std::
     std::vector<uint8_t> chunk(static_cast<size_t>(per_chunk) * length);
     int32_t end = db_file_length(sc->handle);
     for (uint32_t at = DATA_HEADER_SIZE; end >= 0 && at < static_cast<uint32_t>(end);) {
-        if (dos_seek(sc->handle, static_cast<int32_t>(at), DOS_SEEK_SET) != static_cast<int32_t>(at)) return false;
+        if (dos_seek(sc->handle, static_cast<int32_t>(at), DOS_SEEK_SET) != static_cast<int32_t>(at))
+            return false;
         int32_t got = dos_read(sc->handle, chunk.data(), static_cast<uint32_t>(chunk.size()));
         if (got <= 0) return false;
         for (int32_t i = 0; i + length <= got; i += length) {
@@ -89,8 +90,9 @@ bool index_matches(int set_number) {
         sc->index = index_select_key(sc->index, k);
         std::vector<std::string> expected;
         int in_file = k - sc->index->first_key;
-        matches = btree_check_key(sc->index, in_file) && expected_entries(sc, sc->index, in_file, &expected) &&
-                  walked_entries(sc, k) == expected && g_codes.empty();
+        matches = btree_check_key(sc->index, in_file) &&
+                  expected_entries(sc, sc->index, in_file, &expected) && walked_entries(sc, k) == expected &&
+                  g_codes.empty();
     }
     set_close(set_number);
     return matches && g_codes.empty();

@@ -37,7 +37,7 @@ struct SetRepair {
     bool was_changing = false;  // it carried the mark of an unfinished change
     bool data_mended = false;   // status words, free chain or header rewritten
     bool index_rebuilt = false;
-    int code = 0;               // the first error met in the set (0 none)
+    int code = 0;  // the first error met in the set (0 none)
 };
 
 struct RepairReport {

@@ -19,11 +19,13 @@ enum SlotState : uint8_t { SLOT_LIVE = 0, SLOT_FREE = 1, SLOT_CHAINED = 2 };
 struct Mending {
     SetControl* sc = nullptr;
     uint32_t slots = 0;
-    std::vector<uint8_t> state;   // one SlotState per slot
+    std::vector<uint8_t> state;  // one SlotState per slot
     DataMend result;
 };
 
-uint32_t position_of(const Mending& m, uint32_t slot) { return DATA_HEADER_SIZE + slot * m.sc->record_length; }
+uint32_t position_of(const Mending& m, uint32_t slot) {
+    return DATA_HEADER_SIZE + slot * m.sc->record_length;
+}
 
 int write_at(int handle, uint32_t offset, const void* data, uint32_t count) {
     return dos_seek(handle, static_cast<int32_t>(offset), DOS_SEEK_SET) == static_cast<int32_t>(offset) &&

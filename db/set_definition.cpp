@@ -15,8 +15,7 @@ namespace {
 int fields_within_record(const uint8_t* image, int count, uint16_t record_length) {
     for (int f = 0; f < count; ++f) {
         const uint8_t* fd = image + DEF_FIELDS + DEF_FIELD_SIZE * f;
-        if (static_cast<uint32_t>(le16(fd + FD_OFFSET)) + le16(fd + FD_LENGTH) > record_length)
-            return 0;
+        if (static_cast<uint32_t>(le16(fd + FD_OFFSET)) + le16(fd + FD_LENGTH) > record_length) return 0;
     }
     return 1;
 }
@@ -107,8 +106,10 @@ SetControl* set_definition_load(int set_number) {
     }
     if (code) {
         set_definition_free(sc);
-        if (code == DBE_DICT_READ) report_dictionary_error(db);
-        else report_set_error(code, set_number);
+        if (code == DBE_DICT_READ)
+            report_dictionary_error(db);
+        else
+            report_set_error(code, set_number);
         return nullptr;
     }
     sc->index = sc->dict_index;

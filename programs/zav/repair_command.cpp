@@ -36,7 +36,8 @@ std::string records_text(uint32_t n) { return std::to_string(n) + (n == 1 ? " re
 // One line for a set the repair changed, "" for a sound one.
 std::string set_line(const SetRepair& r) {
     std::string set = "set " + std::to_string(r.set_number) + " (" + data_file_of(r.set_number) + ")";
-    std::string found = r.code ? " after " + std::string(db_format_error(r.code, data_file_of(r.set_number).c_str())) : "";
+    std::string found =
+        r.code ? " after " + std::string(db_format_error(r.code, data_file_of(r.set_number).c_str())) : "";
     switch (r.outcome) {
     case REPAIR_MENDED: {
         std::string what;
@@ -61,7 +62,8 @@ std::string zav_repair_reason(const std::string& data_dir, int open_code) {
         return "the database was found damaged";
     }
     std::string found;
-    if (!host_lookup(data_dir, kConfigData, &found)) return "its configuration file " + std::string(kConfigData) + " is missing";
+    if (!host_lookup(data_dir, kConfigData, &found))
+        return "its configuration file " + std::string(kConfigData) + " is missing";
     return "";
 }
 

@@ -24,9 +24,9 @@ inline uint32_t u32(const Bytes& b, size_t at) { return u16(b, at) | (u16(b, at 
 
 // What a data file holds: its live records by position.
 struct DataWalk {
-    std::string problem;                 // "" when the file is sound
-    std::vector<uint32_t> live;          // positions of the live records
-    std::vector<Bytes> records;          // their bytes, in the same order
+    std::string problem;         // "" when the file is sound
+    std::vector<uint32_t> live;  // positions of the live records
+    std::vector<Bytes> records;  // their bytes, in the same order
 };
 
 inline DataWalk walk_data(const Bytes& d, uint32_t record_length) {
@@ -49,9 +49,11 @@ inline DataWalk walk_data(const Bytes& d, uint32_t record_length) {
     }
     std::set<uint32_t> chained;
     for (uint32_t link = u32(d, 2); link && w.problem.empty(); link = u32(d, link + 2))
-        if (!free_slots.count(link) || !chained.insert(link).second) w.problem = "the free chain leaves the free slots";
+        if (!free_slots.count(link) || !chained.insert(link).second)
+            w.problem = "the free chain leaves the free slots";
     if (w.problem.empty() && chained != free_slots) w.problem = "the free chain misses free slots";
-    if (w.problem.empty() && u32(d, 6) != w.live.size()) w.problem = "the header counts another number of records";
+    if (w.problem.empty() && u32(d, 6) != w.live.size())
+        w.problem = "the header counts another number of records";
     if (w.problem.empty() && u16(d, 10) != 0) w.problem = "the set carries the mark of an unfinished change";
     return w;
 }
@@ -84,7 +86,7 @@ struct Key {
     int length = 0;
     bool duplicates = false;
     uint16_t first_leaf = 0, last_leaf = 0;
-    std::vector<std::vector<int>> segments;   // offset, type, length
+    std::vector<std::vector<int>> segments;  // offset, type, length
 };
 
 inline std::vector<Key> keys_of(const Bytes& ix) {
@@ -133,27 +135,33 @@ inline std::string compare_index(const Bytes& ix, const DataWalk& data) {
         uint32_t entry_size = key.length + 6;
         uint16_t prev = 0, page = key.first_leaf;
         for (uint32_t steps = 0; page; ++steps) {
-            if (steps > next_page || page >= next_page) return "key " + std::to_string(k) + ": the leaf links are broken";
+            if (steps > next_page || page >= next_page)
+                return "key " + std::to_string(k) + ": the leaf links are broken";
             size_t p = page * 1024u;
-            if (u16(ix, p) != 0 || u16(ix, p + 4) != prev) return "key " + std::to_string(k) + ": a leaf is out of place";
-            if (u16(ix, p + 2) > 1014 / entry_size) return "key " + std::to_string(k) + ": a leaf holds too many entries";
+            if (u16(ix, p) != 0 || u16(ix, p + 4) != prev)
+                return "key " + std::to_string(k) + ": a leaf is out of place";
+            if (u16(ix, p + 2) > 1014 / entry_size)
+                return "key " + std::to_string(k) + ": a leaf holds too many entries";
             for (uint32_t e = 0; e < u16(ix, p + 2); ++e) {
                 size_t at = p + 8 + e * entry_size;
-                walked.push_back(entry_text(std::string(ix.begin() + at + 6, ix.begin() + at + 6 + key.length),
-                                            u32(ix, at + 2)));
+                walked.push_back(entry_text(
+                    std::string(ix.begin() + at + 6, ix.begin() + at + 6 + key.length), u32(ix, at + 2)));
             }
             prev = page;
             page = static_cast<uint16_t>(u16(ix, p + 6));
         }
-        if (prev != key.last_leaf) return "key " + std::to_string(k) + ": the last leaf is not where the header says";
-        if (walked != expected) return "key " + std::to_string(k) + ": its entries are not those of the records";
+        if (prev != key.last_leaf)
+            return "key " + std::to_string(k) + ": the last leaf is not where the header says";
+        if (walked != expected)
+            return "key " + std::to_string(k) + ": its entries are not those of the records";
         ++k;
     }
     return "";
 }
 
 // Both files of a set: "" when they are sound and agree.
-inline std::string check_set(const std::string& data_path, const std::string& index_path, uint32_t record_length) {
+inline std::string check_set(const std::string& data_path, const std::string& index_path,
+                             uint32_t record_length) {
     DataWalk data = walk_data(read_file(data_path), record_length);
     if (!data.problem.empty()) return "data file: " + data.problem;
     return compare_index(read_file(index_path), data);

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "db/db.h"
-#include "platform/disk_buffer.h"
 #include "db/dict_build.h"
+#include "platform/disk_buffer.h"
 #include "platform/dos_drives.h"
-#include "tests/support/scratch_dir.h"
 #include "platform/dos_files.h"
 #include "screen/error_hook.h"
+#include "tests/support/scratch_dir.h"
 
 namespace db_test {
 
@@ -32,9 +32,7 @@ inline std::vector<Report>& reports() {
     static std::vector<Report> list;
     return list;
 }
-inline void record_report(int code, const char* detail) {
-    reports().push_back({code, detail ? detail : ""});
-}
+inline void record_report(int code, const char* detail) { reports().push_back({code, detail ? detail : ""}); }
 // The codes reported so far, in order.
 inline std::vector<int> codes() {
     std::vector<int> out;
@@ -98,7 +96,8 @@ protected:
         dos_fail_after('s', -1, 0);
         db_close();
         set_error_hook(nullptr);
-        if (chdir(old_cwd_.c_str()) != 0) {}
+        if (chdir(old_cwd_.c_str()) != 0) {
+        }
         unsetenv("ZAV_DRIVES");
         unsetenv("DBPATH");
         std::string err;

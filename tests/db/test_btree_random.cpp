@@ -1,10 +1,10 @@
 // Long random runs of inserts and deletes against an ordered model, with
 // fixed seeds: every walk, both ways, and probing finds must agree with the
 // model, also after the file is closed and opened again.
+#include <set>
+
 #include "tests/db/test_index_fixture.h"
 #include "tests/support/test_random.h"
-
-#include <set>
 
 namespace {
 

@@ -43,7 +43,7 @@ TEST_F(DataFileTest, FreeChainAfterAddAddDeleteAdd) {
     EXPECT_EQ(head(d), 16u);
     EXPECT_EQ(live(d), 1u);
     EXPECT_EQ(get16(d, 16), 0xFFFF);
-    EXPECT_EQ(get32(d, 18), 0u);  // end of the chain
+    EXPECT_EQ(get32(d, 18), 0u);      // end of the chain
     EXPECT_EQ(rec_position(1), 16u);  // still names the freed slot
 
     ASSERT_EQ(add_record(1, 3), 1);

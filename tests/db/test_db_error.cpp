@@ -1,7 +1,6 @@
 // Error messages, the corrupt flag and fatal_error's way out.
-#include <unistd.h>
-
 #include <cstring>
+#include <unistd.h>
 
 #include "db/db_state.h"
 #include "tests/db/db_fixture.h"

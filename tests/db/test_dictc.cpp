@@ -50,12 +50,13 @@ TEST(DictBuild, RefusesBrokenSources) {
 TEST(DictBuild, FileLayout) {
     std::vector<uint8_t> d;
     std::string error;
-    ASSERT_TRUE(dict_build("database ZAV version 7\n"
-                           "set 2 length 30 private\n"
-                           "field 0 a 2 4 int32\n"
-                           "field 1 b 6 2 bit 3\n"
-                           "key 0 duplicates a b\n",
-                           &d, &error))
+    ASSERT_TRUE(
+        dict_build("database ZAV version 7\n"
+                   "set 2 length 30 private\n"
+                   "field 0 a 2 4 int32\n"
+                   "field 1 b 6 2 bit 3\n"
+                   "key 0 duplicates a b\n",
+                   &d, &error))
         << error;
     EXPECT_EQ(std::string(d.begin(), d.begin() + 6), "NSD101");
     EXPECT_EQ(get16(d, 6), 7);
@@ -71,7 +72,7 @@ TEST(DictBuild, FileLayout) {
     EXPECT_EQ(d[start + 6], 2);
     EXPECT_EQ(d[start + 7], 1);
     EXPECT_EQ(d[start + 8], SET_FLAG_PRIVATE);
-    EXPECT_EQ(get16(d, start + 16), 32);  // 20 + 2 descriptors
+    EXPECT_EQ(get16(d, start + 16), 32);     // 20 + 2 descriptors
     EXPECT_EQ(get16(d, start + 20 + 6), 6);  // field b: offset, length, type, aux
     EXPECT_EQ(get16(d, start + 20 + 8), 2);
     EXPECT_EQ(d[start + 20 + 10], VT_BIT);
@@ -121,36 +122,26 @@ TEST_F(SuiteDictionaryTest, FieldsSitAtTheOffsetsTheProgramsUse) {
         uint16_t field_id;
         int offset, length, type;
     } cases[] = {
-        {0x0003, 73, 8, VT_TEXT},      {0x0004, 81, 8, VT_TEXT},
-        {0x0005, 89, 60, VT_TEXT},     {0x0006, 149, 60, VT_TEXT},
-        {0x0008, 209, 81, VT_TEXT},    {0x0009, 290, 2, VT_BIT},
-        {0x000B, 420, 128, VT_TEXT},   {0x000C, 548, 81, VT_TEXT},
-        {0x000E, 629, 50, VT_TEXT},    {0x000D, 879, 1, VT_UINT8},
-        {0x0007, 882, 4, VT_INT32},    {0x0010, 1048, 2, VT_UINT16},
-        {0x0015, 1618, 2, VT_DATE},    {0x0016, 1620, 2, VT_TIME},
-        {0x0017, 1622, 4, VT_INT32},   {0x0018, 1628, 4, VT_INT32},
-        {0x001F, 2418, 2, VT_UINT16},  {0x0022, 2466, 4, VT_INT32},
-        {0x0023, 2470, 3, VT_TEXT},    {0x0024, 2474, 80, VT_TEXT},
-        {0x0025, 2554, 80, VT_TEXT},   {0x002A, 3282, 2, VT_DATE},
-        {0x002B, 3284, 2, VT_TIME},    {0x002C, 3286, 2, VT_UINT16},
-        {0x002D, 3288, 4, VT_INT32},   {0x002E, 3292, 3, VT_TEXT},
-        {0x0300, 2, 4, VT_INT32},      {0x0301, 6, 4, VT_INT32},
-        {0x0302, 10, 64, VT_TEXT},     {0x0303, 74, 70, VT_TEXT},
-        {0x0304, 144, 4, VT_INT32},    {0x0305, 148, 250, VT_TEXT},
-        {0x0306, 398, 512, VT_TEXT},   {0x0800, 2, 4, VT_INT32},
-        {0x0801, 6, 70, VT_TEXT},      {0x0802, 76, 70, VT_TEXT},
-        {0x0803, 146, 4, VT_INT32},    {0x0804, 150, 250, VT_TEXT},
-        {0x0805, 400, 512, VT_TEXT},   {0x0806, 912, 2, VT_UINT16},
-        {0x0807, 914, 2, VT_UINT16},   {0x0700, 2, 4, VT_INT32},
-        {0x0701, 6, 12, VT_TEXT},      {0x0702, 18, 70, VT_TEXT},
-        {0x0703, 88, 30, VT_TEXT},     {0x0704, 118, 4, VT_INT32},
-        {0x0500, 2, 4, VT_INT32},      {0x0501, 6, 12, VT_TEXT},
-        {0x0503, 88, 30, VT_TEXT},     {0x0504, 118, 30, VT_TEXT},
-        {0x0505, 148, 4, VT_INT32},    {0x0400, 2, 4, VT_INT32},
-        {0x0403, 12, 12, VT_TEXT},     {0x0405, 94, 4, VT_INT32},
-        {0x0409, 231, 30, VT_TEXT},    {0x0600, 2, 4, VT_INT32},
-        {0x0601, 6, 12, VT_TEXT},      {0x0603, 88, 30, VT_TEXT},
-        {0x0604, 118, 4, VT_INT32},
+        {0x0003, 73, 8, VT_TEXT},    {0x0004, 81, 8, VT_TEXT},     {0x0005, 89, 60, VT_TEXT},
+        {0x0006, 149, 60, VT_TEXT},  {0x0008, 209, 81, VT_TEXT},   {0x0009, 290, 2, VT_BIT},
+        {0x000B, 420, 128, VT_TEXT}, {0x000C, 548, 81, VT_TEXT},   {0x000E, 629, 50, VT_TEXT},
+        {0x000D, 879, 1, VT_UINT8},  {0x0007, 882, 4, VT_INT32},   {0x0010, 1048, 2, VT_UINT16},
+        {0x0015, 1618, 2, VT_DATE},  {0x0016, 1620, 2, VT_TIME},   {0x0017, 1622, 4, VT_INT32},
+        {0x0018, 1628, 4, VT_INT32}, {0x001F, 2418, 2, VT_UINT16}, {0x0022, 2466, 4, VT_INT32},
+        {0x0023, 2470, 3, VT_TEXT},  {0x0024, 2474, 80, VT_TEXT},  {0x0025, 2554, 80, VT_TEXT},
+        {0x002A, 3282, 2, VT_DATE},  {0x002B, 3284, 2, VT_TIME},   {0x002C, 3286, 2, VT_UINT16},
+        {0x002D, 3288, 4, VT_INT32}, {0x002E, 3292, 3, VT_TEXT},   {0x0300, 2, 4, VT_INT32},
+        {0x0301, 6, 4, VT_INT32},    {0x0302, 10, 64, VT_TEXT},    {0x0303, 74, 70, VT_TEXT},
+        {0x0304, 144, 4, VT_INT32},  {0x0305, 148, 250, VT_TEXT},  {0x0306, 398, 512, VT_TEXT},
+        {0x0800, 2, 4, VT_INT32},    {0x0801, 6, 70, VT_TEXT},     {0x0802, 76, 70, VT_TEXT},
+        {0x0803, 146, 4, VT_INT32},  {0x0804, 150, 250, VT_TEXT},  {0x0805, 400, 512, VT_TEXT},
+        {0x0806, 912, 2, VT_UINT16}, {0x0807, 914, 2, VT_UINT16},  {0x0700, 2, 4, VT_INT32},
+        {0x0701, 6, 12, VT_TEXT},    {0x0702, 18, 70, VT_TEXT},    {0x0703, 88, 30, VT_TEXT},
+        {0x0704, 118, 4, VT_INT32},  {0x0500, 2, 4, VT_INT32},     {0x0501, 6, 12, VT_TEXT},
+        {0x0503, 88, 30, VT_TEXT},   {0x0504, 118, 30, VT_TEXT},   {0x0505, 148, 4, VT_INT32},
+        {0x0400, 2, 4, VT_INT32},    {0x0403, 12, 12, VT_TEXT},    {0x0405, 94, 4, VT_INT32},
+        {0x0409, 231, 30, VT_TEXT},  {0x0600, 2, 4, VT_INT32},     {0x0601, 6, 12, VT_TEXT},
+        {0x0603, 88, 30, VT_TEXT},   {0x0604, 118, 4, VT_INT32},
     };
     for (int s = 0; s <= 8; ++s) ASSERT_NE(set_open(s), nullptr);
     for (const Case& c : cases) {
@@ -239,7 +230,8 @@ TEST_F(SuiteDictionaryTest, ModuleKeysSurviveLineRewrites) {
         }
         EXPECT_EQ(visits, 4) << "set " << c.set_number;
         std::vector<int> lines;
-        for (int r = rec_first(c.set_number); r; r = rec_next(c.set_number)) lines.push_back(b[c.line_offset]);
+        for (int r = rec_first(c.set_number); r; r = rec_next(c.set_number))
+            lines.push_back(b[c.line_offset]);
         std::sort(lines.begin(), lines.end());
         EXPECT_EQ(lines, (std::vector<int>{25, 35, 45, 55})) << "set " << c.set_number;
         set_close(c.set_number);

@@ -1,8 +1,7 @@
 // db_open's result codes and the dictionary search, and the loading of set
 // definitions (sound and damaged).
-#include <sys/stat.h>
-
 #include <cstring>
+#include <sys/stat.h>
 
 #include "db/db_state.h"
 #include "tests/db/db_fixture.h"
@@ -47,8 +46,10 @@ TEST_F(DictionaryTest, OpenResultCodes) {
         {"directory given", &sound, "C:\\ZAV", 1, 0, 0},
     };
     for (const Case& c : cases) {
-        if (c.dict) write_file("ZAV.DB", *c.dict);
-        else remove(host("ZAV.DB").c_str());
+        if (c.dict)
+            write_file("ZAV.DB", *c.dict);
+        else
+            remove(host("ZAV.DB").c_str());
         EXPECT_EQ(db_open(c.name, c.version, c.user, 0), c.expected) << c.what;
         EXPECT_EQ(db_current() != nullptr, c.expected == 0) << c.what;
         db_close();
@@ -134,14 +135,40 @@ TEST_F(DictionaryTest, DamagedDefinitionsReport143) {
         int set_number;
         void (*patch)(std::vector<uint8_t>&, uint32_t def);
     } cases[] = {
-        {"record length 0", 1, [](std::vector<uint8_t>& d, uint32_t at) { d[at + 4] = 0; d[at + 5] = 0; }},
+        {"record length 0", 1,
+         [](std::vector<uint8_t>& d, uint32_t at) {
+             d[at + 4] = 0;
+             d[at + 5] = 0;
+         }},
         {"field past the record", 1, [](std::vector<uint8_t>& d, uint32_t at) { d[at + 20 + 6 + 2] = 200; }},
-        {"more fields than the definition holds", 1, [](std::vector<uint8_t>& d, uint32_t at) { d[at + 6] = 200; }},
-        {"index block past the end", 2, [](std::vector<uint8_t>& d, uint32_t at) { d[at + 16] = 0xFF; d[at + 17] = 0x7F; }},
-        {"fields and index block past the end", 2, [](std::vector<uint8_t>& d, uint32_t at) { d[at + 6] = 200; d[at + 16] = 0xFF; d[at + 17] = 0x7F; }},
-        {"index block over the fields", 2, [](std::vector<uint8_t>& d, uint32_t at) { d[at + 16] = 20; d[at + 17] = 0; }},
-        {"keys without index block", 2, [](std::vector<uint8_t>& d, uint32_t at) { d[at + 16] = 0; d[at + 17] = 0; }},
-        {"end before start", 1, [](std::vector<uint8_t>& d, uint32_t) { d[16 + 8] = 0; d[16 + 9] = 0; }},
+        {"more fields than the definition holds", 1,
+         [](std::vector<uint8_t>& d, uint32_t at) { d[at + 6] = 200; }},
+        {"index block past the end", 2,
+         [](std::vector<uint8_t>& d, uint32_t at) {
+             d[at + 16] = 0xFF;
+             d[at + 17] = 0x7F;
+         }},
+        {"fields and index block past the end", 2,
+         [](std::vector<uint8_t>& d, uint32_t at) {
+             d[at + 6] = 200;
+             d[at + 16] = 0xFF;
+             d[at + 17] = 0x7F;
+         }},
+        {"index block over the fields", 2,
+         [](std::vector<uint8_t>& d, uint32_t at) {
+             d[at + 16] = 20;
+             d[at + 17] = 0;
+         }},
+        {"keys without index block", 2,
+         [](std::vector<uint8_t>& d, uint32_t at) {
+             d[at + 16] = 0;
+             d[at + 17] = 0;
+         }},
+        {"end before start", 1,
+         [](std::vector<uint8_t>& d, uint32_t) {
+             d[16 + 8] = 0;
+             d[16 + 9] = 0;
+         }},
         {"offset past the file", 1, [](std::vector<uint8_t>& d, uint32_t) { d[16 + 8 + 2] = 0x7F; }},
     };
     for (const Case& c : cases) {

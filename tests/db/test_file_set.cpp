@@ -23,13 +23,13 @@ TEST(FileNames, NamingRules) {
         {52, 1, 'B', DB_EXT_DATA, "ZAVSC.DAT"},  // no user letter from 50 on
         {63, 0, '@', DB_EXT_INDEX, "ZAVSN.IDX"},
         {99, 1, '@', DB_EXT_DATA, "ZAV99@.DAT"},
-        {3, 1, 'A', 2, "ZAV03A.ID0"},                 // work index 1
-        {3, 1, 'A', 4, "ZAV03A.ID2"},                 // work index 3
+        {3, 1, 'A', 2, "ZAV03A.ID0"},  // work index 1
+        {3, 1, 'A', 4, "ZAV03A.ID2"},  // work index 3
     };
     for (const Case& c : cases) {
         char name[DB_FILE_NAME_MAX + 1];
-        ASSERT_TRUE(db_file_name(name, sizeof name, "ZAV", c.set_number, c.private_flag, c.letter,
-                                 c.extension));
+        ASSERT_TRUE(
+            db_file_name(name, sizeof name, "ZAV", c.set_number, c.private_flag, c.letter, c.extension));
         EXPECT_STREQ(name, c.expected);
     }
     char name[DB_FILE_NAME_MAX + 1];

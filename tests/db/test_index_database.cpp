@@ -1,9 +1,8 @@
 // The index layer inside a database: a damaged index file marks the
 // dictionary corrupt and names the file; a refused duplicate leaves no
 // trace in any key.
-#include "tests/db/db_fixture.h"
-
 #include "db/index_file.h"
+#include "tests/db/db_fixture.h"
 
 namespace {
 

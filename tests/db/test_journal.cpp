@@ -2,14 +2,12 @@
 // commit applies them in order and fills position notes, a failing entry
 // undoes the applied ones exactly, and a journal left by a crash is undone
 // when the database opens again.
-#include "db/journal.h"
-#include "db/repair.h"
-
-#include <unistd.h>
-
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "db/journal.h"
+#include "db/repair.h"
 #include "tests/db/db_fixture.h"
 
 namespace db_test {
@@ -30,7 +28,9 @@ protected:
         rec_set_position(2, 0);
         ASSERT_EQ(rec_find(2), 2) << number;
     }
-    void rename(const char* name) { std::snprintf(reinterpret_cast<char*>(set_buffer(2) + 6), 10, "%s", name); }
+    void rename(const char* name) {
+        std::snprintf(reinterpret_cast<char*>(set_buffer(2) + 6), 10, "%s", name);
+    }
     void crash_mid_commit();
     // Number and name of every record of set 2 in key 0 order.
     std::vector<std::string> contents() {

@@ -44,7 +44,7 @@ constexpr int kMsgRowAbs = kRowAbs + 5;
 // rows of entries and their attributes.
 struct Snapshot {
     std::string message;
-    std::string question;   // the first row of the yes/no question
+    std::string question;  // the first row of the yes/no question
     std::string rows[4];
     std::vector<uint8_t> attrs[4];
 };
@@ -89,7 +89,7 @@ int add_to_empty(void*) {
 class Lookup : public DbFixture {
 protected:
     std::deque<TestScreen> screens;
-    char value[13] = {};          // value area 0: the type-12 field
+    char value[13] = {};  // value area 0: the type-12 field
     uint8_t descriptor[LIST_DESCRIPTOR_SIZE] = {};
     ValueArea saved_area;
     Field* lookup_field = nullptr;
@@ -150,14 +150,14 @@ protected:
             number.type_word = make_type_word(VT_INT32, 0);
             number.colour_slot = 1;  // the hot-key slot: keeps its colour under the bar
         }
-        descriptor[0x02] = 0;        // entries on interior rows 0..3
+        descriptor[0x02] = 0;  // entries on interior rows 0..3
         descriptor[0x03] = 3;
         descriptor[0x04] = 1;
         descriptor[0x05] = 4;
-        descriptor[0x08] = 0;        // the bar over the 19 interior columns
+        descriptor[0x08] = 0;  // the bar over the 19 interior columns
         descriptor[0x09] = 19;
         descriptor[0x1E] = 1;
-        descriptor[0x29] = 0;        // key 0: the name
+        descriptor[0x29] = 0;  // key 0: the name
         descriptor[0x2C] = uint8_t(set);
         list.rec.list_descriptor = descriptor;
         list.rec.colours[SLOT_HOTKEY] = 0x1E;

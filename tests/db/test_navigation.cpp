@@ -108,13 +108,14 @@ class UniqueRefusalTest : public DbFixture {};
 // Key 0 (duplicates) takes its entry before key 1 (unique) refuses: the
 // refusal must take key 0's entry out again.
 TEST_F(UniqueRefusalTest, RefusalThroughRecAddUndoesTheEarlierKeys) {
-    open_database("database ZAV version 1\n"
-                  "set 5 length 20\n"
-                  "field 0 number 2 4 int32\n"
-                  "field 1 name 6 10 text\n"
-                  "key 0 duplicates name\n"
-                  "key 1 unique number\n",
-                  {5});
+    open_database(
+        "database ZAV version 1\n"
+        "set 5 length 20\n"
+        "field 0 number 2 4 int32\n"
+        "field 1 name 6 10 text\n"
+        "key 0 duplicates name\n"
+        "key 1 unique number\n",
+        {5});
     ASSERT_NE(set_open(5), nullptr);
     ASSERT_EQ(add_record(5, 1, "one"), 1);
     std::vector<uint8_t> before = file_bytes("ZAV05.DAT");
@@ -233,8 +234,7 @@ protected:
     }
     std::vector<uint32_t> list(int first, int step, const ListFilter* f) {
         std::vector<uint32_t> seen;
-        for (int r = list_step(first, 3, f); r; r = list_step(step, 3, f))
-            seen.push_back(set_buffer(3)[4]);
+        for (int r = list_step(first, 3, f); r; r = list_step(step, 3, f)) seen.push_back(set_buffer(3)[4]);
         return seen;
     }
     uint16_t value = 5;

@@ -1,18 +1,17 @@
 // The index rebuild: the data file check and its routine, one pass per key
 // over the live records, the progress routines and their pacing, the
 // field-replacement mode, and the results that stop it.
-#include "db/rebuild.h"
-
 #include <string>
 #include <vector>
 
+#include "db/rebuild.h"
 #include "tests/db/db_fixture.h"
 
 namespace db_test {
 namespace {
 
 struct Seen {
-    std::vector<uint32_t> checked;   // live, free, keys
+    std::vector<uint32_t> checked;  // live, free, keys
     std::vector<int> passes;
     std::vector<uint32_t> progress;
 };

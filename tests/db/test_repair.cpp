@@ -1,8 +1,6 @@
 // Damage is found before it is used, and the repair brings the set back
 // with every record that the damage left: damaged index files, damaged
 // data files, and a set left in the middle of changes.
-#include "db/repair.h"
-
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "db/change_mark.h"
+#include "db/repair.h"
 #include "tests/db/db_fixture.h"
 
 namespace db_test {
@@ -28,7 +27,8 @@ std::vector<uint16_t> leaves(const Bytes& index, int k) {
     size_t d = 16;
     for (int i = 0; i < k; ++i) d += index[d] + 4 * index[d + 1];
     std::vector<uint16_t> out;
-    for (uint16_t p = get16(index, d + 8); p && out.size() < 1000; p = get16(index, p * 1024u + 6)) out.push_back(p);
+    for (uint16_t p = get16(index, d + 8); p && out.size() < 1000; p = get16(index, p * 1024u + 6))
+        out.push_back(p);
     return out;
 }
 uint16_t root(const Bytes& index, int k) {
@@ -39,21 +39,23 @@ uint16_t root(const Bytes& index, int k) {
 
 struct Damage {
     const char* name;
-    const char* file;                      // "IDX" or "DAT"
+    const char* file;  // "IDX" or "DAT"
     void (*apply)(Bytes& bytes);
-    std::set<uint32_t> lost;               // record numbers the damage destroys
+    std::set<uint32_t> lost;  // record numbers the damage destroys
 };
 
 const Damage kDamages[] = {
     // Index files (key 1, the names, has an inner root and several leaves).
-    {"leaf chain in a loop", "IDX",
+    {"leaf chain in a loop",
+     "IDX",
      [](Bytes& b) {
          std::vector<uint16_t> l = leaves(b, 1);
          b[l[2] * 1024u + 6] = static_cast<uint8_t>(l[0]);
          b[l[2] * 1024u + 7] = static_cast<uint8_t>(l[0] >> 8);
      },
      {}},
-    {"page that is its own child", "IDX",
+    {"page that is its own child",
+     "IDX",
      [](Bytes& b) {
          uint16_t r = root(b, 1);
          b[r * 1024u + 8] = static_cast<uint8_t>(r);
@@ -61,11 +63,13 @@ const Damage kDamages[] = {
      },
      {}},
     {"zeroed page", "IDX", [](Bytes& b) { std::fill_n(b.begin() + leaves(b, 1)[1] * 1024, 1024, 0); }, {}},
-    {"random overwrite", "IDX",
+    {"random overwrite",
+     "IDX",
      [](Bytes& b) {
          uint32_t seed = 7;
          size_t at = leaves(b, 0)[1] * 1024u + 100;
-         for (int i = 0; i < 200; ++i) b[at + i] = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+         for (int i = 0; i < 200; ++i)
+             b[at + i] = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
      },
      {}},
     {"index cut short", "IDX", [](Bytes& b) { b.resize(3 * 1024); }, {}},
@@ -86,7 +90,8 @@ protected:
         DbFixture::SetUp();
         open_database(small_dictionary(), {1, 2});
         ASSERT_NE(set_open(2), nullptr);
-        for (uint32_t n = 1; n <= kRecords; ++n) ASSERT_EQ(add_record(2, n, ("N" + std::to_string(n)).c_str()), 1);
+        for (uint32_t n = 1; n <= kRecords; ++n)
+            ASSERT_EQ(add_record(2, n, ("N" + std::to_string(n)).c_str()), 1);
         for (uint32_t n = 50; n <= kRecords; n += 50) {
             ASSERT_EQ(rec_goto(2, position_of(n)), 1);
             rec_delete(2);
@@ -105,7 +110,8 @@ protected:
         if (set_open(2)) {
             for (int k : {0, 1}) {
                 set_select_key(2, k);
-                for (int r = rec_first(2), i = 0; r == 1 && i < 1000; r = rec_next(2), ++i) {}
+                for (int r = rec_first(2), i = 0; r == 1 && i < 1000; r = rec_next(2), ++i) {
+                }
             }
             add_record(2, 1000, "NEW");
         }
@@ -170,7 +176,8 @@ TEST_P(RepairTest, DamageIsFoundAndTheRepairKeepsTheRecords) {
 INSTANTIATE_TEST_SUITE_P(Files, RepairTest, ::testing::ValuesIn(kDamages),
                          [](const ::testing::TestParamInfo<Damage>& p) {
                              std::string n;
-                             for (const char* c = p.param.name; *c; ++c) n += std::isalnum(uint8_t(*c)) ? *c : '_';
+                             for (const char* c = p.param.name; *c; ++c)
+                                 n += std::isalnum(uint8_t(*c)) ? *c : '_';
                              return n;
                          });
 

@@ -2,10 +2,9 @@
 // used in silence; the next command (or zav repair) repairs it and keeps the
 // results of completed searches; and srcfind killed at any moment of a
 // large search leaves a database that the next command brings back.
-#include <signal.h>
-
 #include <chrono>
 #include <map>
+#include <signal.h>
 #include <thread>
 
 #include "tests/db/db_files_reader.h"
@@ -15,10 +14,12 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint32_t kHitLength = 910;   // set 3
+constexpr uint32_t kHitLength = 910;  // set 3
 constexpr uint32_t kConfigLength = 3296;
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 // The lines of `zav show 3`, by result tag.
 std::map<int, std::vector<std::string>> by_tag(const std::string& shown) {
@@ -30,7 +31,10 @@ std::map<int, std::vector<std::string>> by_tag(const std::string& shown) {
 }
 
 Bytes read(const fs::path& p) { return db_files::read_file(p.string()); }
-void put(const fs::path& p, const Bytes& b) { std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size())); }
+void put(const fs::path& p, const Bytes& b) {
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
 void set16(Bytes& b, size_t at, uint32_t v) {
     b[at] = static_cast<uint8_t>(v);
     b[at + 1] = static_cast<uint8_t>(v >> 8);
@@ -43,7 +47,8 @@ void set32(Bytes& b, size_t at, uint32_t v) {
 // The leaves of key k, first to last, and its root.
 std::vector<uint16_t> leaves(const Bytes& ix, int k) {
     std::vector<uint16_t> out;
-    for (uint16_t p = db_files::keys_of(ix)[k].first_leaf; p && out.size() < 1000; p = db_files::u16(ix, p * 1024u + 6))
+    for (uint16_t p = db_files::keys_of(ix)[k].first_leaf; p && out.size() < 1000;
+         p = db_files::u16(ix, p * 1024u + 6))
         out.push_back(p);
     return out;
 }
@@ -57,7 +62,7 @@ struct Damage {
     const char* name;
     const char* file;
     void (*apply)(const fs::path& file);
-    int lost;   // records of the first search the damage destroys
+    int lost;  // records of the first search the damage destroys
 };
 
 const Damage kDamages[] = {
@@ -89,7 +94,8 @@ const Damage kDamages[] = {
          Bytes b = read(f);
          uint32_t seed = 11;
          size_t at = leaves(b, 0)[0] * 1024u + 40;
-         for (int i = 0; i < 300; ++i) b[at + i] = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+         for (int i = 0; i < 300; ++i)
+             b[at + i] = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
          put(f, b);
      },
      0},
@@ -114,14 +120,15 @@ const Damage kDamages[] = {
          put(f, b);
      },
      0},
-    {"data file cut short", "ZAV03.DAT", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 7); }, 1},
+    {"data file cut short", "ZAV03.DAT", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 7); },
+     1},
     {"configuration cut to 0 bytes", "ZAV00.DAT", [](const fs::path& f) { fs::resize_file(f, 0); }, 0},
     {"configuration cut to 16 bytes", "ZAV00.DAT", [](const fs::path& f) { fs::resize_file(f, 16); }, 0},
     {"configuration record deleted", "ZAV00.DAT",
      [](const fs::path& f) {
          Bytes b = read(f);
-         set32(b, 2, 16);     // the free chain: the record's slot
-         set32(b, 6, 0);      // no live record
+         set32(b, 2, 16);  // the free chain: the record's slot
+         set32(b, 6, 0);   // no live record
          set16(b, 16, 0xFFFF);
          set32(b, 18, 0);
          put(f, b);
@@ -134,8 +141,9 @@ class ZavRepair : public ZavRun, public ::testing::WithParamInterface<Damage> {
 protected:
     // Both files of set 3 agree, by a reader that knows only their format.
     void expect_set3_sound(const std::string& when) {
-        EXPECT_EQ(db_files::check_set((data_ / "ZAV03.DAT").string(), (data_ / "ZAV03.IDX").string(), kHitLength),
-                  "")
+        EXPECT_EQ(
+            db_files::check_set((data_ / "ZAV03.DAT").string(), (data_ / "ZAV03.IDX").string(), kHitLength),
+            "")
             << when;
     }
 };
@@ -200,7 +208,8 @@ TEST_P(ZavRepair, DamageIsReportedAndTheNextCommandRepairsIt) {
 INSTANTIATE_TEST_SUITE_P(Files, ZavRepair, ::testing::ValuesIn(kDamages),
                          [](const ::testing::TestParamInfo<Damage>& p) {
                              std::string n;
-                             for (const char* c = p.param.name; *c; ++c) n += std::isalnum(uint8_t(*c)) ? *c : '_';
+                             for (const char* c = p.param.name; *c; ++c)
+                                 n += std::isalnum(uint8_t(*c)) ? *c : '_';
                              return n;
                          });
 
@@ -246,12 +255,12 @@ TEST_F(ZavRepair, ASearchKilledAtAnyMomentCostsNoCompletedResults) {
     ZavResult small = zav({"find", "alpha", "small.c"}, env);
     ASSERT_EQ(small.status, 0) << small.err;
     std::map<int, std::vector<std::string>> shown = by_tag(zav({"show", "3"}, env).out);
-    const std::uintmax_t growth = shown.begin()->second.size() * kHitLength;   // the large search
+    const std::uintmax_t growth = shown.begin()->second.size() * kHitLength;  // the large search
 
     const int kKills = 32;
     int in_flight = 0;
     for (int i = 0; i < kKills; ++i) {
-        const auto [done_tag, done_lines] = *shown.rbegin();   // the search completed last
+        const auto [done_tag, done_lines] = *shown.rbegin();  // the search completed last
         pid_t pid = start({"find", "alpha", "big.c"}, env, "", "k");
         pid_t child = child_of(pid);
         std::uintmax_t from = size_of(hits), target = from + growth * i / kKills;
@@ -260,7 +269,8 @@ TEST_F(ZavRepair, ASearchKilledAtAnyMomentCostsNoCompletedResults) {
         if (child > 0 && running(child) && kill(child, SIGKILL) == 0) ++in_flight;
         finish(pid, "k");
 
-        std::string when = "kill " + std::to_string(i) + " at " + std::to_string(size_of(hits) - from) + " bytes";
+        std::string when =
+            "kill " + std::to_string(i) + " at " + std::to_string(size_of(hits) - from) + " bytes";
         ZavResult next = zav({"find", "alpha", "small.c"}, env);
         ASSERT_EQ(next.status, 0) << when << ": " << next.err;
         EXPECT_EQ(next.out.substr(0, 19), "small.c:1:int alpha") << when << next.out;
