@@ -1,6 +1,7 @@
 // Host programs started by zavsh.
 #include "programs/zavsh/host_command.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,17 @@ std::string host_path_list() {
     return out;
 }
 
+// The program word as a host name: a word in DOS form (with a drive or a
+// '\') names its file through the drive map, as COMSPEC does; any other
+// word is looked for as it stands and along PATH.
+std::string program_name(const std::string& word) {
+    bool dos_form = word.find('\\') != std::string::npos ||
+                    (word.size() >= 2 && word[1] == ':' && std::isalpha(static_cast<unsigned char>(word[0])));
+    std::string host;
+    if (dos_form && dos_resolve(word.c_str(), true, &host) == 0) return host;
+    return word;
+}
+
 }  // namespace
 
 int redirect_host_path(const std::string& dos_path, std::string* host) {
@@ -50,7 +62,7 @@ int redirect_host_path(const std::string& dos_path, std::string* host) {
 int host_command(const CommandLine& line) {
     ProcessSpec spec;
     std::string program;
-    int err = process_find_program(line.words[0], host_path_list(), &program);
+    int err = process_find_program(program_name(line.words[0]), host_path_list(), &program);
     if (err) {
         shell_error("%s: %s", line.words[0].c_str(),
                     err == EACCES ? "cannot be executed" : "no such program or command");

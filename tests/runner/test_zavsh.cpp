@@ -139,6 +139,16 @@ TEST_F(Zavsh, HostProgramsGetTheirWordsAsArguments) {
     EXPECT_EQ(c("cat in.txt > NUL").out, "");
     EXPECT_EQ(c("sh -c \"exit 9\"").status, 9);
 
+    // A program named in DOS form is found through the drive map (C: is
+    // the host root here), in any case.
+    dir_.write("bin/hello", "#!/bin/sh\necho \"hello $1\"\n");
+    chmod((dir_ / "bin/hello").c_str(), 0755);
+    std::string dos = "C:" + fs::canonical(dir_ / "bin/hello").string();
+    for (char& ch : dos) ch = ch == '/' ? '\\' : ch;
+    r = c(dos + " there");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "hello there\n");
+
     r = c("no-such-program x");
     EXPECT_EQ(r.status, 127);
     EXPECT_EQ(r.err, "zavsh: no-such-program: no such program or command\n");
