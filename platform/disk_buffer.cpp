@@ -20,9 +20,9 @@ constexpr int kIndexSize = 1 << kIndexBits;
 static_assert(kIndexSize >= 2 * DISK_BUFFER_MAX_BLOCKS);
 
 struct Block {
-    int64_t number = kNoBlock;   // block of the file held, kNoBlock when free
+    int64_t number = kNoBlock;  // block of the file held, kNoBlock when free
     bool dirty = false;
-    uint64_t used = 0;           // tick of the last use, for the LRU rule
+    uint64_t used = 0;  // tick of the last use, for the LRU rule
     uint8_t data[DISK_BUFFER_BLOCK_SIZE] = {};
 };
 
@@ -36,14 +36,14 @@ struct User {
 struct DiskFile {
     dev_t device = 0;
     ino_t inode = 0;
-    pid_t owner = 0;       // the process that made the buffer
+    pid_t owner = 0;  // the process that made the buffer
     int64_t size = 0;
     std::vector<User> users;
     std::unique_ptr<Block[]> blocks;
-    int capacity = 0;      // blocks held at most, fixed when the buffer is made
-    int dirty_limit = 0;   // dirty blocks at most: half the capacity
+    int capacity = 0;     // blocks held at most, fixed when the buffer is made
+    int dirty_limit = 0;  // dirty blocks at most: half the capacity
     int dirty_count = 0;
-    int last = 0;          // slot of the last block used, looked at first
+    int last = 0;  // slot of the last block used, looked at first
     uint64_t tick = 0;
     // Slot of each held block by block number: open addressing with linear
     // probing, -1 for an empty entry; at most half full.
@@ -54,7 +54,7 @@ namespace {
 
 std::vector<std::unique_ptr<DiskFile>> g_files;
 int g_blocks = DISK_BUFFER_DEFAULT_BLOCKS;  // capacity of buffers made from now on; 0 = none
-bool g_shared = false;   // every transfer goes to the host
+bool g_shared = false;                      // every transfer goes to the host
 bool g_exit_hook = false;
 
 int write_back(DiskFile* f);
@@ -216,9 +216,9 @@ Block* victim(DiskFile* f) {
 
 // How a block that is not held gets its bytes.
 enum class Fill {
-    host,    // read from the host file
-    zeros,   // wholly past the end of the file
-    none,    // the caller overwrites all of it
+    host,   // read from the host file
+    zeros,  // wholly past the end of the file
+    none,   // the caller overwrites all of it
 };
 
 // Block `number`, held or filled as `fill` says.
@@ -229,7 +229,8 @@ int get_block(DiskFile* f, int64_t number, Fill fill, Block** out) {
         forget(f, b);
         int64_t got = 0;
         if (fill == Fill::host) {
-            int rc = read_all(read_fd(f), b->data, DISK_BUFFER_BLOCK_SIZE, number * DISK_BUFFER_BLOCK_SIZE, &got);
+            int rc =
+                read_all(read_fd(f), b->data, DISK_BUFFER_BLOCK_SIZE, number * DISK_BUFFER_BLOCK_SIZE, &got);
             if (rc) return rc;
         }
         if (fill != Fill::none)
@@ -258,7 +259,8 @@ int write_direct(DiskFile* f, int64_t offset, const uint8_t* in, uint32_t count,
     // The held blocks of the range would go stale: forget them (all clean now).
     for (int i = 0; i < f->capacity; ++i) {
         Block& b = f->blocks[i];
-        if (b.number != kNoBlock && block_start(b) < offset + count && block_start(b) + DISK_BUFFER_BLOCK_SIZE > offset)
+        if (b.number != kNoBlock && block_start(b) < offset + count &&
+            block_start(b) + DISK_BUFFER_BLOCK_SIZE > offset)
             forget(f, &b);
     }
     int64_t put = 0;
@@ -355,31 +357,52 @@ int disk_buffer_read(DiskFile* file, int64_t offset, void* buf, uint32_t count, 
         int rc = get_block(file, at / DISK_BUFFER_BLOCK_SIZE, Fill::host, &b);
         if (rc) return rc;
         int64_t in_block = at - block_start(*b);
-        uint32_t n = static_cast<uint32_t>(std::min<int64_t>(count - *done, DISK_BUFFER_BLOCK_SIZE - in_block));
+        uint32_t n =
+            static_cast<uint32_t>(std::min<int64_t>(count - *done, DISK_BUFFER_BLOCK_SIZE - in_block));
         std::memcpy(out + *done, b->data + in_block, n);
         *done += n;
     }
     return 0;
 }
 
+// Blocks of a transfer at `offset` that it would make dirty.
+static int blocks_to_dirty(DiskFile* file, int64_t offset, uint32_t count) {
+    int n = 0;
+    for (int64_t number = offset / DISK_BUFFER_BLOCK_SIZE; number * DISK_BUFFER_BLOCK_SIZE < offset + count;
+         ++number) {
+        Block* b = held(file, number);
+        if (!b || !b->dirty) ++n;
+    }
+    return n;
+}
+
 int disk_buffer_write(DiskFile* file, int64_t offset, const void* buf, uint32_t count, uint32_t* done) {
     *done = 0;
     const uint8_t* in = static_cast<const uint8_t*>(buf);
     if (g_shared || count >= DISK_BUFFER_DIRECT_BYTES) return write_direct(file, offset, in, count, done);
+    // The blocks of one write are written back together, in one run: room
+    // is made before the write rather than half way through it, so that a
+    // program killed at any moment never leaves part of one write on the
+    // host (a record half new, half old).
+    if (count && file->dirty_count + blocks_to_dirty(file, offset, count) > file->dirty_limit) {
+        int rc = write_back(file);
+        if (rc) return rc;
+    }
     while (*done < count) {
         int64_t at = offset + *done;
         int64_t number = at / DISK_BUFFER_BLOCK_SIZE;
         int64_t in_block = at - number * DISK_BUFFER_BLOCK_SIZE;
-        uint32_t n = static_cast<uint32_t>(std::min<int64_t>(count - *done, DISK_BUFFER_BLOCK_SIZE - in_block));
+        uint32_t n =
+            static_cast<uint32_t>(std::min<int64_t>(count - *done, DISK_BUFFER_BLOCK_SIZE - in_block));
         Block* b = held(file, number);
         if ((!b || !b->dirty) && file->dirty_count >= file->dirty_limit) {
             int rc = write_back(file);
             if (rc) return rc;
         }
         // A whole block, or one wholly past the end, needs nothing from the host.
-        Fill fill = n == DISK_BUFFER_BLOCK_SIZE                       ? Fill::none
+        Fill fill = n == DISK_BUFFER_BLOCK_SIZE                     ? Fill::none
                     : number * DISK_BUFFER_BLOCK_SIZE >= file->size ? Fill::zeros
-                                                                      : Fill::host;
+                                                                    : Fill::host;
         int rc = get_block(file, number, fill, &b);
         if (rc) return rc;
         std::memcpy(b->data + in_block, in + *done, n);

@@ -17,8 +17,10 @@
 // and not held goes into a free slot if there is one, else into the clean
 // block used longest ago; dirty blocks are never taken over. Instead, at
 // most half the block count of a file is dirty at a time: a
-// write that would dirty one more first writes every dirty block of the
-// file back. Writing back goes in ascending file order, one host write per
+// write that would dirty more first writes every dirty block of the file
+// back, before it changes anything, so that the blocks of one write (up to
+// the bound) go back together in one run and a program killed at any
+// moment leaves no write half on the host. Writing back goes in ascending file order, one host write per
 // run of adjacent blocks, and never writes past the file's size. Dirty
 // blocks also go back when a handle of the file is closed, on commit
 // (followed by a host sync), before truncating, before the host is asked

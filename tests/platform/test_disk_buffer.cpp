@@ -164,6 +164,22 @@ TEST_F(DiskBuffer, DirtyBlocksAreBounded) {
     EXPECT_EQ(dos_read_at(h, 4 * kBlock, 8), "tail");
 }
 
+// A write across a block boundary that does not fit the bound makes room
+// first: the host gets the blocks dirty before it, never a part of it.
+TEST_F(DiskBuffer, OneWriteNeverReachesTheHostInPart) {
+    int h = keep(dos_create("REC.DAT", 0));
+    std::string block(kBlock, 'a');
+    for (int i = 0; i < kBlocks / 2 - 1; ++i) ASSERT_EQ(dos_write(h, block.data(), kBlock), kBlock);
+    std::string record(100, 'r');
+    ASSERT_EQ(dos_seek(h, 4 * kBlock - 50, DOS_SEEK_SET), 4 * kBlock - 50);
+    ASSERT_EQ(dos_write(h, record.data(), 100), 100);
+    EXPECT_EQ(host("REC.DAT"), std::string(3 * kBlock, 'a'));
+    close_kept(h);
+    std::string on_disk = host("REC.DAT");
+    ASSERT_EQ(on_disk.size(), static_cast<size_t>(4 * kBlock + 50));
+    EXPECT_EQ(on_disk.substr(4 * kBlock - 50), record);
+}
+
 TEST_F(DiskBuffer, LargeTransfersStayCoherentWithBufferedBlocks) {
     int h = keep(dos_create("L.DAT", 0));
     ASSERT_EQ(dos_write(h, "small", 5), 5);
