@@ -165,6 +165,28 @@ TEST_F(JournalTest, AJournalLeftByACrashIsUndoneByTheRecovery) {
     EXPECT_TRUE(reports().empty());
 }
 
+// A program that dies while it journals has changed no set: the next open
+// finds the database clean and drops the journal, applying nothing.
+TEST_F(JournalTest, AJournalLeftBeforeItsCommitIsDroppedAtTheNextOpen) {
+    db_close();
+    EXPECT_EXIT(
+        {
+            db_open("ZAV", 1, 0, 0);
+            set_open(2);
+            txn_begin();
+            add_record(2, 1, "NEVER");
+            _exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
+    ASSERT_TRUE(host_exists("ZAV99@.DAT"));
+    ASSERT_EQ(db_open("ZAV", 1, 0, 0), 0);
+    EXPECT_FALSE(host_exists("ZAV99@.DAT"));
+    set_error_hook(record_report);
+    ASSERT_NE(set_open(2), nullptr);
+    EXPECT_TRUE(contents().empty());
+    EXPECT_TRUE(reports().empty());
+}
+
 // The record that the applied add made has been changed since: the undo
 // cannot take it back, reports 167 and marks the database corrupt.
 TEST_F(JournalTest, AnUndoThatCannotCompleteReports167) {
