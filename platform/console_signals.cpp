@@ -12,25 +12,42 @@ namespace {
 
 volatile sig_atomic_t g_pending = 0;
 volatile sig_atomic_t g_taken = 0;
+// Where the signals noted and not yet acted on came from: our parent
+// passing one on, or anyone else (the kernel, a kill of the process group).
+volatile sig_atomic_t g_from_parent = 0;
+volatile sig_atomic_t g_from_other = 0;
 ConsoleCleanup g_cleanup = nullptr;
 
-void on_signal(int sig) {
+// One event often arrives twice: a signal sent to the whole process group
+// (or a terminal's hangup) reaches us directly and again through the
+// parent that passes its own signals on to us. Such a pair is one signal:
+// only a repeat from the same side ends the program at once.
+void on_signal(int sig, siginfo_t* info, void*) {
+    bool parent = info && info->si_code == SI_USER && info->si_pid == getppid();
     if (g_pending && !g_taken) {
-        // A second signal before the first was acted on: end now.
-        terminal_restore_now();
-        _exit(128 + sig);
+        bool pair = parent ? (!g_from_parent && g_from_other) : (g_from_parent && !g_from_other);
+        if (!pair) {
+            // A second signal before the first was acted on: end now.
+            terminal_restore_now();
+            _exit(128 + sig);
+        }
+        if (parent) g_from_parent = 1;
+        else g_from_other = 1;
+        return;
     }
     g_pending = sig;
     g_taken = 0;
+    g_from_parent = parent ? 1 : 0;
+    g_from_other = parent ? 0 : 1;
 }
 
 }  // namespace
 
 void console_signals_install() {
     struct sigaction sa = {};
-    sa.sa_handler = on_signal;
+    sa.sa_sigaction = on_signal;
     // No SA_RESTART: a wait for input returns so that the signal is seen.
-    sa.sa_flags = 0;
+    sa.sa_flags = SA_SIGINFO;
     sigemptyset(&sa.sa_mask);
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
 }

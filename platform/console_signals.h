@@ -7,7 +7,9 @@
 // routine (which closes the database) runs, then the program ends with 128
 // plus the signal number, the disk buffers written back and the terminal
 // restored. A second signal before the first was acted on ends the
-// program at once, with the terminal restored.
+// program at once, with the terminal restored, unless the two are one
+// event that arrived twice: once from our parent passing it on and once
+// from elsewhere (a signal to the whole process group, a hangup).
 #pragma once
 
 // Installs the handlers (again after someone replaced them: safe to call
