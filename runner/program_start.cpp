@@ -6,13 +6,14 @@
 #include "platform/process.h"
 
 int runner_start_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                         bool terminal, RunnerProgramEnd* end) {
+                         bool terminal, RunnerProgramEnd* end, int keep_fd) {
     *end = RunnerProgramEnd{};
     if (argv.empty()) return ENOENT;
     ProcessSpec spec;
     spec.argv = argv;
     spec.env = env;
     spec.terminal = terminal;
+    spec.keep_fd = keep_fd;
     ProcessEnd pe;
     int err = process_run(spec, &pe);
     if (err) return err;

@@ -14,7 +14,9 @@ struct RunnerProgramEnd {
 // waits for it. `terminal`: the program draws on the terminal, which it
 // gets for its run. SIGINT, SIGTERM and SIGHUP that reach the caller
 // meanwhile go on to the program; the caller learns of them through
-// end->passed_on and decides what they mean for itself. Returns 0, or the
-// errno that kept the program from starting.
+// end->passed_on and decides what they mean for itself. `keep_fd`, when
+// not -1, is a descriptor above 2 that the program inherits (every other
+// one of ours is closed in it). Returns 0, or the errno that kept the
+// program from starting.
 int runner_start_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                         bool terminal, RunnerProgramEnd* end);
+                         bool terminal, RunnerProgramEnd* end, int keep_fd = -1);

@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_env.h"
+#include "programs/zav/data_lock.h"
 #include "programs/zav/drive_map.h"
 #include "runner/program_start.h"
 
@@ -180,7 +181,7 @@ int zav_spawn(const std::vector<std::string>& argv, const std::vector<std::strin
     // A headless module leaves the terminal to us, so that Ctrl-C reaches
     // zav and is passed on to it once.
     RunnerProgramEnd ran;
-    int err = runner_start_program(argv, env, !headless, &ran);
+    int err = runner_start_program(argv, env, !headless, &ran, zav_lock_fd());
     if (err != 0) {
         *message = "cannot start " + argv[0] + ": " + std::strerror(err);
         return 1;

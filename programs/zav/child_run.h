@@ -60,8 +60,9 @@ struct ChildEnd {
 // involved) through the runner and waits for it; SIGINT, SIGTERM and
 // SIGHUP that reach zav meanwhile are passed on to it (end->passed_on). A
 // headless child leaves the terminal to zav, so that Ctrl-C reaches it
-// once, through zav. Returns 0 with *end filled, or 1 with a message when
-// it cannot start.
+// once, through zav. The child inherits the lock of the data directory
+// (zav_lock_fd), which stays held while it runs even when zav is killed.
+// Returns 0 with *end filled, or 1 with a message when it cannot start.
 int zav_spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool headless,
               ChildEnd* end, std::string* message);
 

@@ -23,6 +23,8 @@ namespace {
 
 enum { POLL_MS = 50 };
 
+int g_lock_fd = -1;
+
 // The process id written into the lock file by the holder, "" when none
 // or when that process is gone (the lock is then held by something else).
 std::string holder_of(int fd) {
@@ -96,5 +98,8 @@ int zav_lock_data_dir(const std::string& data_dir, int timeout_s, std::string* m
     }
     note_holder(fd);
     // The descriptor stays open (and the lock held) until the process ends.
+    g_lock_fd = fd;
     return 0;
 }
+
+int zav_lock_fd() { return g_lock_fd; }

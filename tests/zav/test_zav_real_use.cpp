@@ -245,6 +245,29 @@ TEST_F(ZavRun, ASignalDuringASearchActsAsEscAndLeavesTheDatabaseSound) {
     }
 }
 
+TEST_F(ZavRun, AKilledZavLeavesTheLockToTheSearchItStarted) {
+    std::string big = "int alpha;\n";
+    for (int i = 0; i < 1000000; ++i) big += "x = \"alpha\"; /* alpha */\n";
+    write("big.c", big);
+    write("small.c", "int alpha;\n");
+    pid_t pid = start({"find", "alpha", "big.c"});
+    bool reading = false;
+    for (int i = 0; i < 5000 && !reading; ++i) {
+        pid_t child = child_of(pid);
+        reading = child > 0 && has_open(child, "/big.c");
+        if (!reading) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(reading);
+    kill(pid, SIGKILL);
+    finish(pid);
+    // srcfind goes on alone; the next command waits until it has ended.
+    ZavResult next = zav({"find", "alpha", "small.c"});
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_TRUE(contains(next.err, "zav: waiting for ")) << next.err;
+    EXPECT_EQ(next.out.substr(0, 21), "small.c:1:int alpha;\n") << next.out;
+    EXPECT_EQ(zav({"show", "3"}).status, 0);
+}
+
 TEST_F(ZavRun, ModuleMessagesGoToStandardErrorInFull) {
     // A screen file that srcfind finds first along DBPATH (the data
     // directory leads it) and cannot use: the message table names the error.
