@@ -42,18 +42,46 @@ void close_files(DocJob* job) {
     text_file_close(&job->in);
 }
 
-// Runs "COPY from to > NUL" through the command interpreter. True when the
-// copy was made; a failure of the runner is reported on the message line,
-// one of the copy itself in the error box.
-bool copy_file(const std::string& from, const std::string& to) {
-    std::string command = "COPY " + command_quote(from) + " " + command_quote(to) + " > NUL";
-    int rc = run_child(runner_settings(), 0, command.c_str());
-    report_child_result(rc);
-    if (rc != 0) return false;
-    if (runner_shell_code() == 0) return true;
-    error_set(command.c_str(), "The copy failed; %s is left as it was.", from == kTempName ? to.c_str() : from.c_str());
+// The outcome of one COPY through the command interpreter.
+struct CopyRun {
+    std::string command;
+    int runner_rc = 0;     // run_child's result
+    bool done = false;     // the interpreter reported the copy as made
+};
+
+// Runs "COPY from to > NUL" through the command interpreter. Nothing is
+// shown yet: the caller reports the outcome once its data is in step.
+CopyRun run_copy(const std::string& from, const std::string& to) {
+    CopyRun c;
+    c.command = "COPY " + command_quote(from) + " " + command_quote(to) + " > NUL";
+    c.runner_rc = run_child(runner_settings(), 0, c.command.c_str());
+    c.done = c.runner_rc == 0 && runner_shell_code() == 0;
+    return c;
+}
+
+// Shows the outcome of a copy: a failure of the runner on the message
+// line, one of the copy itself in the error box naming `kept`, the file
+// left as it was. Nothing for a copy that was made.
+void report_copy(const CopyRun& c, bool made, const std::string& kept) {
+    report_child_result(c.runner_rc);
+    if (made || c.runner_rc != 0) return;
+    error_set(c.command.c_str(), "The copy failed; %s is left as it was.", kept.c_str());
     error_box();
-    return false;
+}
+
+// Whether the two files hold the same bytes.
+bool same_content(const char* a, const char* b) {
+    int ha = dos_open(a, 0), hb = dos_open(b, 0);
+    bool same = ha >= 0 && hb >= 0;
+    static char ba[32768], bb[32768];
+    while (same) {
+        int32_t na = dos_read(ha, ba, sizeof ba), nb = dos_read(hb, bb, sizeof bb);
+        same = na == nb && na >= 0 && memcmp(ba, bb, static_cast<size_t>(na > 0 ? na : 0)) == 0;
+        if (na <= 0) break;
+    }
+    if (ha >= 0) dos_close(ha);
+    if (hb >= 0) dos_close(hb);
+    return same;
 }
 
 }  // namespace
@@ -135,10 +163,22 @@ int module_finish(DocJob* job) {
         return 1;
     }
     // The source is replaced only once its backup stands.
-    bool replaced = copy_file(job->source, backup_path(job->source, job->backup_ext)) &&
-                    copy_file(kTempName, job->source);
+    CopyRun backup = run_copy(job->source, backup_path(job->source, job->backup_ext));
+    if (!backup.done) {
+        remove_temp();
+        report_copy(backup, false, job->source);
+        shift_table_clear(&job->table);
+        return 0;
+    }
+    // The stored lines must follow the source whenever it was replaced:
+    // also when the interpreter or the runner did not report the copy as
+    // made (a signal ended the interpreter once the copy was done), which
+    // the source then shows by holding ZAV.HDR's bytes.
+    CopyRun over = run_copy(kTempName, job->source);
+    bool replaced = over.done || same_content(kTempName, job->source);
     remove_temp();
     if (replaced) synchronise_module(job->module, SyncJob{&job->table, job->analysis, job->modules_begun});
+    report_copy(over, replaced, job->source);
     shift_table_clear(&job->table);
     return 0;
 }

@@ -63,7 +63,9 @@ void module_copy_rest(DocJob* job);
 // Copies the rest of the source, closes both files, copies the source to
 // its backup and ZAV.HDR over the source, removes ZAV.HDR and corrects the
 // module's line numbers; a failed copy leaves source and line numbers as
-// they were (its result is reported and the job goes on). Empties the
+// they were (its result is reported and the job goes on). Whether the
+// source was replaced is judged by its bytes when the copy over it was not
+// reported as made: its lines are corrected whenever it holds the new text. Empties the
 // line-shift table. 0, or 1 after the error box when ZAV.HDR could not be
 // written in full (the source is then left as it was).
 int module_finish(DocJob* job);

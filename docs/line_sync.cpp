@@ -8,6 +8,7 @@
 #include "docs/analysis_records.h"
 #include "docs/doc_progress.h"
 #include "screen/window.h"
+#include "shell/error_box.h"
 #include "shell/suite_records.h"
 
 namespace {
@@ -59,6 +60,12 @@ void synchronise_module(const char* module, const SyncJob& job) {
     char padded[ANALYSIS_MODULE_SIZE] = {};
     memcpy(padded, module, strnlen(module, ANALYSIS_MODULE_SIZE));
     screen_open(SCREEN_SYNC_PROGRESS);
+    // Stopping half way would leave some of the module's records at their
+    // old lines while the source has moved on; the next run would put its
+    // boxes in the wrong places. Esc ends the job once the module is done.
+    doc_progress_hold_esc(true);
     for (const SyncedSet& s : kSynced) synchronise_set(s, padded, job);
+    doc_progress_hold_esc(false);
     screen_close(SCREEN_SYNC_PROGRESS);
+    if (doc_progress_esc_held()) job_exit_error();
 }

@@ -17,7 +17,9 @@ struct SyncJob {
 // this order, each walked by its key on analysis number and module in a
 // level of its own, with screen 42 open and the progress line shown per
 // record ("Synchronizing %s (#%d)", the record's name). Records of other
-// runs or modules keep their lines. Esc ends the program with exit code 1
-// after closing the database: the records rewritten so far keep their new
-// lines. Database errors go to the error hook.
+// runs or modules keep their lines. Esc (or a signal) meanwhile ends the
+// program with exit code 1 after closing the database, once every record
+// of the module has its new line: stopping half way would leave the
+// records out of step with the source. Database errors go to the error
+// hook.
 void synchronise_module(const char* module, const SyncJob& job);

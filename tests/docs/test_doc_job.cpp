@@ -192,6 +192,20 @@ TEST_F(DocJob, AFailedBackupLeavesTheModuleAndItsLines) {
                                                        "1 B.C twice@11"}));
 }
 
+TEST_F(DocJob, ASourceReplacedWithoutTheCopyReportedMovesItsLinesToo) {
+    // An interpreter that makes each copy and then ends with 1 after the
+    // copy over a source, as one ended by a signal once the copy was done.
+    write("fakesh", "#!/bin/sh\n\"$REAL_ZAVSH\" \"$@\" || exit\ncase \"$1\" in *\" ZAV.HDR \"*) exit 1;; esac\n");
+    fs::permissions(root_ / "fakesh", fs::perms::owner_exec, fs::perm_options::add);
+    more_env_ = {{"COMSPEC", "C:\\FAKESH"}, {"REAL_ZAVSH", std::string(ZAV_SUITE_DIR) + "/zavsh"}};
+    SuiteRun r = document(kStyleLines, "<idle 100000><Enter><idle 100000><Enter><idle 100000><Enter>");
+    EXPECT_EQ(r.status, 0) << r.err << r.screens;
+    EXPECT_EQ(r.screens.find("The copy failed"), std::string::npos) << r.screens;
+    EXPECT_EQ(slurp(root_ / "a.c"), kLinesBoxesOfA);
+    EXPECT_EQ(definitions(), (std::vector<std::string>{"1 A.C lonely@26", "1 A.C shared@12", "1 B.C other@24",
+                                                       "1 B.C twice@11"}));
+}
+
 TEST_F(DocJob, ALineOverTheLimitStopsTheJob) {
     // 254 characters on the line before the last function: the analysis of
     // the file as it was still stands.

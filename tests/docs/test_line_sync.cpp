@@ -138,7 +138,7 @@ TEST_F(LineSync, ProgressLineShowsTheModuleCentredAndTheName) {
     stop_screens();
 }
 
-TEST_F(LineSync, EscEndsTheJobKeepingWhatWasRewritten) {
+TEST_F(LineSync, EscEndsTheJobOnceEveryRecordOfTheModuleHasMoved) {
     LineShiftTable t = table_of({{1, 10}});
     EXPECT_EXIT(
         {
@@ -147,11 +147,12 @@ TEST_F(LineSync, EscEndsTheJobKeepingWhatWasRewritten) {
         },
         ::testing::ExitedWithCode(1), "");
     ASSERT_EQ(db_open("C:\\ZAV", 1, 0, 0), 0);
-    // Set 5 is walked first: its first record of the module moved, nothing else.
-    std::vector<std::string> calls = lines(SET_CALLS);
-    EXPECT_EQ(calls[1], "2 A.C f105@15");
-    EXPECT_EQ(calls[2], "2 A.C f150@50");
-    EXPECT_EQ(lines(SET_DEFINITIONS)[1], "2 A.C f105@5");
+    // Stopping after the first record would leave the others behind the
+    // source, and the next run would put its boxes at the wrong lines.
+    const std::vector<std::string> expected = {"1 A.C earlier@60", "2 A.C f105@15",  "2 A.C f150@60", "2 A.C f160@70",
+                                               "2 A.C f180@90",    "2 B.C other@60", "3 A.C later@60"};
+    for (int set : {SET_CALLS, SET_FUNCTIONS, SET_DEFINITIONS, SET_FUNCTION_DATA})
+        EXPECT_EQ(lines(set), expected) << "set " << set;
 }
 
 }  // namespace
