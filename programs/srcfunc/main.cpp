@@ -3,6 +3,7 @@
 // modules' own source reader and writes one analysis run into sets 4 to 7
 // of the suite database: the definitions, the calls between functions,
 // one record per function, and the functions called but defined nowhere.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,7 +18,22 @@
 
 namespace {
 
-enum { EXIT_OK = 0, EXIT_FAILED = 1, EXIT_USAGE = 64 };
+enum { EXIT_OK = 0, EXIT_FAILED = 1, EXIT_USAGE = 64, EXIT_SIGNAL_BASE = 128 };
+
+// SIGINT, SIGTERM and SIGHUP are noted: while the files are read they
+// stop the run before anything is written; once the database is open the
+// run is written to its end, since a set cut in the middle would leave its
+// index out of step with its data.
+volatile sig_atomic_t g_signal = 0;
+
+void note_signal(int sig) { g_signal = sig; }
+
+void install_signals() {
+    struct sigaction sa = {};
+    sa.sa_handler = note_signal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
 
 const char kUsage[] =
     "usage: srcfunc FILE...\n"
@@ -31,22 +47,24 @@ const char kUsage[] =
     "\n"
     "Exit status: 0 the run was written; 1 a file could not be found or\n"
     "opened, or the database could not be used (nothing written); 64 a bad\n"
-    "command line.\n";
+    "command line; 128 + N signal N came while the files were read (nothing\n"
+    "written; once the run is being written a signal waits for its end).\n";
 
 // Every file argument in order. Returns 0, or 1 after a message (a list
 // file or a named file that cannot be read).
 int read_arguments(int argc, char** argv, ModuleSet* set) {
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc && !g_signal; ++i) {
         FileArgIter it;
         SearchStatus status;
         if (file_arg_begin(&it, argv[i], &status) != SEARCH_OK) return module_error(status);
         char name[FILE_ARG_SIZE];
-        int rc;
-        while ((rc = file_arg_next(&it, name, sizeof name, &status)) > 0)
-            if (read_module(name, set) != 0) break;
+        int rc = 0;
+        bool failed = false;
+        while (!g_signal && !failed && (rc = file_arg_next(&it, name, sizeof name, &status)) > 0)
+            failed = read_module(name, set) != 0;
         file_arg_end(&it);
         if (rc < 0) return module_error(status);
-        if (rc > 0) return EXIT_FAILED;
+        if (failed) return EXIT_FAILED;
     }
     return 0;
 }
@@ -63,6 +81,7 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return EXIT_OK;
     }
+    install_signals();
     std::string err;
     if (!drives_init(&err)) {
         srcfunc_message(err);
@@ -70,6 +89,10 @@ int main(int argc, char** argv) {
     }
     ModuleSet set;
     if (read_arguments(argc, argv, &set) != 0) return EXIT_FAILED;
+    if (g_signal) {
+        srcfunc_message("interrupted while the files were read; nothing was written");
+        return EXIT_SIGNAL_BASE + g_signal;
+    }
 
     int rc = db_open("ZAV", 1, 0, 0);
     if (rc == DBE_CORRUPT) {

@@ -2,7 +2,12 @@
 // to 7, the analysis number, and the files it leaves out.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -146,6 +151,47 @@ TEST_F(SrcfuncRun, AFileThatCannotBeFoundWritesNothing) {
     EXPECT_EQ(analysis_number(), 1);
     EXPECT_EQ(definitions(), (std::vector<std::string>{"1 OK.C ok@1"}));
     EXPECT_EQ(run({}).status, 64);
+}
+
+// Whether process `pid` holds a descriptor on a file whose path ends in `name`.
+bool has_open(pid_t pid, const std::string& name) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+        if (!ec && target.size() >= name.size() && target.compare(target.size() - name.size(), name.size(), name) == 0)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(SrcfuncRun, ASignalWhileTheRunIsWrittenLetsItFinish) {
+    std::string big;
+    for (int i = 0; i < 20000; ++i) big += "int f" + std::to_string(i) + "(void) { return f" + std::to_string(i + 1) + "(); }\n";
+    write("big.c", big);
+    const std::string program = std::string(ZAV_SUITE_DIR) + "/srcfunc";
+    const std::string drives = "ZAV_DRIVES=C:" + root_.string();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(root_.c_str()) != 0) _exit(120);
+        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("big.c"), nullptr};
+        char* envp[] = {const_cast<char*>(drives.c_str()), const_cast<char*>("DBPATH=C:\\"), nullptr};
+        execve(argv[0], argv, envp);
+        _exit(127);
+    }
+    // Once it has the calls' data file open, the run is being written.
+    bool writing = false;
+    for (int i = 0; i < 20000 && !writing; ++i) {
+        writing = has_open(pid, "ZAV05.DAT");
+        if (!writing) usleep(200);
+    }
+    ASSERT_TRUE(writing);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(analysis_number(), 1);
+    EXPECT_EQ(definitions().size(), 20000u);
+    EXPECT_EQ(calls().size(), 20000u);
 }
 
 }  // namespace
