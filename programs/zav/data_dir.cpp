@@ -18,6 +18,8 @@
 
 namespace fs = std::filesystem;
 
+const char kDocumentMarker[] = "zav-document.run";
+
 namespace {
 
 enum { DB_DIRECTORY_MAX = 66 };   // the database layer keeps 66 characters
@@ -121,6 +123,7 @@ int zav_init(const std::string& data_dir, std::string* message) {
     std::string dos;
     if (replace_dictionary(data_dir, message) || zav_dos_dir(data_dir, &dos, message)) return 1;
     zav_keep_discard(data_dir);
+    fs::remove(fs::path(data_dir) / kDocumentMarker, ec);
     int rc = open_db(dos);
     if (rc != 0) {
         *message = std::string("cannot open the fresh database in ") + data_dir + ": " +

@@ -3,6 +3,11 @@
 #pragma once
 #include <string>
 
+// The file of the data directory that says a documentation run did not
+// end by itself (a module may have been replaced without its stored lines
+// moved): zav document refuses to run until a new analysis or zav init.
+extern const char kDocumentMarker[];
+
 // The host directory of the running zav (and so of srcfind, ZAV.DB and
 // ZAV.SCN), ending in '/'; "" when /proc/self/exe cannot be read.
 std::string zav_suite_dir();

@@ -1,8 +1,10 @@
 // The analysis, documentation, file-time, drive and set-up commands.
 #include "programs/zav/doc_commands.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,11 +28,19 @@ namespace {
 
 enum {
     MODULE_STOPPED = 1,          // srcdoc's status after an error or Esc
+    ZAV_SIGNAL_STATUS = 128,     // from here: ended by a signal
     FORM_ESCAPED = 255,
     FORM_LIST_MAX = 80,          // characters of the file-time form's list
 };
 
 const char kSuiteMarker[] = "*ZAV*";
+
+int write_marker(const std::string& path) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return 0;
+    close(fd);
+    return 1;
+}
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "zav: %s\n", message.c_str());
@@ -91,8 +101,12 @@ int finish(const Run& r, const char* program) {
         std::string advice = zav_module_advice(line);
         if (!advice.empty()) std::fprintf(stderr, "zav: %s\n", advice.c_str());
     }
-    if (r.end.passed_on || zav_signal_noted()) return ZAV_EXIT_INTERRUPTED;
+    // A job that ran to its end before a signal was acted on is done.
     if (r.end.status == 0) return ZAV_EXIT_OK;
+    if (r.end.passed_on || zav_signal_noted()) {
+        std::fprintf(stderr, "zav: %s was interrupted\n", program);
+        return ZAV_EXIT_INTERRUPTED;
+    }
     if (r.end.status == MODULE_STOPPED && r.messages.empty()) {
         std::fprintf(stderr, "zav: %s: stopped by Esc\n", program);
         return ZAV_EXIT_INTERRUPTED;
@@ -172,6 +186,9 @@ int zav_run_analyse(const ZavArgs& args) {
     int rc = run(&r, &message);
     for (const std::string& c : copies) unlink(c.c_str());
     if (rc) return fail(message);
+    // A new analysis stands in for the lines of one that a cut-off
+    // documentation run may have left behind.
+    if (r.end.status == 0) unlink((zav_places().data_dir + "/" + kDocumentMarker).c_str());
     return finish(r, "srcfunc");
 }
 
@@ -183,6 +200,10 @@ int zav_run_document(const ZavArgs& args) {
                              "commands)\n", style.c_str());
         return ZAV_EXIT_USAGE;
     }
+    std::string marker = zav_places().data_dir + "/" + kDocumentMarker;
+    if (access(marker.c_str(), F_OK) == 0)
+        return fail("the last zav document was cut off while it rewrote the files, so the stored line numbers may "
+                    "not match them any more: run zav analyse again first");
     long functions = 0;
     size_t modules = 0;
     count_documented(&functions, &modules);
@@ -193,10 +214,23 @@ int zav_run_document(const ZavArgs& args) {
     // failed), and the summary waits for a key: each answer comes only
     // after the polls for Esc meanwhile have found nothing.
     for (size_t i = 0; i < modules + 1; ++i) r.keys += "<idle 999999999><Enter>";
+    // The marker stays when srcdoc does not end by itself (killed, or
+    // ended at once by a second signal): a module may then have been
+    // replaced without its stored lines moved.
+    if (!write_marker(marker)) return fail("cannot write " + marker + ": " + std::strerror(errno));
     std::string message;
-    if (run(&r, &message)) return fail(message);
+    int rc = run(&r, &message);
+    if (rc || r.end.status < ZAV_SIGNAL_STATUS) unlink(marker.c_str());
+    if (rc) return fail(message);
     int status = finish(r, "srcdoc");
+    if (r.end.status >= ZAV_SIGNAL_STATUS)
+        std::fprintf(stderr, "zav: srcdoc did not end by itself (status %d): run zav analyse again before the next "
+                             "zav document\n", r.end.status);
     if (status != ZAV_EXIT_OK) return status;
+    if (!r.messages.empty()) {
+        std::fprintf(stderr, "zav: not every file was rewritten: the files named above are as they were\n");
+        return ZAV_EXIT_ERROR;
+    }
     if (code == 1) std::printf("zav: comment boxes taken out of %zu files\n", modules);
     else std::printf("zav: comment boxes for %ld functions in %zu files; the originals are kept as .BAK files\n",
                      functions, modules);

@@ -10,7 +10,8 @@ int zav_run_analyse(const ZavArgs& args);
 
 // document [lines|block|remove]: the comment boxes of the last analysis
 // ("//" lines by default, one "/*" comment with block, none with remove:
-// the old boxes are taken out).
+// the old boxes are taken out). A run that srcdoc leaves with messages (a
+// file it could not rewrite) ends with status 1.
 int zav_run_document(const ZavArgs& args);
 
 // file-times [FILE...]: the file-time form; with files (names, wildcards,

@@ -1,5 +1,6 @@
 // zav's analysis, documentation, file-time and drive commands over a
 // scratch project.
+#include <signal.h>
 #include <sys/stat.h>
 
 #include "zav_fixture.h"
@@ -42,6 +43,50 @@ TEST_F(DocCommands, AnalyseReportsWhatItLeavesOut) {
               std::string::npos)
         << r.err;
     EXPECT_EQ(zav({"analyse", "none.c"}, {}, (root_ / "proj").string()).status, 1);
+}
+
+TEST_F(DocCommands, ASourceThatCannotBeRewrittenIsAFailure) {
+    write("proj/main.c", kMain);
+    write("proj/util.c", "int twice(int n) { return helper(n) * 2; }\n");
+    const std::string proj = (root_ / "proj").string();
+    ASSERT_EQ(zav({"analyse", "*.c"}, {}, proj).status, 0);
+    fs::permissions(root_ / "proj/main.c", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    ZavResult r = zav({"document"}, {}, proj);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "") << r.out;
+    EXPECT_NE(r.err.find("zav: srcdoc: The copy failed; MAIN.C is left as it was."), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("zav: not every file was rewritten"), std::string::npos) << r.err;
+    EXPECT_EQ(slurp(root_ / "proj/main.c"), kMain);
+    EXPECT_NE(slurp(root_ / "proj/util.c").find("Begin VizeRuv Doc"), std::string::npos);
+}
+
+TEST_F(DocCommands, ADocumentationRunThatWasKilledAsksForANewAnalysis) {
+    std::string big;
+    for (int i = 0; i < 3000; ++i) big += "int f" + std::to_string(i) + "(void) { return f" + std::to_string(i + 1) + "(); }\n";
+    write("proj/big.c", big);
+    const std::string proj = (root_ / "proj").string();
+    ASSERT_EQ(zav({"analyse", "big.c"}, {}, proj).status, 0);
+    pid_t pid = start({"document"}, {}, proj);
+    pid_t child = 0;
+    for (int i = 0; i < 5000 && child <= 0; ++i) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+        long c = 0;
+        in >> c;
+        child = static_cast<pid_t>(c);
+        if (child <= 0) usleep(1000);
+    }
+    ASSERT_GT(child, 0);
+    kill(child, SIGKILL);
+    ZavResult r = finish(pid);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("run zav analyse again"), std::string::npos) << r.err;
+
+    r = zav({"document"}, {}, proj);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the last zav document was cut off"), std::string::npos) << r.err;
+    ASSERT_EQ(zav({"analyse", "big.c"}, {}, proj).status, 0);
+    EXPECT_EQ(zav({"document"}, {}, proj).status, 0);
 }
 
 TEST_F(DocCommands, FileTimesGivesTheFilesTheClocksTime) {
