@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "platform/console_signals.h"
 
 namespace {
@@ -24,7 +26,12 @@ int run_child(int from_parent) {
         console_signals_install();
         raise(SIGTERM);
         char c = 1;
-        if (write(ready[1], &c, 1) != 1 || read(go[0], &c, 1) != 1) _exit(2);
+        if (write(ready[1], &c, 1) != 1) _exit(2);
+        // The handlers do not restart a read: go on after each signal.
+        ssize_t n;
+        while ((n = read(go[0], &c, 1)) < 0 && errno == EINTR) {
+        }
+        if (n != 1) _exit(2);
         _exit(console_signal_pending() == SIGTERM ? STILL_NOTED : NOT_NOTED);
     }
     char c = 0;
