@@ -39,6 +39,24 @@ bool has_open(pid_t pid, const std::string& name) {
     return false;
 }
 
+// Waits until the child of `parent` holds `name` open (srcfind reads it:
+// the search is under way). false after 5 s.
+bool child_reads(pid_t parent, const std::string& name) {
+    for (int i = 0; i < 5000; ++i) {
+        pid_t child = child_of(parent);
+        if (child > 0 && has_open(child, name)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// A source that takes srcfind a while: a million lines, one hit.
+std::string big_source() {
+    std::string big = "int alpha;\n";
+    for (int i = 0; i < 1000000; ++i) big += "x = \"alpha\"; /* alpha */\n";
+    return big;
+}
+
 TEST_F(ZavRun, KeptResultsStayBoundedAndTheNewestAreShown) {
     std::string text;
     for (int i = 0; i < 60; ++i) text += "int alpha" + std::to_string(i % 3) + " = alpha;\n";
@@ -219,20 +237,11 @@ TEST_F(ZavRun, LongNamesAreFoundByWildcardsAndIncludes) {
 }
 
 TEST_F(ZavRun, ASignalDuringASearchActsAsEscAndLeavesTheDatabaseSound) {
-    std::string big = "int alpha;\n";
-    for (int i = 0; i < 1000000; ++i) big += "x = \"alpha\"; /* alpha */\n";
-    write("big.c", big);
+    write("big.c", big_source());
     write("small.c", "int alpha;\n");
     for (int sig : {SIGINT, SIGTERM}) {
         pid_t pid = start({"find", "alpha", "big.c"});
-        // Once srcfind reads big.c, the search is under way.
-        bool reading = false;
-        for (int i = 0; i < 5000 && !reading; ++i) {
-            pid_t child = child_of(pid);
-            reading = child > 0 && has_open(child, "/big.c");
-            if (!reading) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_TRUE(reading);
+        ASSERT_TRUE(child_reads(pid, "/big.c"));
         kill(pid, sig);
         ZavResult r = finish(pid);
         EXPECT_EQ(r.status, 130) << sig << r.err;
@@ -246,18 +255,10 @@ TEST_F(ZavRun, ASignalDuringASearchActsAsEscAndLeavesTheDatabaseSound) {
 }
 
 TEST_F(ZavRun, AKilledZavLeavesTheLockToTheSearchItStarted) {
-    std::string big = "int alpha;\n";
-    for (int i = 0; i < 1000000; ++i) big += "x = \"alpha\"; /* alpha */\n";
-    write("big.c", big);
+    write("big.c", big_source());
     write("small.c", "int alpha;\n");
     pid_t pid = start({"find", "alpha", "big.c"});
-    bool reading = false;
-    for (int i = 0; i < 5000 && !reading; ++i) {
-        pid_t child = child_of(pid);
-        reading = child > 0 && has_open(child, "/big.c");
-        if (!reading) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(reading);
+    ASSERT_TRUE(child_reads(pid, "/big.c"));
     kill(pid, SIGKILL);
     finish(pid);
     // srcfind goes on alone; the next command waits until it has ended.
