@@ -11,6 +11,7 @@
 #include "programs/zav/db_errors.h"
 #include "programs/zav/places.h"
 #include "programs/zav/record_print.h"
+#include "programs/zav/signals.h"
 
 namespace {
 
@@ -58,5 +59,10 @@ int zav_run_show(const ZavArgs& args) {
     set_close(set);
     zav_print_set(set, stdout);
     zav_db_close();
+    std::fflush(stdout);
+    if (zav_signal_noted()) {
+        std::fprintf(stderr, "zav: interrupted; not every record was printed\n");
+        return ZAV_EXIT_INTERRUPTED;
+    }
     return ZAV_EXIT_OK;
 }

@@ -8,7 +8,6 @@
 #include "db/db.h"
 #include "db/db_state.h"
 #include "programs/zav/command_line.h"
-#include "programs/zav/result_keep.h"
 #include "screen/error_hook.h"
 
 namespace {
@@ -49,15 +48,19 @@ int zav_db_errors_caught(std::string* message) {
     return g_caught;
 }
 
-std::string zav_index_full_advice() {
-    return "the results kept fill it: set ZAV_KEEP lower than " + std::to_string(ZAV_KEEP_DEFAULT) +
-           " or search fewer files at once; zav init deletes all results";
+std::string zav_index_full_advice(int kept) {
+    if (kept == 0) return "this search alone fills it: search fewer files at once";
+    std::string earlier = kept == 1   ? "the earlier search kept"
+                          : kept > 1 ? "the " + std::to_string(kept) + " earlier searches kept"
+                                     : "the earlier searches kept";
+    return earlier + " and this one fill it: the next search keeps fewer of them (run it again), or search fewer "
+                     "files at once; zav init deletes all results";
 }
 
-std::string zav_module_advice(const std::string& message) {
+std::string zav_module_advice(const std::string& message, int kept) {
     std::string full = db_format_error(DBE_INDEX_FULL, "");
     if (message.compare(0, full.size(), full) == 0)
-        return "the records written before it are kept; " + zav_index_full_advice();
+        return "the records written before it are kept; " + zav_index_full_advice(kept);
     return "";
 }
 
@@ -74,7 +77,7 @@ std::string zav_db_error_text(int code, const char* file) {
     case DBE_DICT_READ:
         return text + " (the dictionary cannot be read; zav init makes a fresh database)";
     case DBE_INDEX_FULL:
-        return text + " (" + zav_index_full_advice() + ")";
+        return text + " (" + zav_index_full_advice(-1) + ")";
     default:
         return text;
     }

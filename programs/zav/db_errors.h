@@ -20,8 +20,9 @@ int zav_db_errors_caught(std::string* message);
 // the state means and what to do.
 std::string zav_db_error_text(int code, const char* file);
 
-// What to do about a full index file of set 3, in words.
-std::string zav_index_full_advice();
+// What to do about a full index file of set 3, in words, for a search
+// that began with `kept` earlier searches in the set (-1 unknown).
+std::string zav_index_full_advice(int kept);
 // For a message of a module: what the state means and what to do, or ""
-// when there is nothing to add.
-std::string zav_module_advice(const std::string& message);
+// when there is nothing to add. `kept` as for zav_index_full_advice.
+std::string zav_module_advice(const std::string& message, int kept = -1);

@@ -10,6 +10,7 @@
 #include "db/db.h"
 #include "db/db_bytes.h"
 #include "platform/dos_drives.h"
+#include "programs/zav/signals.h"
 #include "screen/date.h"
 #include "screen/value_types.h"
 #include "shell/suite_records.h"
@@ -233,6 +234,10 @@ HitsPrinted zav_print_hits(const HitSelection& sel, bool colour, FILE* out) {
     FileNamer namer;
     std::vector<std::string> pending;   // headers, or the summary after the last hit
     for (; found; found = rec_next(sel.set_number)) {
+        if (zav_signal_noted()) {
+            printed.cut_short = true;
+            break;
+        }
         if (sel.by_tag && L.result_tag >= 0 && static_cast<int32_t>(le32(r + L.result_tag)) != sel.result_tag) break;
         std::string text = line_chars(r, L);
         uint32_t line = le32(r + L.line_number);
@@ -246,6 +251,7 @@ HitsPrinted zav_print_hits(const HitSelection& sel, bool colour, FILE* out) {
         ++printed.hits;
     }
     for (std::string& s : pending) {
+        if (printed.cut_short) break;
         while (!s.empty() && s.back() == ' ') s.pop_back();
         if (s == kInterrupted) printed.interrupted = true;
         std::fprintf(out, "%s\n", s.c_str());
@@ -258,7 +264,7 @@ HitsPrinted zav_print_hits(const HitSelection& sel, bool colour, FILE* out) {
 long zav_print_set(int set, FILE* out) {
     if (!set_open(set)) return 0;
     long records = 0;
-    for (int found = rec_first(set); found; found = rec_next(set)) {
+    for (int found = rec_first(set); found && !zav_signal_noted(); found = rec_next(set)) {
         ++records;
         auto fields = record_fields(set);
         if (set == SET_CONFIG) {

@@ -24,17 +24,20 @@ std::string zav_host_name(const std::string& dos_path, const std::string& fallba
 // to the working directory when it lies below it), then the summary lines
 // that follow the last hit; file headers and blank lines are left out. With
 // `colour` the matched characters (cell attribute 30) are highlighted with
-// ANSI sequences.
+// ANSI sequences. A signal noted meanwhile (zav_signal_noted) stops the
+// printing after the line under way.
 struct HitsPrinted {
     long hits = 0;
     long summary_lines = 0;
     bool interrupted = false;   // the summary says the scan was interrupted
+    bool cut_short = false;     // a signal stopped the printing
 };
 HitsPrinted zav_print_hits(const HitSelection& selection, bool colour, FILE* out);
 
 // REQUIRES: the database is open. Prints set `set_number`: set 0 as one
 // "name = value" line per field, every other set as one line of
 // name=value pairs per record, in the order of the set's first key (file
-// order without keys). The cells of the result sets are left out. Returns
-// the number of records.
+// order without keys). The cells of the result sets are left out. A
+// signal noted meanwhile stops the printing. Returns the number of records
+// printed.
 long zav_print_set(int set_number, FILE* out);

@@ -22,9 +22,6 @@ namespace {
 
 enum {
     KEY_BY_OUTPUT_LINE = 0,
-    // Three quarters of the limit: a search that could fill the rest is
-    // rare, and one that does is stopped with the index whole.
-    INDEX_CROWDED_PAGES = INDEX_MAX_PAGES / 4 * 3,
 };
 
 const char kHitsIndex[] = "ZAV03.IDX";
@@ -62,6 +59,23 @@ long index_pages(const std::string& dir) {
     struct stat st;
     if (!host_lookup(dir, kHitsIndex, &found) || stat(host_join(dir, found).c_str(), &st) != 0) return 0;
     return static_cast<long>(st.st_size / INDEX_PAGE_SIZE);
+}
+
+// Whether the index of set 3 (open in `r`) lacks the room the next search
+// may take: a quarter of the page limit, or as much as the newest search
+// took, when that was more (the same search again is common). The newest
+// search's pages are estimated from its records, the last of which is
+// numbered by its output line.
+bool index_crowded(const std::string& dir, uint8_t* r) {
+    long pages = index_pages(dir);
+    long records = static_cast<long>(set_record_count(SET_HITS));
+    long room = INDEX_MAX_PAGES / 4;
+    if (records > 0 && rec_last(SET_HITS)) {
+        long newest = static_cast<long>(le32(r + kHitLayout.output_line));
+        long needed = static_cast<long>(static_cast<double>(pages) * static_cast<double>(newest) / records) + 1;
+        room = std::max(room, std::min(needed, static_cast<long>(INDEX_MAX_PAGES)));
+    }
+    return pages + room > INDEX_MAX_PAGES;
 }
 
 bool sync_dir(const std::string& dir) {
@@ -144,34 +158,42 @@ int zav_keep_setting(int* keep, std::string* message) {
     return 0;
 }
 
-int zav_keep_newest(const std::string& data_dir, int keep, int* dropped, std::string* message) {
+int zav_keep_newest(const std::string& data_dir, int keep, int* dropped, int* kept, std::string* message) {
     *dropped = 0;
+    *kept = 0;
     for (;;) {
         uint8_t* r = set_open(SET_HITS);
         if (!r) return 0;
         set_select_key(SET_HITS, KEY_BY_OUTPUT_LINE);
         std::vector<int32_t> tags = tags_newest_first(r);
+        int searches = static_cast<int>(tags.size());
         // An index close to its page limit is rewritten even when it holds
         // no more searches than are kept; when that is not enough, fewer
-        // are kept, down to the newest one.
-        bool crowded = index_pages(data_dir) > INDEX_CROWDED_PAGES;
-        if (crowded && static_cast<int>(tags.size()) <= keep) keep = static_cast<int>(tags.size()) / 2;
-        if (keep < 1) keep = 1;
-        bool rewrite = !tags.empty() && (static_cast<int>(tags.size()) > keep || crowded);
-        int32_t oldest = rewrite ? tags[std::min(tags.size(), static_cast<size_t>(keep)) - 1] : 0;
-        bool written = !rewrite || write_keep_file(data_dir, r, oldest, message);
+        // are kept, down to none.
+        bool crowded = index_crowded(data_dir, r);
+        if (crowded && searches <= keep) keep = searches / 2;
+        if (!crowded && keep < 1) keep = 1;
+        bool rewrite = searches > 0 && (searches > keep || crowded);
+        int32_t oldest = rewrite && keep > 0 ? tags[std::min(searches, keep) - 1] : 0;
+        bool written = !rewrite || keep == 0 || write_keep_file(data_dir, r, oldest, message);
         set_close(SET_HITS);
+        *kept = std::min(searches, keep);
         if (!written) return 1;
         if (!rewrite) return 0;
-        if (static_cast<int>(tags.size()) > keep) *dropped += static_cast<int>(tags.size()) - keep;
-        if (!restore_keep_file(data_dir, message)) return 1;
-        if (crowded) {
-            std::fprintf(stderr, "zav: %s is close to its limit of %d pages: only the newest %d searches are kept\n",
-                         kHitsIndex, INDEX_MAX_PAGES, keep);
-            if (index_pages(data_dir) <= INDEX_CROWDED_PAGES || keep == 1) return 0;
-        } else {
+        if (searches > keep) *dropped += searches - keep;
+        if (keep == 0) {
+            empty_set(SET_HITS);
+        } else if (!restore_keep_file(data_dir, message)) {
+            return 1;
+        }
+        if (!crowded) return 0;
+        if (keep == 0) {
+            std::fprintf(stderr, "zav: %s is close to its limit of %d pages: the results of the earlier searches "
+                                 "are dropped\n", kHitsIndex, INDEX_MAX_PAGES);
             return 0;
         }
+        std::fprintf(stderr, "zav: %s is close to its limit of %d pages: only the newest %s kept\n", kHitsIndex,
+                     INDEX_MAX_PAGES, keep == 1 ? "search is" : (std::to_string(keep) + " searches are").c_str());
     }
 }
 

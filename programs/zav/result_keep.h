@@ -21,9 +21,12 @@ int zav_keep_setting(int* keep, std::string* message);
 
 // REQUIRES: the database of `data_dir` is open, set 3 not. When set 3
 // holds more than `keep` searches, rewrites it with only the newest
-// `keep`. *dropped gets the number of searches dropped. Returns 0, or 1
-// with a message (the keep file could not be written; nothing changed).
-int zav_keep_newest(const std::string& data_dir, int keep, int* dropped, std::string* message);
+// `keep`. When its index then lacks the room the next search may take (a
+// quarter of its page limit, or what the newest search took), fewer are
+// kept, down to none, saying so on standard error. *dropped gets the
+// number of searches dropped, *kept the number left. Returns 0, or 1 with
+// a message (the keep file could not be written; nothing changed).
+int zav_keep_newest(const std::string& data_dir, int keep, int* dropped, int* kept, std::string* message);
 
 // REQUIRES: the database of `data_dir` is open. Finishes a rewrite that an
 // interrupted command left (its keep file). Returns 0, or 1 with a message.

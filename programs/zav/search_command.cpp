@@ -47,8 +47,9 @@ int32_t next_result_tag() {
     return tag + 1;
 }
 
-// Prepares the database for the run: the results kept, the result tag.
-int prepare(SearchJobKind kind, HitSelection* selection, std::string* message) {
+// Prepares the database for the run: the results kept (*kept: the earlier
+// searches left in the set), the result tag.
+int prepare(SearchJobKind kind, HitSelection* selection, int* kept, std::string* message) {
     const ZavPlaces& places = zav_places();
     int keep = 0;
     if (zav_keep_setting(&keep, message) || zav_db_open(places.data_dir, message)) return 1;
@@ -57,7 +58,7 @@ int prepare(SearchJobKind kind, HitSelection* selection, std::string* message) {
         selection->by_tag = false;
     } else {
         int dropped = 0;
-        if (zav_keep_newest(places.data_dir, keep, &dropped, message)) {
+        if (zav_keep_newest(places.data_dir, keep, &dropped, kept, message)) {
             zav_db_close();
             return 1;
         }
@@ -97,8 +98,12 @@ int run_search(const ZavArgs& args, SearchJobKind kind) {
     ChildConsole console;
     if (!zav_child_headless(&console.headless, &message)) return fail(message);
     HitSelection selection;
-    if (prepare(kind, &selection, &message)) return fail(message);
-    if (zav_signal_noted()) return ZAV_EXIT_INTERRUPTED;
+    int kept = -1;
+    if (prepare(kind, &selection, &kept, &message)) return fail(message);
+    if (zav_signal_noted()) {
+        std::fprintf(stderr, "zav: interrupted before srcfind started; nothing was searched\n");
+        return ZAV_EXIT_INTERRUPTED;
+    }
 
     const char* user_log = std::getenv("ZAV_SCREEN_LOG");
     if (console.headless && !(user_log && user_log[0])) console.screen_log = zav_scratch_file("screen");
@@ -119,21 +124,24 @@ int run_search(const ZavArgs& args, SearchJobKind kind) {
     if (rc) return fail(message);
 
     HitsPrinted printed;
-    if (zav_db_open(places.data_dir, &message) == 0) {
+    std::string unread;   // why zav could not read the results
+    if (zav_db_open(places.data_dir, &unread) == 0) {
         printed = zav_print_hits(selection, isatty(STDOUT_FILENO) != 0, stdout);
         zav_db_close();
-    } else {
-        messages.push_back(message);
     }
     std::fflush(stdout);
     for (const std::string& line : messages) {
         std::fprintf(stderr, "zav: srcfind: %s\n", line.c_str());
-        std::string advice = zav_module_advice(line);
+        std::string advice = zav_module_advice(line, kept);
         if (!advice.empty()) std::fprintf(stderr, "zav: %s\n", advice.c_str());
     }
     if (!messages.empty()) report_progress(progress);
+    if (!unread.empty()) std::fprintf(stderr, "zav: %s\n", unread.c_str());
+    if (printed.cut_short)
+        std::fprintf(stderr, "zav: interrupted while the hits were printed; they are kept in the database (zav show "
+                             "%d)\n", selection.set_number);
     if (args.verbose) std::fprintf(stderr, "zav: srcfind ended with status %d\n", end.status);
-    return exit_status(end, !messages.empty(), printed);
+    return exit_status(end, !messages.empty() || !unread.empty(), printed);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // zav in real use: the results kept, init over a broken database, one
 // command at a time, deep and long paths, signals, messages and statuses.
 #include <sys/file.h>
+#include <sys/ioctl.h>
 
 #include <csignal>
 #include <set>
@@ -145,7 +146,9 @@ TEST_F(ZavRun, AFullIndexIsReportedOnceAndTheWayOutWorks) {
     const std::string said = "zav: srcfind: Index file full: ZAV03.IDX\n";
     ASSERT_TRUE(contains(full.err, said)) << full.err;
     EXPECT_EQ(full.err.find(said), full.err.rfind(said)) << full.err;
-    EXPECT_TRUE(contains(full.err, "set ZAV_KEEP lower")) << full.err;
+    EXPECT_TRUE(contains(full.err, "zav: the records written before it are kept; this search alone fills it: search "
+                                   "fewer files at once\n"))
+        << full.err;
     // Not marked corrupt; the earlier search is still there.
     ZavResult show = zav({"show", "3"});
     EXPECT_EQ(show.status, 0) << show.err;
@@ -154,13 +157,30 @@ TEST_F(ZavRun, AFullIndexIsReportedOnceAndTheWayOutWorks) {
     EXPECT_EQ(fewer.status, 0) << fewer.err;
     EXPECT_EQ(fewer.out.substr(0, 17), "a.c:1:int alpha;\n") << fewer.out;
 
-    // An index file close to the limit is rewritten before the search.
+    // An index file close to the limit is rewritten before the search;
+    // one search that leaves no room for another like it goes as well.
     set_next_page(30000);
     fs::resize_file(data_ / "ZAV03.IDX", 30000 * 1024);
     ZavResult crowded = zav({"find", "alpha", "a.c"});
     EXPECT_EQ(crowded.status, 0) << crowded.err;
-    EXPECT_TRUE(contains(crowded.err, "close to its limit")) << crowded.err;
+    EXPECT_TRUE(contains(crowded.err, "close to its limit of 32767 pages: the results of the earlier searches are "
+                                      "dropped\n"))
+        << crowded.err;
     EXPECT_LT(fs::file_size(data_ / "ZAV03.IDX"), 100u * 1024);
+    ZavResult left = zav({"show", "3"});
+    EXPECT_FALSE(contains(left.out, "tag=2 ")) << left.out;
+    EXPECT_TRUE(contains(left.out, "tag=3 ")) << left.out;
+
+    // Two searches of which the newest takes half the pages: that one stays.
+    ASSERT_EQ(zav({"find", "alpha", "a.c"}).status, 0);
+    set_next_page(24000);
+    fs::resize_file(data_ / "ZAV03.IDX", 24000 * 1024);
+    crowded = zav({"find", "alpha", "a.c"});
+    EXPECT_TRUE(contains(crowded.err, "close to its limit of 32767 pages: only the newest search is kept\n"))
+        << crowded.err;
+    left = zav({"show", "3"});
+    EXPECT_TRUE(contains(left.out, "tag=4 ")) << left.out;
+    EXPECT_FALSE(contains(left.out, "tag=3 ")) << left.out;
 }
 
 TEST_F(ZavRun, OneCommandAtATimeEachPrintsItsOwnHits) {
@@ -252,6 +272,75 @@ TEST_F(ZavRun, ASignalDuringASearchActsAsEscAndLeavesTheDatabaseSound) {
         EXPECT_EQ(next.out.substr(0, 21), "small.c:1:int alpha;\n") << next.out;
         EXPECT_EQ(zav({"show", "3"}).status, 0);
     }
+}
+
+TEST_F(ZavRun, ASignalWhileTheHitsArePrintedStopsThePrinting) {
+    std::string many;
+    for (int i = 0; i < 20000; ++i) many += "int alpha" + std::to_string(i) + " = alpha;\n";
+    write("many.c", many);
+    // Standard output is a pipe that nobody reads: zav blocks once it is full.
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    std::vector<std::string> env = environment({});
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = std::string(ZAV_SUITE_DIR) + "/zav";
+    fs::path err = root_ / "err.txt";
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(root_.c_str()) != 0) _exit(120);
+        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out[1], 1);
+        dup2(e, 2);
+        close(out[0]);
+        char* argv[] = {program.data(), const_cast<char*>("find"), const_cast<char*>("alpha"),
+                        const_cast<char*>("many.c"), nullptr};
+        execve(argv[0], argv, envp.data());
+        _exit(127);
+    }
+    close(out[1]);
+    int queued = 0;
+    for (int i = 0; i < 10000 && queued < 65536; ++i) {
+        ioctl(out[0], FIONREAD, &queued);
+        if (queued < 65536) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_GE(queued, 65536);
+    kill(pid, SIGINT);
+    std::string printed;
+    char buf[65536];
+    ssize_t n;
+    while ((n = read(out[0], buf, sizeof buf)) > 0) printed.append(buf, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
+    EXPECT_LT(printed.size(), many.size()) << printed.size();
+    EXPECT_TRUE(contains(slurp(err), "zav: interrupted while the hits were printed")) << slurp(err);
+    EXPECT_EQ(zav({"show", "3"}).status, 0);
+}
+
+TEST_F(ZavRun, ASignalBeforeTheSearchStartsIsToldAndNothingIsSearched) {
+    std::string many;
+    for (int i = 0; i < 20000; ++i) many += "int alpha" + std::to_string(i) + " = alpha;\n";
+    write("many.c", many);
+    ASSERT_EQ(zav({"find", "alpha", "many.c"}).status, 0);
+    ASSERT_EQ(zav({"find", "alpha", "many.c"}).status, 0);
+    // With one search kept, zav first rewrites set 3 through its keep file.
+    pid_t pid = start({"find", "alpha", "many.c"}, {"ZAV_KEEP=1"});
+    bool rewriting = false;
+    for (int i = 0; i < 5000 && !rewriting; ++i) {
+        rewriting = has_open(pid, "zav-keep-3.tmp") || has_open(pid, "zav-keep-3.rec");
+        if (!rewriting) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(rewriting);
+    kill(pid, SIGINT);
+    ZavResult r = finish(pid);
+    EXPECT_EQ(r.status, 130);
+    EXPECT_TRUE(contains(r.err, "zav: interrupted before srcfind started; nothing was searched\n")) << r.err;
+    EXPECT_EQ(r.out, "");
+    ZavResult next = zav({"find", "alpha", "many.c"}, {"ZAV_KEEP=1"});
+    EXPECT_EQ(next.status, 0) << next.err;
 }
 
 TEST_F(ZavRun, AKilledZavLeavesTheLockToTheSearchItStarted) {
