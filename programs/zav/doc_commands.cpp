@@ -31,6 +31,7 @@ enum {
     ZAV_SIGNAL_STATUS = 128,     // from here: ended by a signal
     FORM_ESCAPED = 255,
     FORM_LIST_MAX = 80,          // characters of the file-time form's list
+    LIST_LINE_MAX = 78,          // characters of a list file's line
 };
 
 const char kSuiteMarker[] = "*ZAV*";
@@ -237,24 +238,71 @@ int zav_run_document(const ZavArgs& args) {
     return ZAV_EXIT_OK;
 }
 
+// The form's list for the file-time job: "@" list files as given, the
+// other names as written; when a name holds a blank (the form's list
+// splits at blanks) or the names do not fit the form, they go into a
+// list file of our own, one a line, named in the form as "@FILE" (*copy).
+// 0, or 64 with a message.
+int file_time_list(const std::vector<std::string>& operands, std::string* list, std::string* copy) {
+    std::string lists, names;
+    std::vector<std::string> plain;
+    bool blank = false;
+    for (const std::string& f : operands) {
+        std::string dos = zav_dos_argument(f);
+        if (!dos.empty() && dos[0] == '@') {
+            if (dos.find(' ') != std::string::npos) {
+                std::fprintf(stderr, "zav: file-times: the list file name '%s' holds a blank, which the form cannot "
+                                     "carry\n", f.c_str());
+                return ZAV_EXIT_USAGE;
+            }
+            lists += (lists.empty() ? "" : " ") + dos;
+            continue;
+        }
+        if (dos.size() > LIST_LINE_MAX) {
+            std::fprintf(stderr, "zav: file-times: '%s' is longer than the %d characters of a list line\n", f.c_str(),
+                         LIST_LINE_MAX);
+            return ZAV_EXIT_USAGE;
+        }
+        blank = blank || dos.find(' ') != std::string::npos;
+        names += (names.empty() ? "" : " ") + dos;
+        plain.push_back(dos);
+    }
+    *list = lists + (lists.empty() || names.empty() ? "" : " ") + names;
+    if (!blank && list->size() <= FORM_LIST_MAX) return 0;
+    *copy = zav_scratch_file("list");
+    std::FILE* f = copy->empty() ? nullptr : std::fopen(copy->c_str(), "w");
+    for (const std::string& name : plain)
+        if (f) std::fprintf(f, "%s\n", name.c_str());
+    std::string at = "@" + zav_dos_argument(*copy);
+    *list = lists + (lists.empty() ? "" : " ") + at;
+    if (!f || std::fclose(f) != 0 || list->size() > FORM_LIST_MAX || at.find(' ') != std::string::npos) {
+        std::fprintf(stderr, "zav: file-times: the names take more than the form's %d characters; put them into a "
+                             "@LISTFILE\n", FORM_LIST_MAX);
+        return ZAV_EXIT_USAGE;
+    }
+    return 0;
+}
+
 int zav_run_file_times(const ZavArgs& args) {
     Run r;
     r.argv = srcdoc_argv("*SETFTIME*");
+    std::string copy;
     if (args.operands.empty()) {
         r.needs_terminal = true;
     } else {
         std::string list;
-        for (const std::string& f : args.operands) list += (list.empty() ? "" : " ") + zav_dos_argument(f);
-        if (list.size() > FORM_LIST_MAX) {
-            std::fprintf(stderr, "zav: file-times: the names take more than the form's %d characters; put them "
-                                 "into a @LISTFILE\n", FORM_LIST_MAX);
-            return ZAV_EXIT_USAGE;
+        int rc = file_time_list(args.operands, &list, &copy);
+        if (rc) {
+            if (!copy.empty()) unlink(copy.c_str());
+            return rc;
         }
         // The list, then the date and time the form starts with: now.
         r.keys = typed(list) + "<Enter><Enter><Enter><Enter>";
     }
     std::string message;
-    if (run(&r, &message)) return fail(message);
+    int rc = run(&r, &message);
+    if (!copy.empty()) unlink(copy.c_str());
+    if (rc) return fail(message);
     int status = finish(r, "srcdoc");
     std::string changed = shown_after(r, "Files given the new date and time:");
     if (status == ZAV_EXIT_OK && r.headless && !changed.empty())

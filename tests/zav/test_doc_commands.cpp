@@ -9,6 +9,15 @@ namespace {
 
 using DocCommands = ZavRun;
 
+// The year of a file's time of last change.
+int year_of(const fs::path& file) {
+    struct stat st {};
+    stat(file.c_str(), &st);
+    struct tm t {};
+    localtime_r(&st.st_mtime, &t);
+    return t.tm_year + 1900;
+}
+
 const char kMain[] = "int helper(int n) { return n; }\n\nint main(void)\n{\n\treturn helper(1);\n}\n";
 
 TEST_F(DocCommands, AnalyseThenDocumentWritesTheBoxesAndASecondRunChangesNothing) {
@@ -96,16 +105,31 @@ TEST_F(DocCommands, FileTimesGivesTheFilesTheClocksTime) {
     ZavResult r = zav({"file-times", "*.c", "*.h"}, {"ZAV_CLOCK=2007-03-04 10:20:30"}, (root_ / "proj").string());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "zav: 2 files given the date and time\n");
-    auto year = [&](const char* f) {
-        struct stat st {};
-        stat((root_ / "proj" / f).c_str(), &st);
-        struct tm t {};
-        localtime_r(&st.st_mtime, &t);
-        return t.tm_year + 1900;
-    };
+    auto year = [&](const char* f) { return year_of(root_ / "proj" / f); };
     EXPECT_EQ(year("a.c"), 2007);
     EXPECT_EQ(year("b.h"), 2007);
     EXPECT_NE(year("c.txt"), 2007);
+}
+
+TEST_F(DocCommands, FileTimesTakesNamesWithBlanksAndMoreThanTheFormHolds) {
+    write("proj/my file.c", "x\n");
+    write("proj/my", "x\n");
+    write("proj/file.c", "x\n");
+    std::vector<std::string> args = {"file-times", "my file.c"};
+    for (int i = 0; i < 12; ++i) {
+        std::string name = "a_rather_long_name_" + std::to_string(i) + ".c";
+        write("proj/" + name, "x\n");
+        args.push_back(name);
+    }
+    ZavResult r = zav(args, {"ZAV_CLOCK=2007-03-04 10:20:30"}, (root_ / "proj").string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "zav: 13 files given the date and time\n");
+    auto year = [&](const char* f) { return year_of(root_ / "proj" / f); };
+    EXPECT_EQ(year("my file.c"), 2007);
+    EXPECT_EQ(year("a_rather_long_name_11.c"), 2007);
+    // Not the files that the name's two halves would name.
+    EXPECT_NE(year("my"), 2007);
+    EXPECT_NE(year("file.c"), 2007);
 }
 
 TEST_F(DocCommands, DrivesPrintsTheTableWithoutATerminal) {
