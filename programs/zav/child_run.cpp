@@ -106,6 +106,22 @@ std::vector<std::vector<std::string>> snapshots(const std::string& screen_log) {
 
 }  // namespace
 
+std::string zav_visible(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c == '\t') {
+            out += ' ';
+        } else if (c < 0x20 || c == 0x7F) {
+            out += '^';
+            out += static_cast<char>(c ^ 0x40);
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
 void zav_env_set(std::vector<std::string>* env, const std::string& name, const std::string& value) {
     env_set(env, name, value);
 }
@@ -196,8 +212,7 @@ std::vector<std::string> zav_child_messages(const std::string& message_log) {
     std::ifstream in(message_log);
     std::string line;
     while (std::getline(in, line)) {
-        for (char& c : line)
-            if (c == '\t') c = ' ';
+        line = zav_visible(line);
         size_t press = line.find("Press any key");
         if (press != std::string::npos) line.erase(press);
         line = trim(line);

@@ -66,8 +66,13 @@ struct ChildEnd {
 int zav_spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool headless,
               ChildEnd* end, std::string* message);
 
+// A text as zav shows it on a terminal or among its messages: tabs as
+// blanks, other control characters in caret form (ESC as ^[), so that the
+// bytes of a source line never act on the terminal.
+std::string zav_visible(const std::string& text);
+
 // The messages of the child's message log as zav shows them: one per line,
-// tabs as blanks, without "Press any key" prompts, empty lines dropped.
+// zav_visible, without "Press any key" prompts, empty lines dropped.
 std::vector<std::string> zav_child_messages(const std::string& message_log);
 
 // Where the progress screen stood in the last snapshot of a headless

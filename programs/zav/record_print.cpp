@@ -10,6 +10,7 @@
 #include "db/db.h"
 #include "db/db_bytes.h"
 #include "platform/dos_drives.h"
+#include "programs/zav/child_run.h"
 #include "programs/zav/signals.h"
 #include "screen/date.h"
 #include "screen/value_types.h"
@@ -68,6 +69,9 @@ struct FileNamer {
     }
 };
 
+// On a terminal (`colour`) the matched characters are highlighted and
+// control characters shown in caret form (a source line's bytes never act
+// on the terminal); elsewhere the line goes out as it is, as grep has it.
 void print_line_text(const uint8_t* r, const OutputLayout& L, const std::string& text, bool colour,
                      FILE* out) {
     bool on = false;
@@ -77,7 +81,8 @@ void print_line_text(const uint8_t* r, const OutputLayout& L, const std::string&
             std::fputs(matched ? kMatchOn : kMatchOff, out);
             on = matched;
         }
-        std::fputc(text[i], out);
+        if (colour) std::fputs(zav_visible(std::string(1, text[i])).c_str(), out);
+        else std::fputc(text[i], out);
     }
     if (on) std::fputs(kMatchOff, out);
     std::fputc('\n', out);

@@ -394,6 +394,25 @@ TEST_F(ZavRun, ATerminalSmallerThan80x25GetsTheResultsWithoutAScreen) {
     EXPECT_FALSE(contains(r.out, "\033[?1049h")) << "no full screen";
 }
 
+TEST_F(ZavRun, ControlCharactersOfASourceNeverReachTheTerminal) {
+    // A title-setting sequence in a comment of a hit line, and a line too
+    // long with a screen-switching one, whose text the message shows.
+    write("a.c", "int alpha; /* \033]0;owned\007 */\n");
+    write("b.c", "int alpha;\n/* \033[?1049h " + std::string(260, 'y') + " */\n");
+    pty_size_.ws_col = 70;
+    pty_size_.ws_row = 20;
+    ZavResult r = zav({"find", "alpha", "a.c"}, {}, "", true);
+    if (r.status == -2) GTEST_SKIP() << "no pseudo-terminal";
+    EXPECT_TRUE(contains(r.out, "a.c:1:int \033[01;31malpha\033[m; /* ^[]0;owned^G */")) << r.out;
+    EXPECT_FALSE(contains(r.out, "\033]0;")) << r.out;
+    // Piped, the line goes out as it is.
+    EXPECT_TRUE(contains(zav({"find", "alpha", "a.c"}).out, "\033]0;owned\007")) << "raw in a pipe";
+    ZavResult line = zav({"find", "alpha", "b.c"});
+    EXPECT_EQ(line.status, 1);
+    EXPECT_TRUE(contains(line.err, "zav: srcfind: /* ^[[?1049h yyy")) << line.err;
+    EXPECT_FALSE(contains(line.err, "\033")) << line.err;
+}
+
 TEST_F(ZavRun, ListFilesMayNameFilesByHostPaths) {
     // As `find $PWD` writes them, beside an entry relative to the list's
     // directory and a comment.
