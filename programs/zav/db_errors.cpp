@@ -57,13 +57,6 @@ std::string zav_index_full_advice(int kept) {
                      "files at once; zav init deletes all results";
 }
 
-std::string zav_module_advice(const std::string& message, int kept) {
-    std::string full = db_format_error(DBE_INDEX_FULL, "");
-    if (message.compare(0, full.size(), full) == 0)
-        return "the records written before it are kept; " + zav_index_full_advice(kept);
-    return "";
-}
-
 std::string zav_db_error_text(int code, const char* file) {
     std::string text = db_format_error(code, file);
     // Damage found now has marked the database: the next command repairs it.

@@ -23,6 +23,3 @@ std::string zav_db_error_text(int code, const char* file);
 // What to do about a full index file of set 3, in words, for a search
 // that began with `kept` earlier searches in the set (-1 unknown).
 std::string zav_index_full_advice(int kept);
-// For a message of a module: what the state means and what to do, or ""
-// when there is nothing to add. `kept` as for zav_index_full_advice.
-std::string zav_module_advice(const std::string& message, int kept = -1);

@@ -20,6 +20,7 @@
 #include "programs/zav/db_errors.h"
 #include "programs/zav/drive_map.h"
 #include "programs/zav/list_files.h"
+#include "programs/zav/module_advice.h"
 #include "programs/zav/places.h"
 #include "programs/zav/signals.h"
 #include "shell/suite_records.h"

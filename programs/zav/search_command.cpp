@@ -14,6 +14,7 @@
 #include "programs/zav/data_dir.h"
 #include "programs/zav/db_errors.h"
 #include "programs/zav/list_files.h"
+#include "programs/zav/module_advice.h"
 #include "programs/zav/places.h"
 #include "programs/zav/record_print.h"
 #include "programs/zav/result_keep.h"

@@ -413,6 +413,19 @@ TEST_F(ZavRun, ControlCharactersOfASourceNeverReachTheTerminal) {
     EXPECT_FALSE(contains(line.err, "\033")) << line.err;
 }
 
+TEST_F(ZavRun, AFileThatCannotBeOpenedIsExplained) {
+    write("src/a.c", "#include <missing.h>\nint alpha;\n");
+    ZavResult dir = zav({"find", "alpha", "src"});
+    EXPECT_EQ(dir.status, 1);
+    EXPECT_TRUE(contains(dir.err, "zav: src is a directory: name its files (src/*.c) or list them in a @LISTFILE\n"))
+        << dir.err;
+    ZavResult inc = zav({"find", "-i", "alpha", "src/a.c"});
+    EXPECT_EQ(inc.status, 1);
+    EXPECT_TRUE(contains(inc.err, "zav: missing.h is included but was found neither along INCLUDE nor in the suite "
+                                  "directory"))
+        << inc.err;
+}
+
 TEST_F(ZavRun, ListFilesMayNameFilesByHostPaths) {
     // As `find $PWD` writes them, beside an entry relative to the list's
     // directory and a comment.
