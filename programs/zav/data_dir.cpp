@@ -104,6 +104,12 @@ int zav_dos_dir(const std::string& host_dir, std::string* dos_dir, std::string* 
         *message = "data directory " + host_dir + " lies on no drive of ZAV_DRIVES";
         return 1;
     }
+    // The modules find the database along DBPATH, a list split at ';'.
+    if (dos.find(';') != std::string::npos) {
+        *message = "data directory " + host_dir + " holds a ';', which DBPATH cannot carry; set ZAV_DATA to another "
+                   "directory";
+        return 1;
+    }
     if (dos.size() > DB_DIRECTORY_MAX) {
         *message = "data directory " + dos + " is longer than " + std::to_string(DB_DIRECTORY_MAX) +
                    " characters in DOS form; map a drive to it in ZAV_DRIVES, or leave ZAV_DRIVES unset";

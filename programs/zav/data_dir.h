@@ -18,8 +18,8 @@ std::string zav_suite_dir();
 int zav_data_dir(std::string* dir, std::string* message);
 
 // The DOS form of a host directory through the drive map. Returns 0, or 1
-// with a message when no drive maps it or it does not fit a database
-// directory (66 characters).
+// with a message when no drive maps it, it holds a ';' (DBPATH splits
+// there) or it does not fit a database directory (66 characters).
 int zav_dos_dir(const std::string& host_dir, std::string* dos_dir, std::string* message);
 
 // Makes a working database in the data directory whatever state it is in:

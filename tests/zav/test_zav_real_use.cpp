@@ -426,6 +426,14 @@ TEST_F(ZavRun, AFileThatCannotBeOpenedIsExplained) {
         << inc.err;
 }
 
+TEST_F(ZavRun, ADataDirectoryThatDbpathCannotCarryIsRefused) {
+    write("a.c", "int alpha;\n");
+    ZavResult r = zav({"find", "alpha", "a.c"}, {"ZAV_DATA=" + (root_ / "semi;colon").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.err, "holds a ';', which DBPATH cannot carry")) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
 TEST_F(ZavRun, ListFilesMayNameFilesByHostPaths) {
     // As `find $PWD` writes them, beside an entry relative to the list's
     // directory and a comment.
