@@ -1,6 +1,7 @@
 // The data directory and the suite directory.
 #include "programs/zav/data_dir.h"
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -22,7 +23,10 @@ const char kDocumentMarker[] = "zav-document.run";
 
 namespace {
 
-enum { DB_DIRECTORY_MAX = 66 };   // the database layer keeps 66 characters
+enum {
+    DB_DIRECTORY_MAX = 66,         // the database layer keeps 66 characters
+    FULL_DISK_BYTES = 1 << 20,     // less room than this counts as a full disk
+};
 
 const char kDictionary[] = "ZAV.DB";
 
@@ -186,4 +190,14 @@ int zav_check_working_dir(const std::string& data_dir, std::string* message) {
                ", which srcfind would use in place of the database in " + data_dir +
                "; run zav from another directory";
     return 1;
+}
+
+std::string zav_full_disk_note(const std::string& data_dir) {
+    struct statvfs vfs = {};
+    if (data_dir.empty() || statvfs(data_dir.c_str(), &vfs) != 0) return "";
+    unsigned long long free_bytes = static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize;
+    if (free_bytes >= FULL_DISK_BYTES) return "";
+    return "the file system of " + data_dir + " is full (" + std::to_string(free_bytes) +
+           " bytes free): make room there and run the command again; the repair it runs first keeps the records "
+           "(zav init is not needed)";
 }

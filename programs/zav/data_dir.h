@@ -54,3 +54,9 @@ void zav_db_close();
 // directory itself), else 1 with a message: the search would write its
 // records into that other database.
 int zav_check_working_dir(const std::string& data_dir, std::string* message);
+
+// When the file system of the data directory is (nearly) full, a line
+// that says so and what to do; "" otherwise. A write that failed for want
+// of room shows as a damaged database, which the repair mends once there
+// is room again: no need for zav init.
+std::string zav_full_disk_note(const std::string& data_dir);

@@ -8,6 +8,8 @@
 #include "db/db.h"
 #include "db/db_state.h"
 #include "programs/zav/command_line.h"
+#include "programs/zav/data_dir.h"
+#include "programs/zav/places.h"
 #include "screen/error_hook.h"
 
 namespace {
@@ -27,6 +29,8 @@ void zav_hook(int code, const char* detail) {
     }
     std::fflush(stdout);
     std::fprintf(stderr, "zav: %s\n", text.c_str());
+    std::string note = zav_full_disk_note(zav_places().data_dir);
+    if (!note.empty()) std::fprintf(stderr, "zav: %s\n", note.c_str());
     std::fflush(stderr);
     std::exit(ZAV_EXIT_ERROR);
 }

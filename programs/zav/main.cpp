@@ -7,6 +7,7 @@
 #include <string>
 
 #include "programs/zav/command_line.h"
+#include "programs/zav/data_dir.h"
 #include "programs/zav/places.h"
 #include "programs/zav/signals.h"
 
@@ -25,5 +26,9 @@ int main(int argc, char** argv) {
     }
     int status = args.command->run(args);
     std::fflush(stdout);
+    if (status == ZAV_EXIT_ERROR) {
+        std::string note = zav_full_disk_note(zav_places().data_dir);
+        if (!note.empty()) std::fprintf(stderr, "zav: %s\n", note.c_str());
+    }
     return status;
 }

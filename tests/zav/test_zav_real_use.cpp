@@ -2,6 +2,7 @@
 // command at a time, deep and long paths, signals, messages and statuses.
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 
 #include <csignal>
 #include <set>
@@ -432,6 +433,24 @@ TEST_F(ZavRun, ADataDirectoryThatDbpathCannotCarryIsRefused) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.err, "holds a ';', which DBPATH cannot carry")) << r.err;
     EXPECT_EQ(r.out, "");
+}
+
+TEST_F(ZavRun, AFullDiskIsNamedWithTheWayOut) {
+    // The data directory on a small file system of its own (needs the
+    // right to mount one).
+    fs::create_directories(data_);
+    if (mount("tmpfs", data_.c_str(), "tmpfs", 0, "size=512k") != 0) GTEST_SKIP() << "cannot mount a tmpfs";
+    struct Unmount {
+        fs::path dir;
+        ~Unmount() { umount(dir.c_str()); }
+    } unmount{data_};
+    std::string many;
+    for (int i = 0; i < 5000; ++i) many += "int alpha" + std::to_string(i) + " = alpha;\n";
+    write("many.c", many);
+    ZavResult r = zav({"find", "alpha", "many.c"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.err, "zav: the file system of " + data_.string() + " is full (")) << r.err;
+    EXPECT_TRUE(contains(r.err, "make room there and run the command again")) << r.err;
 }
 
 TEST_F(ZavRun, ListFilesMayNameFilesByHostPaths) {
