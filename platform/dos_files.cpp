@@ -48,6 +48,13 @@ struct FaultCountdown {
 };
 
 std::vector<Handle> g_handles;
+// See dos_note_status.
+struct NotedStatus {
+    bool set = false;
+    std::string host;
+    struct stat st = {};
+};
+NotedStatus g_noted;
 int g_shared_handles = 0;   // open handles with `shared` set
 FaultCountdown g_faults[4];
 
@@ -238,11 +245,15 @@ int create_file(const char* path, int attr, bool must_be_new) {
 // pipe does not wait for a writer before it is refused.)
 int open_exact_for_reading(const char* path, int access) {
     std::string host;
+    bool noted = g_noted.set;
+    g_noted.set = false;
     if (!dos_exact_host(path, &host)) return -1;
     int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return -1;
     struct stat st;
-    if (fstat(fd, &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode))) {
+    if (noted && host == g_noted.host) {
+        st = g_noted.st;   // a regular file, a moment ago
+    } else if (fstat(fd, &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode))) {
         close(fd);
         return -1;
     }
@@ -254,6 +265,14 @@ int open_exact_for_reading(const char* path, int access) {
 
 }  // namespace
 
+void dos_note_status(const std::string& host, const struct stat& st) {
+    g_noted.set = true;
+    g_noted.host = host;
+    g_noted.st = st;
+}
+
+void dos_drop_noted_status() { g_noted.set = false; }
+
 int dos_open(const char* path, int access) {
     if (fault_due('o')) return -1;
     int mode = access & 7;
@@ -263,6 +282,7 @@ int dos_open(const char* path, int access) {
         int h = open_exact_for_reading(path, access);
         if (h >= 0) return h;
     }
+    g_noted.set = false;
     DosResolved r;
     int rc = dos_resolve_path(path, true, &r);
     if (rc) return fail(rc);

@@ -2,6 +2,9 @@
 
 #include "platform/dos_error.h"
 
+#include <cstring>
+#include <string>
+
 namespace {
 
 int g_find_error = 0;
@@ -22,3 +25,10 @@ int find_first(const char* pattern, int attr, DosFindData* dta) {
 int find_next(DosFindData* dta) { return map_find_result(dos_find_next(dta)); }
 
 int find_error() { return g_find_error; }
+
+int find_exact_path(const DosFindData* dta, char* out, size_t size) {
+    std::string path;
+    if (size == 0 || !dos_find_exact_path(dta, &path) || path.size() >= size) return 0;
+    memcpy(out, path.c_str(), path.size() + 1);
+    return 1;
+}

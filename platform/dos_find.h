@@ -2,6 +2,7 @@
 // code for found, nothing (more) found and any other error, with the DOS
 // error of the last failure kept.
 #pragma once
+#include <cstddef>
 
 #include "platform/dos_search.h"
 
@@ -11,3 +12,8 @@
 int find_first(const char* pattern, int attr, DosFindData* dta);
 int find_next(DosFindData* dta);
 int find_error();
+
+// The name found last into `dta` as a full path in the host's own case
+// (dos_find_exact_path), into out[size]: 1, or 0 when there is none or it
+// does not fit.
+int find_exact_path(const DosFindData* dta, char* out, size_t size);

@@ -39,6 +39,9 @@ enum { SNAPSHOT_SLOTS = 64, STATE_MARK = 0x5A };
 struct Found {
     std::string name;      // DOS form, upper case "NAME.EXT"
     std::string host_name;
+    // The entry's status is taken when it is returned, unless the directory
+    // did not tell its kind (a link, an unknown kind): then when it is found.
+    bool settled = false;
     uint8_t attr = 0;
     uint16_t time = 0;
     uint16_t date = 0;
@@ -49,6 +52,10 @@ struct Snapshot {
     bool used = false;
     uint32_t generation = 0;
     uint64_t last_use = 0;
+    int drive = 0;                    // the directory searched: drive and host names
+    std::vector<std::string> parts;
+    std::string host;                 // its host path
+    int attr = 0;                     // the search attribute
     std::vector<Found> entries;
 };
 
@@ -157,29 +164,49 @@ bool attr_allowed(int entry_attr, int search_attr) {
     return (entry_attr & special & ~search_attr) == 0;
 }
 
+// Takes the status of the entry `f` of directory `dir`: false when it is
+// gone, is no file or directory (stat follows links: a broken link fails
+// here) or its attributes do not pass the filter.
+bool settle(const std::string& dir, Found* f, int search_attr) {
+    if (f->settled) return true;
+    std::string host = host_join(dir, f->host_name);
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0) return false;
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return false;
+    int attr = host_attributes(host, f->host_name, st);
+    if (!attr_allowed(attr, search_attr)) return false;
+    f->settled = true;
+    f->attr = static_cast<uint8_t>(attr);
+    dos_pack_time(static_cast<long long>(st.st_mtime), &f->date, &f->time);
+    f->size = S_ISDIR(st.st_mode) ? 0
+              : st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu
+                                          : static_cast<uint32_t>(st.st_size);
+    // The open that usually follows need not ask again.
+    if (S_ISREG(st.st_mode)) dos_note_status(host, st);
+    return true;
+}
+
 // Adds the entry `host_name` of directory `dir` to *out when it has a DOS
-// name that the pattern matches and the attributes pass the filter.
-void consider_entry(const std::string& dir, const std::string& host_name, const std::string& name_pattern,
-                    int search_attr, std::vector<Found>* out) {
+// name that the pattern matches and the attributes pass the filter. The
+// kind the directory tells (`type`, DT_UNKNOWN when none) filters at once;
+// the status of a file or directory is taken later, when it is returned.
+void consider_entry(const std::string& dir, const std::string& host_name, unsigned char type,
+                    const std::string& name_pattern, int search_attr, std::vector<Found>* out) {
     if (!dos_can_name(host_name)) return;
     std::string dos_name = host_upper(host_name);
     if (!dos_wildcard_match(name_pattern.c_str(), dos_name.c_str())) return;
-    std::string host = host_join(dir, host_name);
-    struct stat st;
-    // stat follows links: a broken link fails here and is not found.
-    if (stat(host.c_str(), &st) != 0) return;
-    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return;
-    int attr = host_attributes(host, host_name, st);
-    if (!attr_allowed(attr, search_attr)) return;
     Found f;
     f.name = dos_name;
     f.host_name = host_name;
-    f.attr = static_cast<uint8_t>(attr);
-    dos_pack_time(static_cast<long long>(st.st_mtime), &f.date, &f.time);
-    f.size = S_ISDIR(st.st_mode) ? 0
-             : st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu
-                                         : static_cast<uint32_t>(st.st_size);
-    out->push_back(f);
+    if (type == DT_REG || type == DT_DIR) {
+        int attr = (type == DT_DIR ? DOS_ATTR_DIRECTORY : 0) | (host_name[0] == '.' ? DOS_ATTR_HIDDEN : 0);
+        if (!attr_allowed(attr, search_attr)) return;
+    } else if (type != DT_LNK && type != DT_UNKNOWN) {
+        return;   // a device, a pipe, a socket
+    } else if (!settle(dir, &f, search_attr)) {
+        return;
+    }
+    out->push_back(std::move(f));
 }
 
 // The host names that a pattern without wildcards can match: its matcher
@@ -202,11 +229,13 @@ void collect_entries(const std::string& dir, const std::string& name_pattern, in
     std::vector<std::string> names;
     if (plain_pattern_names(dir, name_pattern, &names)) {
         // A single name: only the entries named so in some case can match.
-        for (const std::string& host_name : names) consider_entry(dir, host_name, name_pattern, search_attr, out);
+        for (const std::string& host_name : names)
+            consider_entry(dir, host_name, DT_UNKNOWN, name_pattern, search_attr, out);
     } else {
         DIR* d = opendir(dir.c_str());
         if (!d) return;
-        while (struct dirent* e = readdir(d)) consider_entry(dir, e->d_name, name_pattern, search_attr, out);
+        while (struct dirent* e = readdir(d))
+            consider_entry(dir, e->d_name, e->d_type, name_pattern, search_attr, out);
         closedir(d);
     }
     // Byte order of the DOS names; of host names that differ only in case,
@@ -250,6 +279,7 @@ int dos_find_first(const char* pattern, int attr, DosFindData* dta) {
         if (!label.empty() && dos_wildcard_match(name_pattern.c_str(), label.c_str())) {
             Found f;
             f.name = label;
+            f.settled = true;
             f.attr = DOS_ATTR_VOLUME;
             dos_pack_time(static_cast<long long>(st.st_mtime), &f.date, &f.time);
             entries.push_back(f);
@@ -264,22 +294,51 @@ int dos_find_first(const char* pattern, int attr, DosFindData* dta) {
     snap.used = true;
     snap.generation += 1;
     snap.last_use = ++g_use_clock;
+    snap.drive = dir.drive;
+    snap.parts = std::move(dir.parts);
+    snap.host = std::move(dir.host);
+    snap.attr = attr;
     snap.entries = std::move(entries);
     dta->reserved[0] = STATE_MARK;
     dta->reserved[1] = static_cast<uint8_t>(slot);
     put_u32(dta->reserved + 2, snap.generation);
-    put_u32(dta->reserved + 6, 1);
-    fill(dta, snap.entries[0]);
-    return 0;
+    put_u32(dta->reserved + 6, 0);
+    return dos_find_next(dta);
+}
+
+namespace {
+
+// The live snapshot that a search record names, or nullptr.
+Snapshot* snapshot_of(const DosFindData* dta) {
+    const uint8_t* state = dta->reserved;
+    int slot = state[1];
+    if (state[0] != STATE_MARK || slot >= SNAPSHOT_SLOTS) return nullptr;
+    Snapshot& snap = g_slots[slot];
+    if (!snap.used || snap.generation != get_u32(state + 2)) return nullptr;
+    return &snap;
+}
+
+}  // namespace
+
+bool dos_find_exact_path(const DosFindData* dta, std::string* path) {
+    const Snapshot* snap = snapshot_of(dta);
+    uint32_t next = get_u32(dta->reserved + 6);
+    if (!snap || next == 0 || next > snap->entries.size()) return false;
+    const Found& f = snap->entries[next - 1];
+    if (f.host_name.empty()) return false;   // the volume label
+    *path = std::string(1, static_cast<char>('A' + snap->drive - 1)) + ":";
+    for (const std::string& part : snap->parts) *path += "\\" + part;
+    *path += "\\" + f.host_name;
+    return true;
 }
 
 int dos_find_next(DosFindData* dta) {
-    const uint8_t* state = dta->reserved;
-    int slot = state[1];
-    if (state[0] != STATE_MARK || slot >= SNAPSHOT_SLOTS) return fail(DOS_NO_MORE_FILES);
-    Snapshot& snap = g_slots[slot];
-    if (!snap.used || snap.generation != get_u32(state + 2)) return fail(DOS_NO_MORE_FILES);
-    uint32_t index = get_u32(state + 6);
+    Snapshot* live = snapshot_of(dta);
+    if (!live) return fail(DOS_NO_MORE_FILES);
+    Snapshot& snap = *live;
+    uint32_t index = get_u32(dta->reserved + 6);
+    // An entry gone since the search began is passed over.
+    while (index < snap.entries.size() && !settle(snap.host, &snap.entries[index], snap.attr)) ++index;
     if (index >= snap.entries.size()) {
         // The search is over: its snapshot is given up.
         snap.used = false;

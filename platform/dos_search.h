@@ -1,6 +1,7 @@
 // DOS directory search (find first / find next) and the wildcard matcher.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // The caller's search record, laid out as the DOS disk transfer area, with
 // a name field that also holds the long names of the host:
@@ -43,6 +44,15 @@ static_assert(sizeof(DosFindData) == 30 + DOS_FIND_NAME_SIZE);
 // dropped, finished or garbage record ends with 18.
 int dos_find_first(const char* pattern, int attr, DosFindData* dta);
 int dos_find_next(DosFindData* dta);
+
+// The name that the last find first or find next gave `dta` as a full DOS
+// path in the host's own case of each component ("D:\work\src\Main.c" for
+// a found "MAIN.C" searched as "D:\WORK\SRC\*.C"): the same object as the
+// directory of the search and the name found, which this path opens as it
+// is written, without a look through each directory. false for a record
+// that holds no live search, after the search has ended, and for a volume
+// label.
+bool dos_find_exact_path(const DosFindData* dta, std::string* path);
 
 // DOS wildcard match of a name against a pattern, case-insensitive: name
 // and extension (split at the last '.') matched separately, '*' any run in

@@ -4,6 +4,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -77,6 +78,10 @@ struct Listing {
     struct timespec mtime = {};
     struct timespec ctime = {};
     std::string names;   // the entries' host names, each ended by a zero byte
+    // Where each name begins in `names`, in order of the names in capitals
+    // and, among names alike but for case, in byte order: a lookup is a
+    // binary search. Built with the listing.
+    std::vector<uint32_t> order;
 };
 
 enum { LISTINGS_MAX = 32 };
@@ -105,6 +110,28 @@ Listing* find_listing(const std::string& dir) {
     return nullptr;
 }
 
+char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// <0, 0, >0 as a is before, alike to or after b in capitals.
+int compare_upper(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        unsigned char x = static_cast<unsigned char>(ascii_upper(*a));
+        unsigned char y = static_cast<unsigned char>(ascii_upper(*b));
+        if (x != y || x == 0) return x - y;
+    }
+}
+
+void index_listing(Listing* l) {
+    l->order.clear();
+    for (size_t at = 0; at < l->names.size(); at += strlen(l->names.data() + at) + 1)
+        l->order.push_back(static_cast<uint32_t>(at));
+    const char* base = l->names.data();
+    std::sort(l->order.begin(), l->order.end(), [base](uint32_t a, uint32_t b) {
+        int c = compare_upper(base + a, base + b);
+        return c != 0 ? c < 0 : strcmp(base + a, base + b) < 0;
+    });
+}
+
 // Reads the entries of `dir` (whose state before the read is `st`) into
 // *out. false when the directory cannot be read.
 bool read_listing(const std::string& dir, const struct stat& st, Listing* out) {
@@ -122,6 +149,7 @@ bool read_listing(const std::string& dir, const struct stat& st, Listing* out) {
         out->names.append(entry, strlen(entry) + 1);
     }
     closedir(d);
+    index_listing(out);
     return true;
 }
 
@@ -148,25 +176,15 @@ void keep_listing(Listing&& l) {
     g_next_victim = (g_next_victim + 1) % LISTINGS_MAX;
 }
 
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool same_name(const char* entry, size_t entry_len, const std::string& name) {
-    if (entry_len != name.size()) return false;
-    for (size_t i = 0; i < entry_len; ++i)
-        if (ascii_upper(entry[i]) != ascii_upper(name[i])) return false;
-    return true;
-}
-
 // Calls fn(entry) for each host name of the listing that matches `name`
-// case-insensitively.
+// case-insensitively, in byte order.
 template <typename Fn>
 void each_alike(const Listing& l, const std::string& name, Fn fn) {
-    for (size_t at = 0; at < l.names.size();) {
-        const char* entry = l.names.data() + at;
-        size_t len = strlen(entry);
-        if (same_name(entry, len, name)) fn(entry);
-        at += len + 1;
-    }
+    const char* base = l.names.data();
+    const char* key = name.c_str();
+    auto first = std::lower_bound(l.order.begin(), l.order.end(), key,
+                                  [base](uint32_t at, const char* k) { return compare_upper(base + at, k) < 0; });
+    for (auto it = first; it != l.order.end() && compare_upper(base + *it, key) == 0; ++it) fn(base + *it);
 }
 
 // The current listing of the directory whose state is `st`: the kept one
@@ -204,7 +222,7 @@ bool host_lookup(const std::string& dir, const std::string& name, std::string* f
     // The first match in byte order of the host names.
     const char* best = nullptr;
     each_alike(*l, name, [&](const char* entry) {
-        if (!best || strcmp(entry, best) < 0) best = entry;
+        if (!best) best = entry;
     });
     if (!best) return false;
     *found = best;

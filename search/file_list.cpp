@@ -38,6 +38,7 @@ bool join_path(char* out, size_t size, const char* dir, const char* name) {
 // The wildcard match of `it` joined to its directory into name[size].
 // 1, or -1 with SEARCH_PATH_TOO_LONG when it does not fit.
 int yield_match(FileArgIter* it, char* name, size_t size, SearchStatus* status) {
+    if (!find_exact_path(&it->dta, it->open_as, sizeof it->open_as)) it->open_as[0] = 0;
     if (join_path(name, size, it->dir, it->dta.name)) return 1;
     std::string whole = std::string(it->dir) + "\\" + it->dta.name;
     search_fail(status, SEARCH_PATH_TOO_LONG, static_cast<int>(size) - 1, whole.c_str());
@@ -154,6 +155,7 @@ int file_arg_begin(FileArgIter* it, const char* argument, SearchStatus* status) 
 }
 
 int file_arg_next(FileArgIter* it, char* name, size_t size, SearchStatus* status) {
+    it->open_as[0] = 0;
     for (;;) {
         if (it->wild) {
             if (find_next(&it->dta) == 1) return yield_match(it, name, size, status);
@@ -187,8 +189,8 @@ void file_arg_end(FileArgIter* it) {
     it->pending = false;
 }
 
-int open_source(bool include, const char* name, SourceReader* r, SourceFile* f,
-                SearchStatus* status) {
+int open_source(bool include, const char* name, SourceReader* r, SourceFile* f, SearchStatus* status,
+                const char* open_as) {
     source_close(f);
     *f = SourceFile{};
     char resolved[RESOLVED_PATH_SIZE] = {};
@@ -206,7 +208,12 @@ int open_source(bool include, const char* name, SourceReader* r, SourceFile* f,
     // buffers already (one it writes) is still read through its buffer.
     const int blocks = disk_buffer_blocks();
     (void)disk_buffer_set_blocks(0);
-    int handle = open_with_default_ext(resolved, opened);
+    int handle = -1;
+    if (open_as && open_as[0] && strlen(resolved) <= SOURCE_NAME_MAX) {
+        handle = dos_open(open_as, DOS_READ);
+        if (handle >= 0) memcpy(opened, resolved, strlen(resolved) + 1);
+    }
+    if (handle < 0) handle = open_with_default_ext(resolved, opened);
     (void)disk_buffer_set_blocks(blocks);
     if (handle < 0) return search_fail(status, SEARCH_CANT_OPEN_INPUT, 0, resolved);
     // The directory is taken from the name as it opened, before the

@@ -38,6 +38,10 @@ struct FileArgIter {
     char arg[FILE_ARG_SIZE] = {};
     char dir[FILE_ARG_SIZE] = {};  // directory of the wildcard, without its '\'
     DosFindData dta{};
+    // For the last name yielded when a wildcard found it: the same file
+    // under its path in the host's own case, which opens at once
+    // (find_exact_path); else empty.
+    char open_as[FILE_ARG_SIZE] = {};
 };
 
 // Starts walking one file argument; an argument beginning with "@" names a
@@ -71,8 +75,12 @@ struct SourceFile {
 // directory of the file with its '\' longer than SOURCE_DIR_MAX; text: that
 // path or directory), SEARCH_LINE_TOO_LONG, SEARCH_READ_ERROR; the file is
 // then closed.
-int open_source(bool include, const char* name, SourceReader* r, SourceFile* f,
-                SearchStatus* status);
+//
+// `open_as`, when given, is the same file under another path (see
+// FileArgIter::open_as), opened in place of `name` (which still names it
+// everywhere) while it opens.
+int open_source(bool include, const char* name, SourceReader* r, SourceFile* f, SearchStatus* status,
+                const char* open_as = nullptr);
 void source_close(SourceFile* f);
 
 // The file names of include lines, each once (exact comparison), in the

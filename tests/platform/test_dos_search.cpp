@@ -164,6 +164,37 @@ TEST_F(DosSearch, FillsAttributesSizeAndTime) {
     EXPECT_EQ(dos_error(), DOS_NO_MORE_FILES);
 }
 
+// A name found opens under the path of its host names; an entry gone
+// since the search began is passed over; a name changed through DOS after
+// it was found is looked at anew when it is opened.
+TEST_F(DosSearch, FoundNamesOpenUnderTheirHostPaths) {
+    DosFindData dta;
+    std::string path;
+    ASSERT_EQ(dos_find_first("SUB\\*.TXT", 0, &dta), 0);
+    ASSERT_TRUE(dos_find_exact_path(&dta, &path));
+    EXPECT_EQ(path, "C:\\sub\\inner.txt");
+    int h = dos_open(path.c_str(), DOS_READ);
+    EXPECT_GE(h, 5);
+    dos_close(h);
+    EXPECT_EQ(dos_find_next(&dta), -1);
+    EXPECT_FALSE(dos_find_exact_path(&dta, &path));   // the search is over
+    ASSERT_EQ(dos_find_first("M:\\*.*", 0x08, &dta), 0);
+    EXPECT_FALSE(dos_find_exact_path(&dta, &path));   // a volume label
+
+    ASSERT_EQ(dos_find_first("*.C", 0, &dta), 0);
+    ASSERT_EQ(unlink(s.path("block_validity.c").c_str()), 0);
+    std::vector<std::string> names{dta.name};
+    while (dos_find_next(&dta) == 0) names.push_back(dta.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"A.B.C", "ABC.C", "LINK.C", "MAIN.C", "UTIL.C"}));
+
+    ASSERT_EQ(dos_find_first("MAIN.C", 0, &dta), 0);
+    ASSERT_TRUE(dos_find_exact_path(&dta, &path));
+    ASSERT_EQ(dos_delete("MAIN.C"), 0);
+    ASSERT_EQ(dos_rename("SUB", "main.c"), 0);   // now a directory of that host name
+    EXPECT_EQ(dos_open(path.c_str(), DOS_READ), -1);
+    EXPECT_EQ(dos_error(), DOS_ACCESS_DENIED);
+}
+
 TEST_F(DosSearch, VolumeLabelIsTheOnlyEntryOfAttribute8) {
     using V = std::vector<std::string>;
     EXPECT_EQ(find_all("L:\\*.*", 0x08), V{"SHORT"});
