@@ -148,42 +148,67 @@ void start_from_host_cwd() {
     }
 }
 
+// The status of the directory a component walk stands in, when it was
+// taken on the way (so that a kept listing of it is checked without asking
+// again).
+struct WalkDir {
+    bool known = false;
+    struct stat st = {};
+};
+
+// The entry of `dir` that `name` names, from the listing kept of it when
+// that listing is current: 1 found, 0 not there, -1 no current listing.
+int lookup_kept(const std::string& dir, WalkDir* at, const std::string& name, std::string* found) {
+    if (!host_listing_kept(dir)) return -1;
+    if (!at->known) {
+        if (stat(dir.c_str(), &at->st) != 0 || !S_ISDIR(at->st.st_mode)) return -1;
+        at->known = true;
+    }
+    return host_lookup_kept(dir, at->st, name, found);
+}
+
 // Applies one DOS path component to the host names in *parts. `last`
 // allows a missing name. Returns 0, or 3 for a missing directory on the
 // way; *missing is set when the last component does not exist, *found_entry
-// when the component named an existing entry.
-int step(const std::string& root, std::vector<std::string>* parts, const std::string& name,
-         bool last, bool* missing, bool* found_entry) {
+// when the component named an existing entry. *at is the status of the
+// directory the walk stands in, and then of the directory it steps into.
+int step(const std::string& root, std::vector<std::string>* parts, const std::string& name, bool last,
+         bool* missing, bool* found_entry, WalkDir* at) {
     *found_entry = false;
-    if (name == ".") return 0;
-    if (name == "..") {
-        if (!parts->empty()) parts->pop_back();
+    if (name == "." || name == "..") {
+        if (name == ".." && !parts->empty()) parts->pop_back();
+        at->known = false;
         return 0;
     }
     std::string dir = host_path_of(root, *parts);
-    struct stat st;
-    if (!last && stat(host_join(dir, name).c_str(), &st) == 0) {
+    WalkDir next;
+    std::string found;
+    int kept = lookup_kept(dir, at, name, &found);
+    if (kept < 0 && !last && stat(host_join(dir, name).c_str(), &next.st) == 0) {
         // A directory on the way that exists as written: the exact name is
         // what the lookup would take.
-        if (!S_ISDIR(st.st_mode)) return DOS_PATH_NOT_FOUND;
+        if (!S_ISDIR(next.st.st_mode)) return DOS_PATH_NOT_FOUND;
         parts->push_back(name);
         *found_entry = true;
+        next.known = true;
+        *at = next;
         return 0;
     }
-    std::string found;
-    if (!host_lookup(dir, name, &found)) {
+    if (kept == 0 || (kept < 0 && !host_lookup(dir, name, &found))) {
         if (!last) return DOS_PATH_NOT_FOUND;
         *missing = true;
         parts->push_back(name);
         return 0;
     }
     if (!last) {
-        if (stat(host_join(dir, found).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        if (stat(host_join(dir, found).c_str(), &next.st) != 0 || !S_ISDIR(next.st.st_mode)) {
             return DOS_PATH_NOT_FOUND;
         }
+        next.known = true;
     }
     parts->push_back(found);
     *found_entry = true;
+    *at = next;
     return 0;
 }
 
@@ -336,8 +361,9 @@ int dos_resolve_path(const char* path, bool must_exist, DosResolved* out) {
     if (resolve_exact(drive, d.root_path, parts, names, out)) return 0;
     bool missing = false;
     bool found_entry = false;
+    WalkDir at;
     for (size_t i = 0; i < names.size(); ++i) {
-        int rc = step(d.root_path, &parts, names[i], i + 1 == names.size(), &missing, &found_entry);
+        int rc = step(d.root_path, &parts, names[i], i + 1 == names.size(), &missing, &found_entry, &at);
         if (rc) return fail(rc);
     }
     out->drive = drive;

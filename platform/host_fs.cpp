@@ -229,6 +229,24 @@ bool host_lookup(const std::string& dir, const std::string& name, std::string* f
     return true;
 }
 
+int host_lookup_kept(const std::string& dir, const struct stat& dir_st, const std::string& name,
+                     std::string* found) {
+    const Listing* l = find_listing(dir);
+    if (!l || !listing_current(*l, dir_st)) return -1;
+    // The exact name when it is there, else the first alike in byte order.
+    const char* best = nullptr;
+    bool exact = false;
+    each_alike(*l, name, [&](const char* entry) {
+        if (!best) best = entry;
+        if (name == entry) exact = true;
+    });
+    if (!best) return 0;
+    *found = exact ? name : best;
+    return 1;
+}
+
+bool host_listing_kept(const std::string& dir) { return find_listing(dir) != nullptr; }
+
 bool host_entries_named(const std::string& dir, const std::string& name, std::vector<std::string>* names) {
     names->clear();
     struct stat st;

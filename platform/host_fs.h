@@ -27,6 +27,14 @@ std::vector<std::string> host_components(const std::string& path);
 // The listings that the case-insensitive match reads are kept for the
 // process and used again while the directory's times show no change.
 bool host_lookup(const std::string& dir, const std::string& name, std::string* found);
+// As host_lookup, from the listing of `dir` kept by an earlier lookup
+// alone, when it is current for the directory's status `dir_st` (taken just
+// now): 1 found, 0 no such entry; -1 when no current listing is kept (ask
+// host_lookup then). Nothing is asked of the host.
+int host_lookup_kept(const std::string& dir, const struct stat& dir_st, const std::string& name,
+                     std::string* found);
+// True when a listing of `dir` is kept (current or not).
+bool host_listing_kept(const std::string& dir);
 // Every entry of directory `dir` whose name is `name` in any case (from the
 // same kept listings). false when the directory cannot be read.
 bool host_entries_named(const std::string& dir, const std::string& name, std::vector<std::string>* names);

@@ -281,6 +281,7 @@ TEST_F(DosListings, ChangesByAnotherProcessAreSeen) {
         // Of two names that differ in case only, the smaller in byte order.
         {"smaller twin", [&] { close(open((lib + "ALPHA.c").c_str(), O_CREAT | O_WRONLY, 0666)); },
          "C:\\LIB\\ALPHA.C", "Lib/ALPHA.c"},
+        {"exact among twins", [] {}, "C:\\LIB\\alpha.c", "Lib/alpha.c"},
         {"twin deleted", [&] { unlink((lib + "ALPHA.c").c_str()); }, "C:\\LIB\\ALPHA.C", "Lib/alpha.c"},
         {"deleted", [&] { unlink((lib + "beta.c").c_str()); }, "C:\\LIB\\BETA.C", ""},
         {"directory made", [&] { mkdir((lib + "Sub").c_str(), 0777); }, "C:\\LIB\\SUB", "Lib/Sub"},
