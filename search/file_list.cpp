@@ -232,7 +232,10 @@ int open_source(bool include, const char* name, SourceReader* r, SourceFile* f, 
         if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 32);
     f->handle = handle;
     memcpy(f->name, opened, sizeof f->name);
-    snprintf(f->directory, sizeof f->directory, "%s\\", dir);
+    size_t dir_len = strlen(dir);   // it fits with its '\\' (checked above)
+    memcpy(f->directory, dir, dir_len);
+    f->directory[dir_len] = '\\';
+    f->directory[dir_len + 1] = 0;
 
     reader_attach(r, handle, f->name);
     int rc = reader_read_line(r);

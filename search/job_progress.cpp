@@ -1,6 +1,6 @@
 #include "search/job_progress.h"
 
-#include <cstdio>
+#include <cstring>
 
 #include "screen/form.h"
 #include "screen/text_util.h"
@@ -9,6 +9,32 @@
 namespace {
 
 uint16_t area_id(int area) { return static_cast<uint16_t>(VALUE_AREA_SET * 256 + area); }
+
+// The progress format of the job's kind with its "%s" (the name) and "%d"
+// (the file ordinal) filled in, cut to `size` - 1 characters: what
+// snprintf makes of it, at a fraction of the cost, once per file.
+void format_progress(char* out, size_t size, const char* format, const char* name, uint32_t ordinal) {
+    size_t n = 0;
+    auto put = [&](const char* text, size_t length) {
+        for (size_t i = 0; i < length && n + 1 < size; ++i) out[n++] = text[i];
+    };
+    for (const char* f = format; *f; ++f) {
+        if (f[0] == '%' && f[1] == 's') {
+            put(name, strlen(name));
+            ++f;
+        } else if (f[0] == '%' && f[1] == 'd') {
+            char digits[12];
+            size_t d = sizeof digits;
+            do digits[--d] = static_cast<char>('0' + ordinal % 10);
+            while ((ordinal /= 10) != 0);
+            put(digits + d, sizeof digits - d);
+            ++f;
+        } else {
+            put(f, 1);
+        }
+    }
+    out[n] = 0;
+}
 
 }  // namespace
 
@@ -22,19 +48,20 @@ void show_progress_at(SearchJob* job, const char* name, uint32_t lines) {
     value_area_set(AREA_PROGRESS_LINES, &job->progress_lines, sizeof job->progress_lines);
     if (name[0]) {
         job->files++;
-        snprintf(job->progress_text, sizeof job->progress_text, job->kind->progress_format, name,
-                 static_cast<int>(job->files));
+        format_progress(job->progress_text, sizeof job->progress_text, job->kind->progress_format, name,
+                        job->files);
         text_centre(job->progress_text, PROGRESS_TEXT_WIDTH);
         field_show(screen, area_id(AREA_PROGRESS_TEXT), 0);
     }
     // Drawing is the costly part of a word's turn: a counter is drawn
-    // again only when its value moved on (and with every new file).
-    bool new_file = name[0] != 0;
-    if (new_file || job->shown_occurrences != job->total_occurrences) {
+    // again only when its value moved on (and both with the first file).
+    // Nothing else draws over them while the job runs.
+    bool first = name[0] != 0 && job->files == 1;
+    if (first || job->shown_occurrences != job->total_occurrences) {
         field_show(screen, area_id(AREA_PROGRESS_HITS), 0);
         job->shown_occurrences = job->total_occurrences;
     }
-    if (new_file || job->shown_lines != job->progress_lines) {
+    if (first || job->shown_lines != job->progress_lines) {
         field_show(screen, area_id(AREA_PROGRESS_LINES), 0);
         job->shown_lines = job->progress_lines;
     }

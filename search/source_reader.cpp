@@ -84,7 +84,9 @@ const uint8_t* ident_class(bool qualified) { return qualified ? kQualified.data(
 
 void reader_attach(SourceReader* r, int handle, const char* name) {
     line_reader_attach(&r->in, handle);
-    snprintf(r->name, sizeof r->name, "%s", name ? name : "");
+    size_t n = name ? strnlen(name, sizeof r->name - 1) : 0;
+    if (n) memcpy(r->name, name, n);
+    r->name[n] = 0;
     r->line[0] = 0;
     r->upper[0] = 0;
     r->length = 0;
