@@ -135,9 +135,13 @@ int open_with_default_ext(const char* path, char* opened) {
 
 int file_arg_begin(FileArgIter* it, const char* argument, SearchStatus* status) {
     file_arg_end(it);
-    *it = FileArgIter{};
+    // The state a walk reads before it writes it (one argument per file on
+    // a long command line: the rest is left as it is).
+    it->list_dir[0] = 0;
+    it->dir[0] = 0;
+    it->open_as[0] = 0;
     if (strlen(argument) >= sizeof it->arg)
-        return search_fail(status, SEARCH_PATH_TOO_LONG, (int)sizeof it->arg - 1, argument);
+        return search_fail(status, SEARCH_PATH_TOO_LONG, static_cast<int>(sizeof it->arg) - 1, argument);
     if (argument[0] != '@') {
         copy_cut(it->arg, sizeof it->arg, argument);
         it->pending = true;

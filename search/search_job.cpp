@@ -7,9 +7,11 @@
 #include "platform/disk_buffer.h"
 #include "platform/dos_files.h"
 #include "screen/date.h"
+#include "screen/error_hook.h"
 #include "screen/keyboard.h"
 #include "screen/sound.h"
 #include "screen/window.h"
+#include "search/job_progress.h"
 #include "search/job_scan.h"
 #include "search/job_summary.h"
 #include "search/option_parser.h"
@@ -22,6 +24,16 @@ namespace {
 SearchJob g_job;
 IdentTable g_identifiers;
 TextTable g_texts;
+ErrorHook g_reporter = nullptr;   // the error hook the job found in place
+
+// The error hook while the job runs: the progress screen is drawn to the
+// last change before the error is reported as before.
+void report_over_progress(int code, const char* detail) {
+    progress_flush(&g_job);
+    set_error_hook(g_reporter);
+    report_error(code, detail);
+    set_error_hook(report_over_progress);
+}
 
 // Opens the output set (`create`: creates it empty) with its files written
 // through disk buffers; the record buffer, or nullptr as set_open gives it.
@@ -86,6 +98,7 @@ bool removes_progress(int code) {
 }
 
 void show_status(SearchJob* job, const SearchStatus& status) {
+    progress_flush(job);
     if (removes_progress(status.code)) screen_close(job->kind->progress_screen);
     search_message(status, error_line1, sizeof error_line1, error_line2, sizeof error_line2);
     error_box();
@@ -184,6 +197,10 @@ int exit_code(const SearchJob* job) {
 
 int search_job_run(const SearchJobKind* kind, int argc, char** argv) {
     SearchJob* job = &g_job;
+    // An error that ends the program shows over the progress screen as
+    // drawn to the last change.
+    g_reporter = get_error_hook();
+    set_error_hook(report_over_progress);
     job->kind = kind;
     const bool identifiers = kind->list == SearchList::identifiers;
     if (identifiers) job->ident_table = &g_identifiers;
@@ -202,6 +219,7 @@ int search_job_run(const SearchJobKind* kind, int argc, char** argv) {
     if (!stopped && identifiers) stopped = job_scan_includes(job, scan);
     // A stopped scan may leave its file open; the summary follows either way.
     if (stopped) source_close(&job->file);
+    progress_flush(job);
     write_summary(job, stopped != 0);
 
     set_close(kind->layout->set);

@@ -67,6 +67,12 @@ struct SearchJob {
     uint32_t shown_occurrences = 0;
     uint32_t shown_lines = 0;
     uint32_t progress_lines = 0;  // the lines counter's value area
+    // Changes of the progress screen not drawn yet (see show_progress).
+    char progress_name[SOURCE_NAME_MAX + 1] = {};
+    bool progress_name_due = false;
+    bool progress_drawn = false;  // the counters have been drawn once
+    bool progress_flushing = false;
+    uint32_t progress_due = 0;
 
     // The line written as a hit once the scanner has moved past it.
     char held[SOURCE_LINE_SIZE + 1] = {};
