@@ -248,12 +248,32 @@ TEST_F(SrcfindRun, TheErrorBoxShowsTheDetailLine) {
 // The progress counters behind an error box stand where a word-by-word
 // reading leaves them: at the last word read (on line 3 here, words of
 // lines without the identifier included), not at the line refused.
+// After many files too, the progress screen behind the box names the file
+// that failed and counts every file before it.
 TEST_F(SrcfindRun, CountersBehindTheErrorBoxStandAtTheLastWord) {
     write("T.C", "foo;\nint a; /* c */\nint b; // c\n" + std::string(260, 'q') + "\n");
-    RunResult r = run({"*ZAV*", "*GIP*", "foo", "T.C"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.screens.find("Occurrences:       1        Lines:            3 "), std::string::npos)
-        << r.screens;
+    std::vector<std::string> args = {"*ZAV*", "*GIP*", "foo"};
+    for (int i = 0; i < 40; ++i) {
+        write("F" + std::to_string(i) + ".C", "foo;\n");
+        args.push_back("F" + std::to_string(i) + ".C");
+    }
+    struct Case {
+        size_t before;   // files scanned before T.C
+        const char* name;
+        const char* counters;
+    } cases[] = {
+        {0, "Scanning T.C (#1)", "Occurrences:       1        Lines:            3 "},
+        {40, "Scanning T.C (#41)", "Occurrences:      41        Lines:           43 "},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> run_args(args.begin(), args.begin() + 3 + static_cast<long>(c.before));
+        run_args.push_back("T.C");
+        clear_set(SET_HITS);
+        RunResult r = run(run_args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.screens.find(c.name), std::string::npos) << r.screens;
+        EXPECT_NE(r.screens.find(c.counters), std::string::npos) << r.screens;
+    }
 }
 
 // Over a million lines: the totals line keeps every digit in all three
