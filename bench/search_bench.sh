@@ -7,12 +7,13 @@
 # CORPUS picks the corpus (built by bench/search_corpus.sh on first use):
 #   kernel   Linux 6.1 kernel, mm, fs, net and include (about 10 000 files)
 #   small    binutils 2.40 cut into about 15 000 small files
-# The corpus root is mapped as drive D: and is the working directory.
+# The corpus directory (its tree/ and the file list beside it) is mapped as
+# drive D: and is the working directory; every tool searches tree/.
 #
 # Each search runs RUNS rounds (default 7); a round runs every tool once, in
 # turn, so that the load of the machine falls on all alike, and the medians
 # count:
-#   srcfind   the identifier search job, headless, the files as arguments,
+#   srcfind   the identifier search job, headless, the files in a list file,
 #             into a freshly reset database (hits as records of set 3)
 #   zav       the same search as a user runs it, `zav find`, its FILE:LINE:TEXT
 #             lines into a pipe
@@ -30,7 +31,7 @@
 # same rounds, so that one run shows what a change gained.
 #
 # Environment: CORPUS, BENCH_DIR (scratch, default /tmp/zav-search-bench),
-# RUNS, SEARCHES, FILES, PROFILE, BEFORE. Runs by hand only; nothing here is a test.
+# RUNS, SEARCHES, FILES, FILES_AS, PROFILE, BEFORE. Runs by hand only; nothing here is a test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -73,11 +74,21 @@ CDIR=$BENCH_DIR/$CORPUS
 TREE=$CDIR/tree
 mapfile -t SOURCES < "$CDIR/files.lst"
 FILE_COUNT=${#SOURCES[@]}
+# The files go to srcfind and zav as a list file beside the corpus (FILES_AS=
+# args: as arguments, each opened as it stands; the shell then spends tens of
+# milliseconds building and passing the command line, inside the time).
+FILES_AS=${FILES_AS:-list}
+sed 's|^|tree/|' "$CDIR/files.lst" > "$CDIR/search.lst"
+if [ "$FILES_AS" = args ]; then
+    FILE_ARGS=("${SOURCES[@]/#/tree/}")
+else
+    FILE_ARGS=("@search.lst")
+fi
 BYTES=$(cd "$TREE" && du -sb --apparent-size . | cut -f1)
 MB=$(awk -v b="$BYTES" 'BEGIN { printf "%.1f", b / 1e6 }')
 echo "corpus $CORPUS: $FILE_COUNT files, $MB MB ($TREE)"
 
-export ZAV_DRIVES="C:/;D:$TREE"
+export ZAV_DRIVES="C:/;D:$CDIR"
 DATA=$BENCH_DIR/data
 OUT=$BENCH_DIR/out
 mkdir -p "$DATA" "$OUT"
@@ -85,9 +96,9 @@ mkdir -p "$DATA" "$OUT"
 reset_db() { ZAV_DATA=$DATA "$SUITE/zav" init >/dev/null; }
 
 srcfind_of() {   # srcfind_of SUITE IDS
-    ZAV_CONSOLE=headless DBPATH=$DATA "$1/srcfind" '*ZAV*' '*GIP*' -- "$2" "${SOURCES[@]}"
+    ZAV_CONSOLE=headless DBPATH=$DATA "$1/srcfind" '*ZAV*' '*GIP*' -- "$2" "${FILE_ARGS[@]}"
 }
-zav_of() { ZAV_DATA=$DATA "$1/zav" find -- "$2" "${SOURCES[@]}" | cat > "$OUT/zav"; }
+zav_of() { ZAV_DATA=$DATA "$1/zav" find -- "$2" "${FILE_ARGS[@]}" | cat > "$OUT/zav"; }
 run_srcfind() { srcfind_of "$SUITE" "$1"; }
 run_before() { srcfind_of "$BEFORE_SUITE" "$1"; }
 run_zav() { zav_of "$SUITE" "$1"; }
@@ -95,12 +106,12 @@ run_zav-before() { zav_of "$BEFORE_SUITE" "$1"; }
 run_grep() {
     local args=()
     for id in $1; do args+=(-e "$id"); done
-    { LC_ALL=C grep -rnw "${args[@]}" . || true; } | cat > "$OUT/grep"
+    { LC_ALL=C grep -rnw "${args[@]}" tree || true; } | cat > "$OUT/grep"
 }
 run_rg() {
     local args=()
     for id in $1; do args+=(-e "$id"); done
-    { rg -nw -j1 --no-config "${args[@]}" . || true; } | cat > "$OUT/rg"
+    { rg -nw -j1 --no-config "${args[@]}" tree || true; } | cat > "$OUT/rg"
 }
 
 declare -A TIMES
@@ -115,11 +126,11 @@ timed() {   # timed KEY COMMAND...: runs the command, appends its seconds to TIM
 median() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 peak_kb() {   # peak_kb IDS: srcfind's peak resident memory in KB
     ZAV_CONSOLE=headless DBPATH=$DATA /usr/bin/time -f %M -o "$OUT/time" \
-        "$SUITE/srcfind" '*ZAV*' '*GIP*' -- "$1" "${SOURCES[@]}" >/dev/null 2>&1
+        "$SUITE/srcfind" '*ZAV*' '*GIP*' -- "$1" "${FILE_ARGS[@]}" >/dev/null 2>&1
     cat "$OUT/time"
 }
 
-cd "$TREE"
+cd "$CDIR"
 if [ "${SEARCHES:-1}" != 0 ]; then
 printf '\n%-7s %-10s %9s %8s %10s %11s\n' search tool seconds MB/s "hit lines" "peak KB"
 declare -A RATIO
@@ -205,8 +216,8 @@ if [ "${FILES:-1}" != 0 ]; then
         awk -v b="$b" -v w="$t_wild" -v l="$t_list" 'BEGIN { printf "%-7s wildcard/list at 20 000: %.2f\n", b, w / l }'
     done
     echo "(goals: wildcard/list at most 1; 20 000/10 000 near 2 for both)"
-    cd "$TREE"
-    export ZAV_DRIVES="C:/;D:$TREE"
+    cd "$CDIR"
+    export ZAV_DRIVES="C:/;D:$CDIR"
 fi
 
 # ---- Profile ----------------------------------------------------------------
@@ -215,7 +226,7 @@ echo
 echo "profile of srcfind, common identifier ($COMMON)"
 reset_db
 ZAV_CONSOLE=headless DBPATH=$DATA perf record -q --call-graph dwarf,16384 -F 2000 \
-    -o "$BENCH_DIR/perf.data" "$SUITE/srcfind" '*ZAV*' '*GIP*' -- "$COMMON" "${SOURCES[@]}" >/dev/null 2>&1
+    -o "$BENCH_DIR/perf.data" "$SUITE/srcfind" '*ZAV*' '*GIP*' -- "$COMMON" "${FILE_ARGS[@]}" >/dev/null 2>&1
 perf report -i "$BENCH_DIR/perf.data" --children --stdio --no-header -g none --percent-limit 0.5 \
     --sort symbol 2>/dev/null | grep -v '^#' | grep . | head -40
 echo "full report: perf report -i $BENCH_DIR/perf.data --children"
