@@ -18,6 +18,10 @@ constexpr std::array<uint8_t, 256> make_word_chars() {
 }
 constexpr std::array<uint8_t, 256> kWordChar = make_word_chars();
 
+// From this many forms on, the halves tables find the candidates faster
+// than each form's first and last byte.
+constexpr int PREFIX_SEARCH_FORMS = 4;
+
 inline uint8_t upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
 
 // True when form k occurs at p (p + length <= end was checked).
@@ -30,16 +34,34 @@ bool form_at(const FormSet* s, int k, const uint8_t* p) {
     return true;
 }
 
-// True when some form of the set occurs at `at` wholly before `end` and is
-// not followed by a word character. (What stands before `at` the caller
-// has checked.)
+// True when form k occurs at `at` wholly before `end` and is not followed
+// by a word character. (What stands before `at` the caller has checked.)
+bool form_word_at(const FormSet* s, int k, const uint8_t* text, size_t at, size_t end) {
+    size_t after = at + s->length[k];
+    return after <= end && form_at(s, k, text + at) && (after == end || !kWordChar[text[after]]);
+}
+
+// True when some form of the set occurs at `at` as form_word_at says.
 bool any_form_at(const FormSet* s, const uint8_t* text, size_t at, size_t end) {
-    for (int k = 0; k < s->count; ++k) {
-        size_t after = at + s->length[k];
-        if (after <= end && form_at(s, k, text + at) && (after == end || !kWordChar[text[after]]))
-            return true;
-    }
+    for (int k = 0; k < s->count; ++k)
+        if (form_word_at(s, k, text, at, end)) return true;
     return false;
+}
+
+// Enters form k into the halves tables (see FormSet): under `fold` a
+// letter stands for its small form too.
+void enter_prefix(FormSet* s, int k) {
+    const uint8_t bit = static_cast<uint8_t>(1u << (k % FORM_SET_BUCKETS));
+    for (int j = 0; j < FORM_SET_PREFIX; ++j) {
+        if (j >= s->length[k]) {
+            for (int n = 0; n < 16; ++n) s->lo[j][n] |= bit, s->hi[j][n] |= bit;
+            continue;
+        }
+        const uint8_t c = static_cast<uint8_t>(s->form[k][j]);
+        s->lo[j][c & 15] |= bit;
+        s->hi[j][c >> 4] |= bit;
+        if (s->fold && c >= 'A' && c <= 'Z') s->hi[j][(c + 32) >> 4] |= bit;
+    }
 }
 
 // In capitals a letter differs from its small form in bit 5 only: with the
@@ -156,6 +178,51 @@ __attribute__((target("avx2"))) size_t find_avx2(const FormSet* s, const Edges& 
     return end;
 }
 
+// As find_avx2 for sets of many forms, whose cost grows with the number of
+// forms: the candidates of all of them come from the three halves tables
+// (FormSet::lo, hi) in a fixed number of steps.
+__attribute__((target("avx2"))) size_t find_prefixes_avx2(const FormSet* s, const uint8_t* text,
+                                                          size_t* i, size_t end) {
+    __m256i lo[FORM_SET_PREFIX], hi[FORM_SET_PREFIX];
+    for (int j = 0; j < FORM_SET_PREFIX; ++j) {
+        lo[j] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s->lo[j])));
+        hi[j] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s->hi[j])));
+    }
+    const __m256i low_half = _mm256_set1_epi8(0x0F);
+    const __m256i small = _mm256_set1_epi8(0x20), a_ = _mm256_set1_epi8('a'), z25 = _mm256_set1_epi8(25);
+    const __m256i zero_ = _mm256_set1_epi8('0'), nine = _mm256_set1_epi8(9), under = _mm256_set1_epi8('_');
+    const __m256i none = _mm256_setzero_si256();
+    alignas(32) uint8_t buckets[32];
+    for (; *i + FORM_SET_PREFIX - 1 + 32 <= end; *i += 32) {
+        const uint8_t* p = text + *i;
+        __m256i m = _mm256_set1_epi8(-1);
+        for (int j = 0; j < FORM_SET_PREFIX; ++j) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + j));
+            const __m256i l = _mm256_shuffle_epi8(lo[j], _mm256_and_si256(v, low_half));
+            const __m256i h = _mm256_shuffle_epi8(hi[j], _mm256_and_si256(_mm256_srli_epi16(v, 4), low_half));
+            m = _mm256_and_si256(m, _mm256_and_si256(l, h));
+        }
+        if (_mm256_testz_si256(m, m)) continue;
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
+        const __m256i l = _mm256_sub_epi8(_mm256_or_si256(v, small), a_);
+        const __m256i d = _mm256_sub_epi8(v, zero_);
+        const __m256i word = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(l, z25), l),
+                                                             _mm256_cmpeq_epi8(_mm256_min_epu8(d, nine), d)),
+                                             _mm256_cmpeq_epi8(v, under));
+        uint32_t mask =
+            ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(m, none), word)));
+        if (!mask) continue;
+        _mm256_store_si256(reinterpret_cast<__m256i*>(buckets), m);
+        for (; mask; mask &= mask - 1) {
+            const int bit = __builtin_ctz(mask);
+            const size_t at = *i + static_cast<size_t>(bit);
+            for (int k = 0; k < s->count; ++k)
+                if ((buckets[bit] >> (k % FORM_SET_BUCKETS) & 1) && form_word_at(s, k, text, at, end)) return at;
+        }
+    }
+    return end;
+}
+
 bool have_avx2() {
     static const bool avx2 = __builtin_cpu_supports("avx2");
     return avx2;
@@ -176,6 +243,7 @@ bool form_set_add(FormSet* s, const char* form, size_t length) {
     if (s->count >= FORM_SET_MAX) return false;
     s->form[s->count] = form;
     s->length[s->count] = static_cast<uint8_t>(length);
+    enter_prefix(s, s->count);
     s->count++;
     if (length > s->longest) s->longest = static_cast<uint8_t>(length);
     return true;
@@ -191,7 +259,9 @@ size_t form_set_find(const FormSet* s, const uint8_t* text, size_t from, size_t 
         edges_of(s, &e);
         size_t at = end;
 #if defined(__x86_64__)
-        if (have_avx2()) at = find_avx2(s, e, text, &i, end);
+        if (have_avx2())
+            at = s->count >= PREFIX_SEARCH_FORMS ? find_prefixes_avx2(s, text, &i, end)
+                                                 : find_avx2(s, e, text, &i, end);
 #endif
 #if defined(__SSE2__)
         if (at == end) at = find_sse2(s, e, text, &i, end);

@@ -16,12 +16,21 @@
 
 enum { FORM_SET_MAX = 32 };
 
+enum { FORM_SET_BUCKETS = 8, FORM_SET_PREFIX = 3 };
+
 struct FormSet {
     int count = 0;
     bool fold = false;                    // compare the text in capitals
     const char* form[FORM_SET_MAX] = {};  // kept in place by the caller
     uint8_t length[FORM_SET_MAX] = {};
     uint8_t longest = 0;
+    // For many forms, candidates come from the first three bytes: form k
+    // belongs to bucket k % 8, and bit b of lo[j][n] (hi[j][n]) is set when
+    // a form of bucket b may have low (high) half n at byte j (any half
+    // beyond its end). A place is a candidate for bucket b when its three
+    // bytes pass both tables.
+    uint8_t lo[FORM_SET_PREFIX][16] = {};
+    uint8_t hi[FORM_SET_PREFIX][16] = {};
 };
 
 // Empties the set; `fold` as the set's field.
