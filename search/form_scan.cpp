@@ -178,6 +178,40 @@ __attribute__((target("avx2"))) size_t find_avx2(const FormSet* s, const Edges& 
     return end;
 }
 
+// As find_avx2 for a set of one form, 64 places at a time.
+template <bool kFold>
+__attribute__((target("avx2"))) size_t find_one_avx2(const FormSet* s, const Edges& e, const uint8_t* text,
+                                                     size_t* i, size_t end) {
+    const size_t tail = static_cast<size_t>(s->length[0]) - 1;
+    const __m256i first = _mm256_set1_epi8(static_cast<char>(e.first[0]));
+    const __m256i last = _mm256_set1_epi8(static_cast<char>(e.last[0]));
+    const __m256i first_mask = _mm256_set1_epi8(static_cast<char>(e.first_mask[0]));
+    const __m256i last_mask = _mm256_set1_epi8(static_cast<char>(e.last_mask[0]));
+    for (; *i + tail + 64 <= end; *i += 64) {
+        const uint8_t* p = text + *i;
+        __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + tail));
+        __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + tail + 32));
+        if (kFold) {
+            a0 = _mm256_and_si256(a0, first_mask);
+            a1 = _mm256_and_si256(a1, first_mask);
+            b0 = _mm256_and_si256(b0, last_mask);
+            b1 = _mm256_and_si256(b1, last_mask);
+        }
+        const __m256i h0 = _mm256_and_si256(_mm256_cmpeq_epi8(a0, first), _mm256_cmpeq_epi8(b0, last));
+        const __m256i h1 = _mm256_and_si256(_mm256_cmpeq_epi8(a1, first), _mm256_cmpeq_epi8(b1, last));
+        if (_mm256_testz_si256(_mm256_or_si256(h0, h1), _mm256_or_si256(h0, h1))) continue;
+        uint64_t mask = static_cast<uint32_t>(_mm256_movemask_epi8(h0)) |
+                        static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(h1))) << 32;
+        for (; mask; mask &= mask - 1) {
+            const size_t at = *i + static_cast<size_t>(__builtin_ctzll(mask));
+            if (!kWordChar[text[at - 1]] && form_word_at(s, 0, text, at, end)) return at;
+        }
+    }
+    return end;
+}
+
 // As find_avx2 for sets of many forms, whose cost grows with the number of
 // forms: the candidates of all of them come from the three halves tables
 // (FormSet::lo, hi) in a fixed number of steps.
@@ -259,9 +293,11 @@ size_t form_set_find(const FormSet* s, const uint8_t* text, size_t from, size_t 
         edges_of(s, &e);
         size_t at = end;
 #if defined(__x86_64__)
-        if (have_avx2())
-            at = s->count >= PREFIX_SEARCH_FORMS ? find_prefixes_avx2(s, text, &i, end)
-                                                 : find_avx2(s, e, text, &i, end);
+        if (have_avx2()) {
+            if (s->count >= PREFIX_SEARCH_FORMS) at = find_prefixes_avx2(s, text, &i, end);
+            else if (s->count > 1) at = find_avx2(s, e, text, &i, end);
+            else at = s->fold ? find_one_avx2<true>(s, e, text, &i, end) : find_one_avx2<false>(s, e, text, &i, end);
+        }
 #endif
 #if defined(__SSE2__)
         if (at == end) at = find_sse2(s, e, text, &i, end);

@@ -1,7 +1,9 @@
 #include "search/line_reader.h"
 
 #include <cstring>
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -128,33 +130,6 @@ int line_holds_form(LineReader* r, const FormSet* forms) {
     return next_form(r, forms, r->line_start) < r->line_end ? 1 : 0;
 }
 
-int line_skip_plain(LineReader* r, int size, const char* stops, const FormSet* forms, uint32_t max_bytes) {
-    if (r->zero_seen || r->block.empty()) return 0;
-    const uint8_t* b = r->block.data();
-    // The first stop character ahead (the zero behind the data ends the
-    // search at `fill`) and the first occurrence of a form.
-    if (r->stop_gen != r->generation || r->stop_at < r->pos) {
-        r->stop_at =
-            r->pos + static_cast<uint32_t>(strcspn(reinterpret_cast<const char*>(b) + r->pos, stops));
-        r->stop_gen = r->generation;
-    }
-    uint32_t limit = r->stop_at < r->fill ? r->stop_at : r->fill;
-    uint32_t form = next_form(r, forms, r->pos);
-    if (form < limit) limit = form;
-    if (max_bytes < limit - r->pos) limit = r->pos + max_bytes;
-    int lines = 0;
-    while (r->pos < limit) {
-        const uint8_t* start = b + r->pos;
-        const uint8_t* nl = static_cast<const uint8_t*>(memchr(start, '\n', limit - r->pos));
-        if (!nl) break;
-        uint32_t raw = static_cast<uint32_t>(nl - start);
-        uint32_t chars = raw > 0 && start[raw - 1] == '\r' ? raw - 1 : raw;
-        if (chars > static_cast<uint32_t>(size - 2)) break;  // left for line_read to refuse
-        r->pos += raw + 1;
-        ++lines;
-    }
-    return lines;
-}
 
 int line_reader_load(LineReader* r, uint32_t max_bytes) {
     while (!r->at_end) {
@@ -248,7 +223,89 @@ int count_lines_wide(const uint8_t* b, uint32_t pos, uint32_t end, uint32_t max_
 }
 #endif
 
+#if defined(__x86_64__)
+// As count_lines_wide, with AVX2 and the population count.
+__attribute__((target("avx2,popcnt"))) int count_lines_avx2(const uint8_t* b, uint32_t pos, uint32_t end,
+                                                             uint32_t max_chars, uint32_t* lines,
+                                                             uint32_t* stop) {
+    const __m256i lf = _mm256_set1_epi8('\n');
+    uint32_t n = 0;
+    uint32_t i = pos;
+    uint32_t measured_to = pos;
+    for (; end - i >= 64; i += 64) {
+        const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i + 32));
+        const uint64_t m = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, lf))) |
+                           static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, lf))))
+                               << 32;
+        if (m) {
+            n += static_cast<uint32_t>(__builtin_popcountll(m));
+            continue;
+        }
+        if (i < measured_to) continue;
+        const uint8_t* before =
+            i > pos ? static_cast<const uint8_t*>(memrchr(b + pos, '\n', i - pos)) : nullptr;
+        uint32_t start = before ? static_cast<uint32_t>(before - b) + 1 : pos;
+        const uint8_t* nl = static_cast<const uint8_t*>(memchr(b + i, '\n', end - i));
+        uint32_t line_end = nl ? static_cast<uint32_t>(nl - b) : end;
+        if (line_chars(b, start, line_end, nl != nullptr) > max_chars) {
+            *lines = n;
+            *stop = start;
+            return -1;
+        }
+        measured_to = line_end;
+    }
+    for (; i < end; ++i) n += b[i] == '\n';
+    if (end > pos && b[end - 1] != '\n') ++n;
+    *lines = n;
+    *stop = end;
+    return 0;
+}
+#endif
+
+// Counts the lines of [pos, end) as line_read would read them: -1 with
+// *stop at the start of a line longer than `max_chars` (the lines before it
+// in *lines), else 0 with *stop = end.
+int count_lines(const uint8_t* b, uint32_t pos, uint32_t end, uint32_t max_chars, uint32_t* lines,
+                uint32_t* stop) {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    if (avx2) return count_lines_avx2(b, pos, end, max_chars, lines, stop);
+#endif
+#if defined(__SSE2__)
+    return count_lines_wide(b, pos, end, max_chars, lines, stop);
+#else
+    return count_lines_each(b, pos, end, max_chars, lines, stop);
+#endif
+}
+
 }  // namespace
+
+int line_skip_plain(LineReader* r, int size, const char* stops, const FormSet* forms, uint32_t max_bytes) {
+    if (r->zero_seen || r->block.empty()) return 0;
+    const uint8_t* b = r->block.data();
+    // The first stop character ahead (the zero behind the data ends the
+    // search at `fill`) and the first occurrence of a form.
+    if (r->stop_gen != r->generation || r->stop_at < r->pos) {
+        r->stop_at =
+            r->pos + static_cast<uint32_t>(strcspn(reinterpret_cast<const char*>(b) + r->pos, stops));
+        r->stop_gen = r->generation;
+    }
+    uint32_t limit = r->stop_at < r->fill ? r->stop_at : r->fill;
+    uint32_t form = next_form(r, forms, r->pos);
+    if (form < limit) limit = form;
+    if (max_bytes < limit - r->pos) limit = r->pos + max_bytes;
+    // The whole lines before the limit, counted together; one too long for
+    // the reader ends them at its start.
+    if (limit <= r->pos) return 0;
+    const void* last_lf = memrchr(b + r->pos, '\n', limit - r->pos);
+    if (!last_lf) return 0;
+    const uint32_t end = static_cast<uint32_t>(static_cast<const uint8_t*>(last_lf) - b) + 1;
+    uint32_t lines = 0, stop = end;
+    (void)count_lines(b, r->pos, end, static_cast<uint32_t>(size - 2), &lines, &stop);
+    r->pos = stop;
+    return static_cast<int>(lines);
+}
 
 int line_count_plain(LineReader* r, int size, uint32_t bytes, uint32_t* lines) {
     const uint8_t* b = r->block.data();
@@ -262,11 +319,7 @@ int line_count_plain(LineReader* r, int size, uint32_t bytes, uint32_t* lines) {
         if (nl) end = static_cast<uint32_t>(nl - b) + 1;
     }
     uint32_t stop = end;
-#if defined(__SSE2__)
-    int rc = count_lines_wide(b, r->pos, end, static_cast<uint32_t>(size - 2), lines, &stop);
-#else
-    int rc = count_lines_each(b, r->pos, end, static_cast<uint32_t>(size - 2), lines, &stop);
-#endif
+    int rc = count_lines(b, r->pos, end, static_cast<uint32_t>(size - 2), lines, &stop);
     r->pos = stop;
     if (rc < 0) return -1;
     return r->pos >= r->fill ? 1 : 0;
