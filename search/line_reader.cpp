@@ -286,14 +286,17 @@ int line_skip_plain(LineReader* r, int size, const char* stops, const FormSet* f
     const uint8_t* b = r->block.data();
     // The first stop character ahead (the zero behind the data ends the
     // search at `fill`) and the first occurrence of a form.
-    if (r->stop_gen != r->generation || r->stop_at < r->pos) {
+    if (r->stop_gen != r->generation || r->stop_at < r->pos || r->stop_set != stops) {
         r->stop_at =
             r->pos + static_cast<uint32_t>(strcspn(reinterpret_cast<const char*>(b) + r->pos, stops));
         r->stop_gen = r->generation;
+        r->stop_set = stops;
     }
     uint32_t limit = r->stop_at < r->fill ? r->stop_at : r->fill;
-    uint32_t form = next_form(r, forms, r->pos);
-    if (form < limit) limit = form;
+    if (forms) {
+        uint32_t form = next_form(r, forms, r->pos);
+        if (form < limit) limit = form;
+    }
     if (max_bytes < limit - r->pos) limit = r->pos + max_bytes;
     // The whole lines before the limit, counted together; one too long for
     // the reader ends them at its start.

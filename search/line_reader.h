@@ -32,6 +32,7 @@ struct LineReader {
     // character lies, and line_form_at where the next form lies: none of
     // them in [form_from, form_at).
     uint32_t stop_at = 0, stop_gen = UINT32_MAX;
+    const char* stop_set = nullptr;      // the stop characters stop_at was found for
     uint32_t form_from = 0, form_at = 0, form_gen = UINT32_MAX;
     const FormSet* form_set = nullptr;  // the set form_at was found for
 };
@@ -65,7 +66,8 @@ int list_file_read(const char* name, int size, ListLineTaker take, void* context
                    SearchStatus* status);
 
 // Passes over the whole lines ahead in the block that hold none of the
-// characters of `stops` and no form of `forms` (as words), up to the first
+// characters of `stops` and no form of `forms` (as words; none when
+// `forms` is null), up to the first
 // line that does, that is too long for `size`, that does not lie wholly in
 // the block or within the next `max_bytes` bytes. Returns the number of
 // lines passed (0 when the file holds zero bytes). REQUIRES: no form holds

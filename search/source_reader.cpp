@@ -318,6 +318,24 @@ bool reader_rest_is_cold(SourceReader* r, bool follow_includes) {
 
 void highlight_clear(SourceReader* r) { memset(r->highlight, ATTR_NORMAL, sizeof r->highlight); }
 
+namespace {
+
+// Characters that can change anything inside a block comment: a '*' only
+// counts before a '/', and a line end forgets it.
+const char kCommentStops[] = "/\\";
+
+// Inside a block comment, at the end of a line: the whole lines ahead that
+// hold none of kCommentStops leave the comment as it is, so they are passed
+// over in the block, only counted.
+void pass_comment_lines(SourceReader* r) {
+    if (r->finished) return;
+    int passed = line_skip_plain(&r->in, SOURCE_LINE_SIZE, kCommentStops, nullptr, UINT32_MAX);
+    r->line_number += static_cast<uint32_t>(passed);
+    r->total_lines += static_cast<uint32_t>(passed);
+}
+
+}  // namespace
+
 int next_code_char_slow(SourceReader* r, bool* eof) {
     if (r->finished) {
         *eof = true;
@@ -340,6 +358,7 @@ int next_code_char_slow(SourceReader* r, bool* eof) {
         if (r->cursor >= r->end_pos) {
             c = static_cast<unsigned char>(r->line[r->end_pos]);
             if (r->end_taken) {
+                if (depth > 0 && !in_string && !in_char && r->pass_comments) pass_comment_lines(r);
                 if (!advance_line(r)) {
                     *eof = true;
                     return 0;

@@ -149,8 +149,10 @@ protected:
         reader_watch_clear(&reader_);
         reader_.watch_auto = watch_;
         // Watched, the reader also stops now and then without a word, as
-        // it does for the job's look at the keyboard.
+        // it does for the job's look at the keyboard. Unwatched, it takes
+        // no short way at all: comment lines are read one by one too.
         reader_.poll_bytes = watch_ ? 7 : 0;
+        reader_.pass_comments = watch_;
         if (!open_text(text)) return "";
         ident_begin_file(&table_);
         table_.last_cleared_line = 0;
