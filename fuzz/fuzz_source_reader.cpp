@@ -151,7 +151,7 @@ Reading read_source(const IdentTable& base, const Switches& sw, bool watched, si
     // Watched, the reader also stops without a word now and then, as it
     // does for the job's look at the keyboard.
     r.poll_bytes = watched ? 5 : 0;
-    r.pass_comments = watched;   // the plain reading takes no short way
+    r.pass_comments = watched;  // the plain reading takes no short way
     if (watched) ident_watch(&t, &r);
 
     SourceFile f;

@@ -252,7 +252,7 @@ int open_exact_for_reading(const char* path, int access) {
     if (fd < 0) return -1;
     struct stat st;
     if (noted && host == g_noted.host) {
-        st = g_noted.st;   // a regular file, a moment ago
+        st = g_noted.st;  // a regular file, a moment ago
     } else if (fstat(fd, &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode))) {
         close(fd);
         return -1;

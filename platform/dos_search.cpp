@@ -52,10 +52,10 @@ struct Snapshot {
     bool used = false;
     uint32_t generation = 0;
     uint64_t last_use = 0;
-    int drive = 0;                    // the directory searched: drive and host names
+    int drive = 0;  // the directory searched: drive and host names
     std::vector<std::string> parts;
-    std::string host;                 // its host path
-    int attr = 0;                     // the search attribute
+    std::string host;  // its host path
+    int attr = 0;      // the search attribute
     std::vector<Found> entries;
 };
 
@@ -178,7 +178,7 @@ bool settle(const std::string& dir, Found* f, int search_attr) {
     f->settled = true;
     f->attr = static_cast<uint8_t>(attr);
     dos_pack_time(static_cast<long long>(st.st_mtime), &f->date, &f->time);
-    f->size = S_ISDIR(st.st_mode) ? 0
+    f->size = S_ISDIR(st.st_mode)         ? 0
               : st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu
                                           : static_cast<uint32_t>(st.st_size);
     // The open that usually follows need not ask again.
@@ -202,7 +202,7 @@ void consider_entry(const std::string& dir, const std::string& host_name, unsign
         int attr = (type == DT_DIR ? DOS_ATTR_DIRECTORY : 0) | (host_name[0] == '.' ? DOS_ATTR_HIDDEN : 0);
         if (!attr_allowed(attr, search_attr)) return;
     } else if (type != DT_LNK && type != DT_UNKNOWN) {
-        return;   // a device, a pipe, a socket
+        return;  // a device, a pipe, a socket
     } else if (!settle(dir, &f, search_attr)) {
         return;
     }
@@ -325,7 +325,7 @@ bool dos_find_exact_path(const DosFindData* dta, std::string* path) {
     uint32_t next = get_u32(dta->reserved + 6);
     if (!snap || next == 0 || next > snap->entries.size()) return false;
     const Found& f = snap->entries[next - 1];
-    if (f.host_name.empty()) return false;   // the volume label
+    if (f.host_name.empty()) return false;  // the volume label
     *path = std::string(1, static_cast<char>('A' + snap->drive - 1)) + ":";
     for (const std::string& part : snap->parts) *path += "\\" + part;
     *path += "\\" + f.host_name;

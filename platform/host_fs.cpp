@@ -182,8 +182,9 @@ template <typename Fn>
 void each_alike(const Listing& l, const std::string& name, Fn fn) {
     const char* base = l.names.data();
     const char* key = name.c_str();
-    auto first = std::lower_bound(l.order.begin(), l.order.end(), key,
-                                  [base](uint32_t at, const char* k) { return compare_upper(base + at, k) < 0; });
+    auto first = std::lower_bound(l.order.begin(), l.order.end(), key, [base](uint32_t at, const char* k) {
+        return compare_upper(base + at, k) < 0;
+    });
     for (auto it = first; it != l.order.end() && compare_upper(base + *it, key) == 0; ++it) fn(base + *it);
 }
 

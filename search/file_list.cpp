@@ -236,7 +236,7 @@ int open_source(bool include, const char* name, SourceReader* r, SourceFile* f, 
         if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 32);
     f->handle = handle;
     memcpy(f->name, opened, sizeof f->name);
-    size_t dir_len = strlen(dir);   // it fits with its '\\' (checked above)
+    size_t dir_len = strlen(dir);  // it fits with its '\\' (checked above)
     memcpy(f->directory, dir, dir_len);
     f->directory[dir_len] = '\\';
     f->directory[dir_len + 1] = 0;

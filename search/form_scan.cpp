@@ -215,8 +215,8 @@ __attribute__((target("avx2"))) size_t find_one_avx2(const FormSet* s, const Edg
 // As find_avx2 for sets of many forms, whose cost grows with the number of
 // forms: the candidates of all of them come from the three halves tables
 // (FormSet::lo, hi) in a fixed number of steps.
-__attribute__((target("avx2"))) size_t find_prefixes_avx2(const FormSet* s, const uint8_t* text,
-                                                          size_t* i, size_t end) {
+__attribute__((target("avx2"))) size_t find_prefixes_avx2(const FormSet* s, const uint8_t* text, size_t* i,
+                                                          size_t end) {
     __m256i lo[FORM_SET_PREFIX], hi[FORM_SET_PREFIX];
     for (int j = 0; j < FORM_SET_PREFIX; ++j) {
         lo[j] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s->lo[j])));
@@ -251,7 +251,8 @@ __attribute__((target("avx2"))) size_t find_prefixes_avx2(const FormSet* s, cons
             const int bit = __builtin_ctz(mask);
             const size_t at = *i + static_cast<size_t>(bit);
             for (int k = 0; k < s->count; ++k)
-                if ((buckets[bit] >> (k % FORM_SET_BUCKETS) & 1) && form_word_at(s, k, text, at, end)) return at;
+                if ((buckets[bit] >> (k % FORM_SET_BUCKETS) & 1) && form_word_at(s, k, text, at, end))
+                    return at;
         }
     }
     return end;
@@ -294,9 +295,13 @@ size_t form_set_find(const FormSet* s, const uint8_t* text, size_t from, size_t 
         size_t at = end;
 #if defined(__x86_64__)
         if (have_avx2()) {
-            if (s->count >= PREFIX_SEARCH_FORMS) at = find_prefixes_avx2(s, text, &i, end);
-            else if (s->count > 1) at = find_avx2(s, e, text, &i, end);
-            else at = s->fold ? find_one_avx2<true>(s, e, text, &i, end) : find_one_avx2<false>(s, e, text, &i, end);
+            if (s->count >= PREFIX_SEARCH_FORMS)
+                at = find_prefixes_avx2(s, text, &i, end);
+            else if (s->count > 1)
+                at = find_avx2(s, e, text, &i, end);
+            else
+                at = s->fold ? find_one_avx2<true>(s, e, text, &i, end)
+                             : find_one_avx2<false>(s, e, text, &i, end);
         }
 #endif
 #if defined(__SSE2__)

@@ -49,7 +49,7 @@ void show_progress_at(SearchJob* job, const char* name, uint32_t lines) {
         job->progress_name[n] = 0;
         job->progress_name_due = true;
     } else if (job->shown_occurrences == job->total_occurrences && job->shown_lines == lines) {
-        return;   // the screen shows it all
+        return;  // the screen shows it all
     }
     if (!job->progress_drawn || ++job->progress_due >= PROGRESS_DRAW_EVERY) progress_flush(job);
 }

@@ -130,7 +130,6 @@ int line_holds_form(LineReader* r, const FormSet* forms) {
     return next_form(r, forms, r->line_start) < r->line_end ? 1 : 0;
 }
 
-
 int line_reader_load(LineReader* r, uint32_t max_bytes) {
     while (!r->at_end) {
         uint32_t unread = r->fill - r->pos;
@@ -226,8 +225,8 @@ int count_lines_wide(const uint8_t* b, uint32_t pos, uint32_t end, uint32_t max_
 #if defined(__x86_64__)
 // As count_lines_wide, with AVX2 and the population count.
 __attribute__((target("avx2,popcnt"))) int count_lines_avx2(const uint8_t* b, uint32_t pos, uint32_t end,
-                                                             uint32_t max_chars, uint32_t* lines,
-                                                             uint32_t* stop) {
+                                                            uint32_t max_chars, uint32_t* lines,
+                                                            uint32_t* stop) {
     const __m256i lf = _mm256_set1_epi8('\n');
     uint32_t n = 0;
     uint32_t i = pos;
@@ -235,9 +234,10 @@ __attribute__((target("avx2,popcnt"))) int count_lines_avx2(const uint8_t* b, ui
     for (; end - i >= 64; i += 64) {
         const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
         const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i + 32));
-        const uint64_t m = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, lf))) |
-                           static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, lf))))
-                               << 32;
+        const uint64_t m =
+            static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v0, lf))) |
+            static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v1, lf))))
+                << 32;
         if (m) {
             n += static_cast<uint32_t>(__builtin_popcountll(m));
             continue;

@@ -32,7 +32,7 @@ struct LineReader {
     // character lies, and line_form_at where the next form lies: none of
     // them in [form_from, form_at).
     uint32_t stop_at = 0, stop_gen = UINT32_MAX;
-    const char* stop_set = nullptr;      // the stop characters stop_at was found for
+    const char* stop_set = nullptr;  // the stop characters stop_at was found for
     uint32_t form_from = 0, form_at = 0, form_gen = UINT32_MAX;
     const FormSet* form_set = nullptr;  // the set form_at was found for
 };

@@ -24,7 +24,7 @@ namespace {
 SearchJob g_job;
 IdentTable g_identifiers;
 TextTable g_texts;
-ErrorHook g_reporter = nullptr;   // the error hook the job found in place
+ErrorHook g_reporter = nullptr;  // the error hook the job found in place
 
 // The error hook while the job runs: the progress screen is drawn to the
 // last change before the error is reported as before.

@@ -59,7 +59,7 @@ struct SourceReader {
     FormSet watch;
     bool watch_all = false;   // a form could not be watched: pass over no line
     bool watch_auto = true;   // the identifier matcher may watch its forms
-    bool pass_comments = true;  // lines inside a block comment may be passed over in the block
+    bool pass_comments = true;          // lines inside a block comment may be passed over in the block
     const void* watch_owner = nullptr;  // whose forms are watched, and which
     uint32_t watch_version = 0;         // version of them
     int8_t quiet = -1;  // the current line holds no watched form (1), does (0), not known (-1)

@@ -177,9 +177,9 @@ TEST_F(DosSearch, FoundNamesOpenUnderTheirHostPaths) {
     EXPECT_GE(h, 5);
     dos_close(h);
     EXPECT_EQ(dos_find_next(&dta), -1);
-    EXPECT_FALSE(dos_find_exact_path(&dta, &path));   // the search is over
+    EXPECT_FALSE(dos_find_exact_path(&dta, &path));  // the search is over
     ASSERT_EQ(dos_find_first("M:\\*.*", 0x08, &dta), 0);
-    EXPECT_FALSE(dos_find_exact_path(&dta, &path));   // a volume label
+    EXPECT_FALSE(dos_find_exact_path(&dta, &path));  // a volume label
 
     ASSERT_EQ(dos_find_first("*.C", 0, &dta), 0);
     ASSERT_EQ(unlink(s.path("block_validity.c").c_str()), 0);
@@ -190,7 +190,7 @@ TEST_F(DosSearch, FoundNamesOpenUnderTheirHostPaths) {
     ASSERT_EQ(dos_find_first("MAIN.C", 0, &dta), 0);
     ASSERT_TRUE(dos_find_exact_path(&dta, &path));
     ASSERT_EQ(dos_delete("MAIN.C"), 0);
-    ASSERT_EQ(dos_rename("SUB", "main.c"), 0);   // now a directory of that host name
+    ASSERT_EQ(dos_rename("SUB", "main.c"), 0);  // now a directory of that host name
     EXPECT_EQ(dos_open(path.c_str(), DOS_READ), -1);
     EXPECT_EQ(dos_error(), DOS_ACCESS_DENIED);
 }

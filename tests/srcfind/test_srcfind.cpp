@@ -258,7 +258,7 @@ TEST_F(SrcfindRun, CountersBehindTheErrorBoxStandAtTheLastWord) {
         args.push_back("F" + std::to_string(i) + ".C");
     }
     struct Case {
-        size_t before;   // files scanned before T.C
+        size_t before;  // files scanned before T.C
         const char* name;
         const char* counters;
     } cases[] = {
