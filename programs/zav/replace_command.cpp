@@ -2,12 +2,14 @@
 // then srcfind's replace phase, and the files it rewrote.
 #include "programs/zav/replace_command.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -94,15 +96,38 @@ int mark_exclusions(const std::vector<std::string>& specs, std::vector<Hit>* hit
     return 0;
 }
 
+// The contents of a regular host file; false when it is none or cannot be
+// read whole (a directory in its place, a read error).
+bool file_text(const std::string& path, std::string* out) {
+    out->clear();
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    char buf[65536];
+    ssize_t n = 0;
+    while (ok && (n = read(fd, buf, sizeof buf)) != 0) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        else out->append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+    return ok;
+}
+
 // The lines of a host file without their line ends; false when it cannot
 // be read.
 bool file_lines(const std::string& path, std::vector<std::string>* out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
     std::string text;
-    while (std::getline(in, text)) {
-        if (!text.empty() && text.back() == '\r') text.pop_back();
-        out->push_back(text);
+    if (!file_text(path, &text)) return false;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t nl = text.find('\n', at);
+        size_t end = nl == std::string::npos ? text.size() : nl;
+        size_t len = end - at;
+        if (len > 0 && text[end - 1] == '\r') --len;
+        out->push_back(text.substr(at, len));
+        at = end + 1;
     }
     return true;
 }
@@ -199,11 +224,9 @@ void print_rewritten(const std::vector<Hit>& hits, const std::string& extension)
         if (h.excluded || !seen.insert(h.host_name).second) continue;
         std::string backup = zav_host_name(backup_name(h.dos_name, extension), "");
         if (backup.empty()) continue;
-        std::ifstream a(h.host_name, std::ios::binary), b(backup, std::ios::binary);
-        if (!b) continue;
-        std::string now((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
-        std::string old((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
-        if (now != old) std::printf("%s (original kept in %s)\n", h.host_name.c_str(), backup.c_str());
+        std::string now, old;
+        if (!file_text(backup, &old)) continue;
+        if (!file_text(h.host_name, &now) || now != old) std::printf("%s (original kept in %s)\n", h.host_name.c_str(), backup.c_str());
     }
 }
 

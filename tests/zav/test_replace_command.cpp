@@ -59,4 +59,19 @@ TEST_F(ZavReplace, RefusesWhenTheFilesNoLongerMatchTheSearch) {
     EXPECT_TRUE(contains(r.err, "set 8 holds no hits")) << r.err;
 }
 
+TEST_F(ZavReplace, AFailedCopyIsToldWithTheInterpretersWordsAndTheSourceStays) {
+    // The backup cannot be written: COPY would put it into A.BAK, where a
+    // directory stands in its way.
+    fs::create_directories(root_ / "A.BAK" / "A.C");
+    ZavResult r = zav({"replace", "count", "total_count"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(contains(r.err, "zav: srcfind: Can't make the backup copy: the source module is left unchanged."))
+        << r.err;
+    EXPECT_TRUE(contains(r.err, "zav: srcfind: zavsh: COPY: access denied: A.BAK")) << r.err;
+    EXPECT_EQ(read("a.c"), "int count;\nvoid f(void) { count = count + 1; }\n");
+    EXPECT_EQ(read("b.c"), "extern int total_count;\n");
+    EXPECT_TRUE(contains(r.out, "b.c (original kept in B.BAK)\n")) << r.out;
+    EXPECT_FALSE(contains(r.out, "a.c")) << r.out;
+}
+
 }  // namespace
