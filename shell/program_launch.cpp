@@ -144,7 +144,15 @@ void launch_program(int kind, const char* file, int32_t line) {
         error_box();
         return;
     }
-    report_child_result(run_child(runner_settings(), 0, command.c_str()));
+    int rc = run_child(runner_settings(), 0, command.c_str());
+    report_child_result(rc);
+    // The interpreter ran but could not start the program (not executable,
+    // gone since it was found): its message went to the terminal it was
+    // given, which is ours again now, so the box says it.
+    if (rc == RUNNER_OK && runner_exit_code() == RUNNER_NO_EXIT_CODE && runner_shell_code() != 0) {
+        error_set(command.c_str(), "The command interpreter could not start the editor/viewer.");
+        error_box();
+    }
 }
 
 void view_edit_prompt(int kind) {

@@ -34,7 +34,8 @@ std::string launch_file_argument(const char* file);
 // editor/viewer program.  Please check your path." and the template); a
 // command that would not fit the command tail gets one too, and nothing is
 // run; else the command runs through run_child with runner_settings() and
-// its result goes to report_child_result.
+// its result goes to report_child_result. When the command interpreter ran
+// but could not start the program, an error box says so with the command.
 void launch_program(int kind, const char* file, int32_t line);
 
 // Alt+F3 (viewer, kind 1) and Alt+F4 (editor, kind 2): screen 47 with the

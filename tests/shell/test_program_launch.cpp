@@ -137,6 +137,22 @@ TEST_F(Launch, AProgramNotFoundIsReportedAndNothingRuns) {
     EXPECT_TRUE(log_shows("nosuchedit.exe %s"));
 }
 
+TEST_F(Launch, AProgramTheInterpreterCannotStartIsReported) {
+    console_use_script("<Enter>");
+    write("bin/noexec", "#!/bin/sh\n");   // found along PATH, but not executable
+    set_template(LAUNCH_EDITOR, "noexec %s");
+    launch(LAUNCH_EDITOR, "x.c", 0);
+    EXPECT_TRUE(log_shows("The command interpreter could not start the editor/viewer."));
+    EXPECT_TRUE(log_shows("noexec x.c"));
+    // A program that ran and failed is its own business: no box.
+    fs::remove(log_);
+    write("bin/fails", "#!/bin/sh\nexit 3\n");
+    fs::permissions(root_ / "bin/fails", fs::perms::owner_all);
+    set_template(LAUNCH_EDITOR, "fails %s");
+    launch(LAUNCH_EDITOR, "x.c", 0);
+    EXPECT_FALSE(log_shows("could not start"));
+}
+
 TEST_F(Launch, ProgramsAreFoundAsGivenOrWithADosExtension) {
     write("bin/TOOL.COM", "");
     write("bin/other", "");
