@@ -89,7 +89,11 @@ int run_host(const std::string& host, const DosExecRequest& request, DosExecEnd*
     if (!request.tail.empty()) spec.argv.push_back(request.tail);
     spec.env = child_env(request, channel[1]);
     spec.dir = dir;
-    spec.terminal = true;
+    spec.terminal = request.terminal;
+    if (!request.terminal) {
+        spec.stdin_path = "/dev/null";
+        spec.capture_output = true;
+    }
     spec.keep_fd = channel[1];
     ProcessEnd pe;
     int err = process_run(spec, &pe);
@@ -98,6 +102,7 @@ int run_host(const std::string& host, const DosExecRequest& request, DosExecEnd*
     if (err) return exec_error(err);
     end->status = pe.status;
     end->passed_on = pe.passed_on;
+    end->output = std::move(pe.output);
     call_hook(codes, pe.status);
     return 0;
 }

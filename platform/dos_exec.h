@@ -4,7 +4,8 @@
 // The program is a host program (the command interpreter that COMSPEC
 // names, for one). It gets the command tail as one argument, as a DOS
 // program reads its tail, none when the tail is empty; the DOS current
-// directory as its working directory; the terminal for its run.
+// directory as its working directory; the terminal for its run, unless the
+// caller knows it needs none (see DosExecRequest::terminal).
 //
 // Terminate calls. A DOS program that ends calls the terminate function,
 // and a hook on INT 21h sees every such call of the child and of the
@@ -22,11 +23,18 @@ struct DosExecRequest {
     std::string program;                 // DOS path of the program
     std::string tail;                    // command tail without its length byte and carriage return
     const std::vector<std::string>* env = nullptr;  // the environment block; nullptr: ours as it stands
+    // The child may use the terminal: the console is suspended for its run
+    // and given back afterwards. false: the screen stays as it is; the
+    // child reads the NUL device as standard input, and what it writes on
+    // standard output and error is gathered into DosExecEnd::output
+    // instead of reaching the screen.
+    bool terminal = true;
 };
 
 struct DosExecEnd {
     int status = 0;       // the child's exit status (128 + signal when a signal ended it)
     int passed_on = 0;    // SIGINT, SIGTERM or SIGHUP passed on to it while it ran; 0 none
+    std::string output;   // without the terminal: what it wrote (its first 16 KB)
 };
 
 // Runs the program and waits. 0 with *end filled, or a DOS error code:

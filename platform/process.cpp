@@ -9,10 +9,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -92,6 +94,7 @@ struct ChildSetup {
     bool own_group;
     int tty;                         // hand the foreground over on this terminal; -1 not
     const struct sigaction* saved;   // the dispositions of kPassedSignals before ours
+    int capture;                     // the file gathering stdout and stderr; -1 none
     char** argv;
     char** envp;
 };
@@ -114,9 +117,13 @@ int child_start(const ChildSetup& c) {
     if (!s.dir.empty() && chdir(s.dir.c_str()) != 0) return errno;
     int rc = 0;
     if (!s.stdin_path.empty()) rc = redirect(s.stdin_path, O_RDONLY, 0);
-    if (!rc && !s.stdout_path.empty())
-        rc = redirect(s.stdout_path, O_WRONLY | O_CREAT | (s.append_stdout ? O_APPEND : O_TRUNC), 1);
-    if (!rc && !s.stderr_path.empty()) rc = redirect(s.stderr_path, O_WRONLY | O_CREAT | O_TRUNC, 2);
+    if (c.capture >= 0) {
+        if (dup2(c.capture, 1) < 0 || dup2(c.capture, 2) < 0) rc = errno;
+    } else {
+        if (!rc && !s.stdout_path.empty())
+            rc = redirect(s.stdout_path, O_WRONLY | O_CREAT | (s.append_stdout ? O_APPEND : O_TRUNC), 1);
+        if (!rc && !s.stderr_path.empty()) rc = redirect(s.stderr_path, O_WRONLY | O_CREAT | O_TRUNC, 2);
+    }
     if (rc) return rc;
     if (s.keep_fd > 2) {
         cloexec_range(3, s.keep_fd - 1);
@@ -153,6 +160,26 @@ void wait_for(pid_t pid, bool own_group, int tty, ProcessEnd* end) {
     }
 }
 
+// The first PROCESS_OUTPUT_KEPT bytes the child wrote into the capture
+// file; the file is closed.
+std::string captured(int fd) {
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    off_t at = 0;
+    while (out.size() < PROCESS_OUTPUT_KEPT &&
+           (n = pread(fd, buf, std::min(sizeof buf, PROCESS_OUTPUT_KEPT - out.size()), at)) != 0) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        out.append(buf, static_cast<size_t>(n));
+        at += n;
+    }
+    close(fd);
+    return out;
+}
+
 }  // namespace
 
 int process_run(const ProcessSpec& spec, ProcessEnd* end) {
@@ -180,12 +207,13 @@ int process_run(const ProcessSpec& spec, ProcessEnd* end) {
     g_passed = 0;
 
     int rc = 0;
+    int capture = spec.capture_output ? memfd_create("zav-child-output", MFD_CLOEXEC) : -1;
+    if (spec.capture_output && capture < 0) rc = errno;
     int pipe_fd[2] = {-1, -1};
     pid_t pid = -1;
-    if (pipe2(pipe_fd, O_CLOEXEC) != 0) {
-        rc = errno;
-    } else {
-        ChildSetup setup = {&spec, own_group, give_tty, saved, argv.data(), envp.data()};
+    if (!rc && pipe2(pipe_fd, O_CLOEXEC) != 0) rc = errno;
+    if (!rc) {
+        ChildSetup setup = {&spec, own_group, give_tty, saved, capture, argv.data(), envp.data()};
         pid = fork();
         if (pid == 0) {
             int err = child_start(setup);
@@ -224,6 +252,7 @@ int process_run(const ProcessSpec& spec, ProcessEnd* end) {
         if (own_group) tcsetpgrp(tty, getpgrp());
     }
     if (pipe_fd[0] >= 0) close(pipe_fd[0]);
+    std::string output = capture >= 0 ? captured(capture) : std::string();
 
     sigprocmask(SIG_BLOCK, &held, nullptr);
     g_target = 0;
@@ -233,6 +262,7 @@ int process_run(const ProcessSpec& spec, ProcessEnd* end) {
     if (spec.terminal) console_resume();
     (void)disk_buffer_release_all();
     if (rc) *end = ProcessEnd{};
+    else end->output = std::move(output);
     return rc;
 }
 

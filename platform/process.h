@@ -24,6 +24,8 @@ struct ProcessSpec {
     bool append_stdout = false;      // stdout_path is appended to instead of replaced
     std::string stderr_path;         // host file for standard error; "" inherits ours
     bool terminal = false;           // the child uses the terminal (console suspended meanwhile)
+    bool capture_output = false;     // standard output and error gathered into ProcessEnd::output
+                                     // (stdout_path and stderr_path are then not used)
     int keep_fd = -1;                // one descriptor above 2 that the child inherits; -1 none
 };
 
@@ -32,7 +34,11 @@ struct ProcessEnd {
     int signal = 0;       // the signal that ended the child; 0 when it exited
     int passed_on = 0;    // the last SIGINT, SIGTERM or SIGHUP that reached this
                           // process while it waited and was passed on; 0 none
+    std::string output;   // with capture_output: what the child wrote on standard
+                          // output and error, in order, the first PROCESS_OUTPUT_KEPT bytes
 };
+
+enum { PROCESS_OUTPUT_KEPT = 16384 };
 
 // Starts spec.argv[0] and waits for it. Every descriptor of ours above 2
 // except keep_fd is closed in the child; its signal mask is empty and the

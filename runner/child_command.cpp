@@ -3,10 +3,12 @@
 
 #include "platform/dos_env.h"
 #include "platform/dos_exec.h"
+#include "runner/command_text.h"
 
 namespace {
 
 const char kDefaultInterpreter[] = "C:\\COMMAND.COM";
+const char kTailHead[] = "/c ";
 
 // Terminate calls of the EXEC under way.
 int g_terminates = 0;
@@ -29,7 +31,7 @@ std::string runner_interpreter() {
 std::string runner_command_tail(const char* command) {
     std::string tail;
     if (!command || !*command || *command == '\r' || *command == '\n') return tail;
-    tail = "/c ";
+    tail = kTailHead;
     for (const char* p = command; *p && *p != '\r' && tail.size() < RUNNER_TAIL_MAX; ++p)
         if (*p != '\n') tail += *p;
     return tail;
@@ -51,6 +53,11 @@ RunnerEnv runner_child_env(const char* const* env) {
     return out;
 }
 
+bool runner_tail_needs_terminal(const std::string& tail) {
+    if (tail.compare(0, sizeof kTailHead - 1, kTailHead) != 0) return true;
+    return command_needs_terminal(tail.substr(sizeof kTailHead - 1));
+}
+
 RunnerExec runner_exec(const std::string& program, const std::string& tail,
                        const std::vector<std::string>* env) {
     RunnerExec out;
@@ -62,11 +69,13 @@ RunnerExec runner_exec(const std::string& program, const std::string& tail,
     request.program = program;
     request.tail = tail;
     request.env = env;
+    request.terminal = runner_tail_needs_terminal(tail);
     DosExecEnd end;
     out.error = dos_exec(request, &end);
     dos_set_terminate_hook(old);
     if (out.error) return out;
     out.passed_on = end.passed_on;
+    out.output = std::move(end.output);
     if (g_terminates > 1) out.exit_code = g_kept;
     if (g_terminates > 0) out.shell_code = g_last;
     return out;

@@ -40,12 +40,20 @@ struct RunnerExec {
     uint16_t exit_code = 0xFFFF;   // the program's code; FFFFh when only the interpreter ended
     uint16_t shell_code = 0xFFFF;  // the interpreter's own code; FFFFh when nothing ran
     int passed_on = 0;             // a signal passed on to the child, 0 none
+    std::string output;            // what a child run without the terminal wrote
 };
+
+// Whether the child of this tail may use the terminal: the interactive
+// interpreter (an empty tail) does; the command of "/c COMMAND" as
+// command_needs_terminal says.
+bool runner_tail_needs_terminal(const std::string& tail);
 
 // Runs the interpreter with the tail and the environment (null: ours),
 // counting the terminate calls: the code of the first of each pair is kept
 // (the program, then the interpreter that ran it); exactly one call means
-// no external program ran.
+// no external program ran. The terminal is handed to the child only when
+// runner_tail_needs_terminal says so; otherwise the screen stays as it is
+// and what the child writes comes back in `output`.
 RunnerExec runner_exec(const std::string& program, const std::string& tail,
                        const std::vector<std::string>* env);
 

@@ -1,6 +1,8 @@
 // Splitting a DOS command line into words and redirections.
 #include "runner/command_text.h"
 
+#include <strings.h>
+
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -97,4 +99,18 @@ std::string command_join(const std::vector<std::string>& words) {
         text += command_quote(w);
     }
     return text;
+}
+
+CommandKind command_kind(const std::string& word) {
+    if (strcasecmp(word.c_str(), "COPY") == 0) return COMMAND_COPY;
+    if (strcasecmp(word.c_str(), "CLS") == 0) return COMMAND_CLS;
+    return COMMAND_HOST;
+}
+
+bool command_needs_terminal(const std::string& text) {
+    CommandLine line;
+    std::string error;
+    if (command_split(text, &line, &error) != 0) return false;
+    if (line.words.empty()) return true;
+    return command_kind(line.words[0]) == COMMAND_HOST || line.output.empty();
 }

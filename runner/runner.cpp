@@ -59,10 +59,30 @@ Options g_options;
 Run g_run;
 uint16_t g_exit_code = RUNNER_NO_EXIT_CODE;
 uint16_t g_shell_code = RUNNER_NO_EXIT_CODE;
+std::string g_child_output;
 
 bool file_exists(const std::string& path) {
     DosFindData dta;
     return dos_find_first(path.c_str(), INTERPRETER_SEARCH_ATTRS, &dta) == 0;
+}
+
+// The lines of `text` joined with "; ", each without its line end and the
+// blanks at either end; empty lines dropped.
+std::string one_line(const std::string& text) {
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string::npos) end = text.size();
+        size_t first = text.find_first_not_of(" \t", at);
+        size_t last = text.find_last_not_of(" \t", end - 1);
+        if (first < end && last != std::string::npos && last >= first) {
+            if (!out.empty()) out += "; ";
+            out.append(text, first, last - first + 1);
+        }
+        at = end + 1;
+    }
+    return out;
 }
 
 // Steps 7 to 9 of the preparation: the interpreter, the tail, the chain.
@@ -132,6 +152,7 @@ int run_and_restore(Run* r) {
     dos_set_vector(VEC_DOS, old_dos);
     g_exit_code = ran.exit_code;
     g_shell_code = ran.shell_code;
+    g_child_output = one_line(ran.output);
     r->passed_on = ran.passed_on;
     vectors_after_child(&r->vectors);
     if (g_options.restore_dir) place_restore(r->place);
@@ -153,6 +174,7 @@ int run_child(const char* path_list, uint16_t kilobytes, const char* command) {
     *r = Run{};
     g_exit_code = RUNNER_NO_EXIT_CODE;
     g_shell_code = RUNNER_NO_EXIT_CODE;
+    g_child_output.clear();
     stub_install();
     if (g_options.save_screen) screen_save(&r->screen);
     mouse_save(&r->mouse);
@@ -191,3 +213,5 @@ void runner_save_screen(int flag) { g_options.save_screen = flag; }
 uint16_t runner_exit_code() { return g_exit_code; }
 
 uint16_t runner_shell_code() { return g_shell_code; }
+
+const char* runner_child_output() { return g_child_output.c_str(); }

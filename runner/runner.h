@@ -55,6 +55,11 @@ enum RunnerVectorFlag {
 // A SIGINT, SIGTERM or SIGHUP that reached the program while the child ran
 // was passed on to the child and is raised again once everything is back,
 // so that the program's own handling of it follows.
+// The terminal: a command that may use it (a host program, the interactive
+// interpreter, CLS) gets it for its run, the screen drawn again after; an
+// internal command with its output redirected ("COPY A B > NUL") runs
+// without it: the screen stays as it is, and whatever the interpreter
+// writes, a failure's message above all, is kept for runner_child_output.
 int run_child(const char* path_list, uint16_t kilobytes, const char* command);
 
 // The child gets exactly these strings as its environment (a null-ended
@@ -91,3 +96,8 @@ uint16_t runner_exit_code();
 // when no child ran. The DOS runner drops this code; it is kept here so
 // that a caller can tell a failed internal command from one that worked.
 uint16_t runner_shell_code();
+// What the interpreter wrote in the last run when it ran without the
+// terminal (standard output and error), as one line for a message: its
+// lines joined with "; ", line ends and blanks at either end dropped; ""
+// when it wrote nothing or had the terminal. Valid until the next run.
+const char* runner_child_output();

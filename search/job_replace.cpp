@@ -119,14 +119,16 @@ bool write_out(ReplaceJob* job, const std::string& bytes) {
 // Runs one COPY command; true when it ran and the interpreter copied. A
 // run that failed is reported by its result; a COPY that failed in the
 // interpreter (it ran, and copied nothing) gets the error box with
-// `failure` over `name`.
+// `failure` over the interpreter's message (or `name` when it said
+// nothing).
 bool run_copy(const std::string& from, const std::string& to, const char* failure, const std::string& name) {
     std::string command = "COPY " + command_quote(from) + " " + command_quote(to) + " > NUL";
     int rc = run_child(runner_settings(), 0, command.c_str());
     report_child_result(rc);
     if (rc != 0) return false;
     if (runner_shell_code() == 0) return true;
-    return stop_message(name, failure);
+    std::string said = runner_child_output();
+    return stop_message(said.empty() ? name : said, failure);
 }
 
 // The backup copy, then ZAV.RPL over the source (finishing a file, step

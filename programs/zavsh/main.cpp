@@ -73,10 +73,11 @@ int run_command(const std::string& text) {
         return EXIT_FAILED;
     }
     if (line.words.empty()) return EXIT_OK;
-    const std::string& name = line.words[0];
-    if (strcasecmp(name.c_str(), "COPY") == 0) return internal_command(line, true);
-    if (strcasecmp(name.c_str(), "CLS") == 0) return internal_command(line, false);
-    return host_command(line);
+    switch (command_kind(line.words[0])) {
+    case COMMAND_COPY: return internal_command(line, true);
+    case COMMAND_CLS: return internal_command(line, false);
+    default: return host_command(line);
+    }
 }
 
 }  // namespace

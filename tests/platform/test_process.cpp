@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "platform/dos_exec.h"
 #include "platform/process.h"
 #include "tests/platform/test_dos_scratch.h"
 #include "tests/support/scratch_dir.h"
@@ -82,6 +83,55 @@ TEST(Process, StartFailuresGiveTheErrno) {
     spec.dir = s.path("no/such/dir");
     EXPECT_EQ(process_run(spec, &end), ENOENT);
     EXPECT_EQ(end.status, 0);
+}
+
+TEST(Process, CapturedOutputHoldsBothStreamsInOrderUpToItsLimit) {
+    ProcessSpec spec = shell("echo one; echo two >&2; echo three");
+    spec.capture_output = true;
+    ProcessEnd end;
+    ASSERT_EQ(process_run(spec, &end), 0);
+    EXPECT_EQ(end.output, "one\ntwo\nthree\n");
+    spec = shell("head -c 40000 /dev/zero | tr '\\0' x; exit 3");
+    spec.capture_output = true;
+    ASSERT_EQ(process_run(spec, &end), 0);
+    EXPECT_EQ(end.status, 3);
+    EXPECT_EQ(end.output, std::string(PROCESS_OUTPUT_KEPT, 'x'));
+}
+
+// Without the terminal a DOS program reads NUL, not what waits on our
+// standard input, and what it writes comes back instead of reaching the
+// screen; with it, it reads our input and writes where we do.
+TEST(Process, DosExecWithoutTheTerminalReadsNulAndGathersWhatItWrites) {
+    DosScratch s;
+    s.map("C:/");
+    s.file("prog", "#!/bin/sh\nif read line; then printf '%s' \"$line\" > read.txt; else echo \"nothing for $1\" >&2; fi\n",
+           0755);
+    ASSERT_EQ(dos_chdir(dos_from_host(s.root).c_str()), 0);
+    int saved = dup(0);
+    auto typed = [] {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        ASSERT_EQ(write(fds[1], "typed\n", 6), 6);
+        close(fds[1]);
+        dup2(fds[0], 0);
+        close(fds[0]);
+    };
+    DosExecRequest request;
+    request.program = dos_from_host(s.path("prog"));
+    request.tail = "tail";
+    request.terminal = false;
+    DosExecEnd end;
+    typed();
+    ASSERT_EQ(dos_exec(request, &end), 0);
+    EXPECT_EQ(end.output, "nothing for tail\n");
+    EXPECT_NE(access(s.path("read.txt").c_str(), F_OK), 0);
+    request.terminal = true;
+    typed();
+    ASSERT_EQ(dos_exec(request, &end), 0);
+    EXPECT_EQ(end.output, "");
+    EXPECT_EQ(slurp(s.path("read.txt")), "typed");
+    dup2(saved, 0);
+    close(saved);
 }
 
 volatile sig_atomic_t g_seen = 0;

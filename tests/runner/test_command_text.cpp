@@ -79,6 +79,26 @@ TEST(CommandText, CommandTailHasSlashCAndAtMost126Characters) {
     EXPECT_EQ(tail, "/c " + std::string(123, 'x'));
 }
 
+TEST(CommandText, OnlyARedirectedInternalCommandRunsWithoutTheTerminal) {
+    struct Case {
+        const char* tail;
+        bool terminal;
+    } cases[] = {
+        {"/c COPY A.C A.BAK > NUL", false},
+        {"/c copy \"my file.c\" x.bak >>log.txt", false},
+        {"/c CLS > NUL", false},
+        {"/c COPY \"open", false},           // only the interpreter's message
+        {"/c COPY A.C A.BAK", true},         // "1 file(s) copied" on the screen
+        {"/c CLS", true},
+        {"/c COPY.EXE A B > NUL", true},     // a host program, whatever its output
+        {"/c less +3 a.c", true},
+        {"/c sh -c \"x\" > out.txt", true},
+        {"/c \"COPY\" A B > NUL", false},     // quotes do not make it another word
+        {"", true},                          // the interactive interpreter
+    };
+    for (const Case& c : cases) EXPECT_EQ(runner_tail_needs_terminal(c.tail), c.terminal) << c.tail;
+}
+
 TEST(CommandText, EnvironmentBlockSizeAndTheLongStringRule) {
     const char* env[] = {"A=1", "PATH=/bin", nullptr};    // 4 + 10 bytes
     RunnerEnv e = runner_child_env(env);

@@ -37,11 +37,19 @@ TEST_F(RunChild, CopyIsAnInternalCommand) {
     EXPECT_EQ(runner_exit_code(), RUNNER_NO_EXIT_CODE);
     EXPECT_EQ(runner_shell_code(), 0);
 
-    // A failed COPY: the child ran; the interpreter's code says it failed.
+    // A failed COPY: the child ran; the interpreter's code says it failed,
+    // and its message, kept off the screen, comes back for the caller.
     EXPECT_EQ(run("COPY MISSING.C B.C > NUL"), RUNNER_OK);
     EXPECT_EQ(runner_exit_code(), RUNNER_NO_EXIT_CODE);
     EXPECT_EQ(runner_shell_code(), 1);
+    EXPECT_STREQ(runner_child_output(), "zavsh: COPY: file not found: MISSING.C");
     EXPECT_EQ(slurp(s.path("B.C")), "source\n");
+    // One that worked says nothing; a host program has the terminal and
+    // keeps its own output.
+    EXPECT_EQ(run("COPY A.C B.C > NUL"), RUNNER_OK);
+    EXPECT_STREQ(runner_child_output(), "");
+    EXPECT_EQ(run("sh -c \"echo on the screen; exit 1\""), RUNNER_OK);
+    EXPECT_STREQ(runner_child_output(), "");
 }
 
 TEST_F(RunChild, AHostProgramsExitCodeComesBack) {

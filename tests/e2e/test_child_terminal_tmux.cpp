@@ -1,0 +1,114 @@
+// Children of the modules in a real terminal. The COPY commands of the
+// replace phase run without taking the screen: no leaving and entering of
+// the alternate screen per file, and a failed copy's message shows inside
+// the error box, not over the display. A viewer started from the view/edit
+// prompt gets the terminal, and the module's screen comes back after it.
+#include "tests/e2e/tmux_fixture.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+using namespace tmux_test;
+
+const char kEnterAlternate[] = "\x1b[?1049h";
+const char kLeaveAlternate[] = "\x1b[?1049l";
+
+size_t count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+class ChildTerminal : public TmuxTerminal {
+protected:
+    ScratchDir scratch_{"zavchild"};
+    std::string root_ = scratch_.path().string();
+    std::string log_ = root_ + "/terminal.log";
+    std::string env_;
+
+    void SetUp() override {
+        TmuxTerminal::SetUp();
+        if (IsSkipped()) return;
+        std::string suite = ZAV_SUITE_DIR;
+        if (access((suite + "/zav").c_str(), X_OK) != 0) GTEST_SKIP() << "zav is not built";
+        fs::create_directories(scratch_.path() / "project");
+        fs::create_directories(scratch_.path() / "bin");
+        env_ = "cd '" + root_ + "/project' && ZAV_DATA='" + root_ + "/data' PATH='" + root_ + "/bin:" + suite +
+               ":'\"$PATH\" ";
+    }
+    // zav in the project without a terminal; its exit status.
+    int zav_headless(const std::string& args) {
+        int st = 0;
+        run({"sh", "-c", env_ + "zav " + args + " </dev/null >/dev/null 2>&1"}, &st);
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+    std::string project(const std::string& name) { return slurp(scratch_.path() / "project" / name); }
+};
+
+TEST_F(ChildTerminal, ReplaceCopiesKeepTheScreenAndAFailedOneIsToldInTheErrorBox) {
+    const int files = 6;
+    for (int i = 1; i <= files; ++i) write_file(scratch_.path() / "project" / ("f" + std::to_string(i) + ".c"), "int count;\n");
+    // The backup of f3.c cannot be written: COPY would put it into F3.BAK,
+    // where a directory stands in its way.
+    fs::create_directories(scratch_.path() / "project" / "F3.BAK" / "F3.C");
+    ASSERT_EQ(zav_headless("init"), 0);
+    ASSERT_EQ(zav_headless("replace-search count '*.c'"), 2);
+
+    start_recorded(env_ + "zav replace count total 2>&1", 80, 25, log_);
+    std::vector<std::string> rows = split_lines(wait_for("Press any key to continue"));
+    bool told = false;
+    for (const std::string& row : rows)
+        if (row.find("zavsh:") != std::string::npos) {
+            EXPECT_NE(row.find("\u2551"), std::string::npos) << "outside the box: " << row;
+            told = told || row.find("COPY: access denied") != std::string::npos;
+        }
+    EXPECT_TRUE(told) << pane();
+    keys("Enter");
+    wait_for("The job is complete.");
+    keys("Enter");
+    std::string after = wait_for("done");
+    EXPECT_NE(after.find("zav: srcfind: zavsh: COPY: access denied"), std::string::npos) << after;
+    EXPECT_NE(after.find("demo ended 1"), std::string::npos) << after;
+    EXPECT_NE(after.find("\nicanon"), std::string::npos) << after;
+
+    // One program on the alternate screen from its start to its end, however
+    // many copies ran.
+    std::string written = slurp(log_);
+    EXPECT_EQ(count(written, kEnterAlternate), 1u);
+    EXPECT_EQ(count(written, kLeaveAlternate), 1u);
+    for (int i = 1; i <= files; ++i)
+        EXPECT_EQ(project("f" + std::to_string(i) + ".c"), i == 3 ? "int count;\n" : "int total;\n") << i;
+}
+
+TEST_F(ChildTerminal, AViewerGetsTheTerminalAndTheModuleScreenComesBack) {
+    // A viewer on PATH under the name zav init looks for; it shows its
+    // arguments and waits for a line.
+    fs::path viewer = scratch_.path() / "bin" / "less";
+    write_file(viewer, "#!/bin/sh\nprintf 'viewer got:'; for a in \"$@\"; do printf ' [%s]' \"$a\"; done; echo\n"
+                       "read answer; echo \"$answer\" > '" + root_ + "/answer'\n");
+    fs::permissions(viewer, fs::perms::owner_all);
+    write_file(scratch_.path() / "project" / "my file;$(x).c", "int x;\n");
+    ASSERT_EQ(zav_headless("init"), 0);
+
+    start_recorded(env_ + "zav setup", 80, 25, log_);
+    wait_for("Choose what to set up");
+    keys("M-F3");
+    wait_for("Enter starts the program");
+    tmux({"send-keys", "-t", "t", "-l", "my file;$(x).c"});
+    keys("Enter");
+    std::string shown = wait_for("viewer got:");
+    EXPECT_NE(shown.find("viewer got: [+0] [my file;$(x).c]"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\u2551"), std::string::npos) << shown;   // the module's screen is away
+    tmux({"send-keys", "-t", "t", "-l", "typed"});
+    keys("Enter");
+    wait_for("Choose what to set up");
+    EXPECT_EQ(slurp(root_ + "/answer"), "typed\n");
+    keys("Escape");
+    std::string after = wait_for("done");
+    EXPECT_NE(after.find("\nicanon"), std::string::npos) << after;
+    std::string written = slurp(log_);
+    EXPECT_EQ(count(written, kEnterAlternate), 2u);   // the module's start, and after the viewer
+    EXPECT_EQ(count(written, kLeaveAlternate), 2u);   // for the viewer, and at the end
+}
+
+}  // namespace
