@@ -8,12 +8,17 @@
 // copied over the source; a source that ends before a recorded hit line
 // stops it the same way; a COPY command that would not fit the command
 // tail is not run cut short; and when the backup copy failed, the source
-// is not replaced. COPY itself replaces a file in one step.
+// is not replaced. COPY itself replaces a file in one step. A file is
+// rewritten once in a run, whatever names it was searched under, and the
+// backups of one run never overwrite each other (run_backup_names).
 #include "search/job_replace.h"
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "db/db.h"
 #include "db/db_bytes.h"
@@ -55,6 +60,10 @@ struct ReplaceJob {
     char extension[EXTENSION_SIZE + 1] = {};
     char current[kReplaceLayout.file_name_size] = {};   // the record's file name, as stored
     std::string source;                                  // the source path, trimmed
+    std::string backup;                                  // its backup name; "" none possible
+    std::map<std::string, std::string> backups;          // source identity -> backup name
+    std::set<std::string> started;                       // identities of the files begun
+    bool skipping = false;                               // the file was rewritten under another name
     int files = 0;
     bool open = false;
     SourceCopy copy;
@@ -79,6 +88,13 @@ void read_settings(ReplaceJob* job) {
                       config_text(r, CFG_REPLACE_BACKUP_EXT, EXTENSION_SIZE).c_str());
     }
     if (r) set_close(SET_CONFIG);
+}
+
+// The source path of a record: its file name, trimmed.
+std::string record_source(const uint8_t* rec) {
+    char name[kReplaceLayout.file_name_size + 1] = {};
+    std::memcpy(name, rec + kReplaceLayout.file_name, kReplaceLayout.file_name_size);
+    return text_trim(name);
 }
 
 bool applicable(const uint8_t* rec) {
@@ -134,7 +150,11 @@ bool run_copy(const std::string& from, const std::string& to, const char* failur
 // The backup copy, then ZAV.RPL over the source (finishing a file, step
 // 3). A failure is shown and the job goes on.
 void replace_source(ReplaceJob* job) {
-    std::string backup = backup_name(job->source, job->extension);
+    const std::string& backup = job->backup;
+    if (backup.empty()) {
+        stop_message(job->source, "No backup name of its own for this source: it is left unchanged.");
+        return;
+    }
     std::string first = "COPY " + command_quote(job->source) + " " + command_quote(backup) + " > NUL";
     std::string second = "COPY " + command_quote(kTempName) + " " + command_quote(job->source) + " > NUL";
     if (!runner_command_fits(first.c_str()) || !runner_command_fits(second.c_str())) {
@@ -172,19 +192,21 @@ bool finish_copy(ReplaceJob* job) {
 // afresh (after the old one is deleted, and only as a new file), the
 // source opened. false after a stop message.
 bool start_file(ReplaceJob* job, const uint8_t* rec) {
-    job->files++;
     if (job->open) {
         if (!finish_copy(job)) return false;
         replace_source(job);
     }
+    std::memcpy(job->current, rec + kReplaceLayout.file_name, sizeof job->current);
+    job->source = record_source(rec);
+    std::string identity = source_identity(job->source);
+    job->skipping = !job->started.insert(identity).second;
+    if (job->skipping) return true;
+    job->backup = job->backups[identity];
+    job->files++;
     dos_delete(kTempName);
     job->copy = SourceCopy{};
     job->copy.temp = dos_create_new(kTempName, 0);
     if (job->copy.temp < 0) return stop_with("", "Can't open temporary file %s", kTempName);
-    std::memcpy(job->current, rec + kReplaceLayout.file_name, sizeof job->current);
-    char name[kReplaceLayout.file_name_size + 1] = {};
-    std::memcpy(name, job->current, sizeof job->current);
-    job->source = text_trim(name);
     job->copy.source = dos_open(job->source.c_str(), DOS_READ);
     if (job->copy.source < 0) return stop_with(job->source, "Can't open source module %s", job->source);
     job->open = true;
@@ -230,6 +252,24 @@ bool replace_hit(ReplaceJob* job, const uint8_t* rec) {
     return true;
 }
 
+// The backup of every file of the run, from one walk of set 8 in key 2
+// order before anything is written.
+void plan_backups(ReplaceJob* job, const uint8_t* rec) {
+    std::vector<std::string> sources, identities;
+    std::set<std::string> seen;
+    for (int ok = rec_first(SET_REPLACE_HITS); ok; ok = rec_next(SET_REPLACE_HITS)) {
+        if (!applicable(rec)) continue;
+        std::string source = record_source(rec);
+        if (!sources.empty() && source == sources.back()) continue;
+        std::string identity = source_identity(source);
+        if (!seen.insert(identity).second) continue;
+        sources.push_back(source);
+        identities.push_back(identity);
+    }
+    std::vector<std::string> names = run_backup_names(sources, job->extension);
+    for (size_t i = 0; i < names.size(); ++i) job->backups[identities[i]] = names[i];
+}
+
 // Walks set 8 in key 2 order. false when the job stopped with a message.
 bool rewrite_all(ReplaceJob* job, const uint8_t* rec) {
     for (int ok = rec_first(SET_REPLACE_HITS); ok; ok = rec_next(SET_REPLACE_HITS)) {
@@ -237,6 +277,7 @@ bool rewrite_all(ReplaceJob* job, const uint8_t* rec) {
         if (std::memcmp(rec + kReplaceLayout.file_name, job->current, sizeof job->current) != 0 &&
             !start_file(job, rec))
             return false;
+        if (job->skipping) continue;
         if (!replace_hit(job, rec)) return false;
     }
     return true;
@@ -253,6 +294,7 @@ int replace_sources(int, char**) {
     uint8_t* rec = set_open(SET_REPLACE_HITS);
     if (!rec) job_exit_error();
     set_select_key(SET_REPLACE_HITS, KEY_REPLACE_ORDER);
+    plan_backups(job, rec);
     screen_open(SCREEN_UPDATING);
     bool done = rewrite_all(job, rec);
     if (done && job->open) {

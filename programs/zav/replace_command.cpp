@@ -26,7 +26,7 @@
 
 namespace {
 
-enum { TEXT_MAX = 80, EXTENSION_SIZE = 3, KEY_WAITS_ANSWERED = 64, SRCFIND_ESC_STATUS = 1 };
+enum { TEXT_MAX = 80, EXTENSION_SIZE = 3, KEY_WAITS_SPARE = 8, SRCFIND_ESC_STATUS = 1 };
 
 // One hit of set 8.
 struct Hit {
@@ -187,17 +187,28 @@ std::string store_settings(const std::vector<Hit>& hits, const std::string& iden
     return extension;
 }
 
-// A key script for a headless replace phase: every message box and the
-// closing screen answered with Enter, the polls between them finding no
-// key.
-std::string headless_keys() {
-    std::string keys;
-    for (int i = 0; i < KEY_WAITS_ANSWERED; ++i) keys += "<idle 999999999><Enter>";
-    return keys;
+// A key script for a headless replace phase, in a scratch file: every
+// message box and the closing screen answered with Enter, the polls
+// between them finding no key. A file asks at most two answers (the
+// runner's message and a failed copy's box); a few more for the phase's
+// own. "" when the file cannot be written.
+std::string headless_key_file(const std::vector<Hit>& hits) {
+    std::set<std::string> files;
+    for (const Hit& h : hits)
+        if (!h.excluded) files.insert(h.dos_name);
+    size_t answers = 2 * files.size() + KEY_WAITS_SPARE;
+    std::string path = zav_scratch_file("keys");
+    FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "w");
+    bool ok = f != nullptr;
+    for (size_t i = 0; ok && i < answers; ++i) ok = std::fputs("<idle 999999999><Enter>\n", f) >= 0;
+    if (f && std::fclose(f) != 0) ok = false;
+    if (!ok && !path.empty()) unlink(path.c_str());
+    return ok ? path : "";
 }
 
 // Runs "*REPL*". 0 with *end filled and the messages, or 1 with a message.
-int run_phase(std::vector<std::string>* messages, ChildEnd* end, std::string* message) {
+int run_phase(const std::vector<Hit>& hits, std::vector<std::string>* messages, ChildEnd* end,
+              std::string* message) {
     const ZavPlaces& places = zav_places();
     ChildConsole console;
     if (!zav_child_headless(&console.headless, message)) return 1;
@@ -205,28 +216,44 @@ int run_phase(std::vector<std::string>* messages, ChildEnd* end, std::string* me
     if (console.headless && !(user_log && user_log[0])) console.screen_log = zav_scratch_file("screen");
     console.message_log = zav_scratch_file("messages");
     std::vector<std::string> env = zav_child_env(places.dos_data_dir, places.suite_dir, console);
-    if (console.headless && !std::getenv("ZAV_KEYS") && !std::getenv("ZAV_KEYS_FILE"))
+    std::string keys;
+    if (console.headless && !std::getenv("ZAV_KEYS") && !std::getenv("ZAV_KEYS_FILE")) {
+        keys = headless_key_file(hits);
+        if (keys.empty()) {
+            *message = "cannot write the key script for the headless replace phase in the temporary directory";
+            return 1;
+        }
         for (std::string& e : env)
-            if (e.rfind("ZAV_KEYS=", 0) == 0) e = "ZAV_KEYS=" + headless_keys();
+            if (e.rfind("ZAV_KEYS=", 0) == 0) e = "ZAV_KEYS_FILE=" + keys;
+    }
     std::vector<std::string> argv = {places.suite_dir + "srcfind", "*ZAV*", "*REPL*"};
     int rc = zav_spawn(argv, env, console.headless, end, message);
     *messages = zav_child_messages(console.message_log);
-    for (const std::string& f : {console.screen_log, console.message_log})
+    for (const std::string& f : {console.screen_log, console.message_log, keys})
         if (!f.empty()) unlink(f.c_str());
     return rc;
 }
 
 // The files of the hits to replace whose backup now exists and differs:
-// the ones the phase rewrote.
+// the ones the phase rewrote. Their backups are named as the phase names
+// them, from the same files.
 void print_rewritten(const std::vector<Hit>& hits, const std::string& extension) {
     std::set<std::string> seen;
+    std::vector<const Hit*> files;
+    std::vector<std::string> sources;
     for (const Hit& h : hits) {
-        if (h.excluded || !seen.insert(h.host_name).second) continue;
-        std::string backup = zav_host_name(backup_name(h.dos_name, extension), "");
+        if (h.excluded || !seen.insert(source_identity(h.dos_name)).second) continue;
+        files.push_back(&h);
+        sources.push_back(h.dos_name);
+    }
+    std::vector<std::string> backups = run_backup_names(sources, extension);
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::string backup = backups[i].empty() ? "" : zav_host_name(backups[i], "");
         if (backup.empty()) continue;
         std::string now, old;
         if (!file_text(backup, &old)) continue;
-        if (!file_text(h.host_name, &now) || now != old) std::printf("%s (original kept in %s)\n", h.host_name.c_str(), backup.c_str());
+        if (!file_text(files[i]->host_name, &now) || now != old)
+            std::printf("%s (original kept in %s)\n", files[i]->host_name.c_str(), backup.c_str());
     }
 }
 
@@ -260,7 +287,7 @@ int zav_run_replace(const ZavArgs& args) {
 
     std::vector<std::string> messages;
     ChildEnd end;
-    if (run_phase(&messages, &end, &message)) return fail(message);
+    if (run_phase(hits, &messages, &end, &message)) return fail(message);
     print_rewritten(hits, extension);
     std::fflush(stdout);
     for (const std::string& line : messages) std::fprintf(stderr, "zav: srcfind: %s\n", line.c_str());

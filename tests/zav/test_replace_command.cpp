@@ -74,4 +74,48 @@ TEST_F(ZavReplace, AFailedCopyIsToldWithTheInterpretersWordsAndTheSourceStays) {
     EXPECT_FALSE(contains(r.out, "a.c")) << r.out;
 }
 
+// A function declared in x.h and defined in x.c: both rewritten, and each
+// original kept apart (both backups would be X.BAK); a file searched under
+// two names is rewritten once.
+TEST_F(ZavReplace, EveryOriginalIsKeptAndEveryFileRewrittenOnce) {
+    write("x.c", "int count(void) { return 0; }\n");
+    write("x.h", "int count(void);\n");
+    ASSERT_EQ(zav({"replace-search", "count", "x.c", "x.h", "./x.c", "a.c"}).status, 2);
+    ZavResult r = zav({"replace", "count", "total_count"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read("x.c"), "int total_count(void) { return 0; }\n");
+    EXPECT_EQ(read("x.h"), "int total_count(void);\n");
+    EXPECT_EQ(read("X.C.BAK"), "int count(void) { return 0; }\n");
+    EXPECT_EQ(read("X.H.BAK"), "int count(void);\n");
+    EXPECT_FALSE(fs::exists(root_ / "X.BAK"));
+    EXPECT_EQ(read("a.c"), "int total_count;\nvoid f(void) { total_count = total_count + 1; }\n");
+    EXPECT_EQ(read("A.BAK"), "int count;\nvoid f(void) { count = count + 1; }\n");
+    EXPECT_TRUE(contains(r.out, "x.c (original kept in X.C.BAK)\nx.h (original kept in X.H.BAK)\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "a.c (original kept in A.BAK)\n")) << r.out;
+}
+
+// Every message box of a headless phase is answered, however many files
+// ask: here each read-only source refuses the copy over it with one box.
+TEST_F(ZavReplace, AHeadlessPhaseAnswersAMessageBoxForEveryFile) {
+    const int files = 80;
+    std::vector<std::string> args = {"replace-search", "count"};
+    for (int i = 0; i < files; ++i) {
+        std::string name = "r" + std::to_string(i) + ".c";
+        write(name, "int count;\n");
+        fs::permissions(root_ / name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        args.push_back(name);
+    }
+    ASSERT_EQ(zav(args).status, 2);
+    ZavResult r = zav({"replace", "count", "total"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(contains(r.err, "key script exhausted")) << r.err;
+    size_t told = 0;
+    for (size_t at = r.err.find("Can't copy ZAV.RPL over the source module"); at != std::string::npos;
+         at = r.err.find("Can't copy ZAV.RPL over the source module", at + 1))
+        ++told;
+    EXPECT_EQ(told, static_cast<size_t>(files));
+    EXPECT_EQ(read("r79.c"), "int count;\n");
+    EXPECT_FALSE(fs::exists(root_ / "ZAV.RPL"));
+}
+
 }  // namespace
