@@ -48,6 +48,7 @@ struct CopyRun {
     int runner_rc = 0;     // run_child's result
     bool done = false;     // the interpreter reported the copy as made
     std::string said;      // the interpreter's message, when it wrote one
+    bool interrupted = false;   // a signal passed on to the interpreter ended it
 };
 
 // Runs "COPY from to > NUL" through the command interpreter. Nothing is
@@ -58,16 +59,18 @@ CopyRun run_copy(const std::string& from, const std::string& to) {
     c.runner_rc = run_child(runner_settings(), 0, c.command.c_str());
     c.done = c.runner_rc == 0 && runner_shell_code() == 0;
     c.said = runner_child_output();
+    c.interrupted = runner_passed_signal() != 0;
     return c;
 }
 
 // Shows the outcome of a copy: a failure of the runner on the message
 // line, one of the copy itself in the error box naming `kept`, the file
 // left as it was, over the interpreter's message (or the command when it
-// said nothing). Nothing for a copy that was made.
+// said nothing). Nothing for a copy that was made, nor for one whose
+// interpreter a signal ended: that was an interruption, which ends the job.
 void report_copy(const CopyRun& c, bool made, const std::string& kept) {
     report_child_result(c.runner_rc);
-    if (made || c.runner_rc != 0) return;
+    if (made || c.runner_rc != 0 || c.interrupted) return;
     error_set(c.said.empty() ? c.command.c_str() : c.said.c_str(), "The copy failed; %s is left as it was.",
               kept.c_str());
     error_box();

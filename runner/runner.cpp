@@ -60,6 +60,7 @@ Run g_run;
 uint16_t g_exit_code = RUNNER_NO_EXIT_CODE;
 uint16_t g_shell_code = RUNNER_NO_EXIT_CODE;
 std::string g_child_output;
+int g_passed_signal = 0;
 
 bool file_exists(const std::string& path) {
     DosFindData dta;
@@ -175,6 +176,7 @@ int run_child(const char* path_list, uint16_t kilobytes, const char* command) {
     g_exit_code = RUNNER_NO_EXIT_CODE;
     g_shell_code = RUNNER_NO_EXIT_CODE;
     g_child_output.clear();
+    g_passed_signal = 0;
     stub_install();
     if (g_options.save_screen) screen_save(&r->screen);
     mouse_save(&r->mouse);
@@ -192,6 +194,7 @@ int run_child(const char* path_list, uint16_t kilobytes, const char* command) {
     video_restore(r->video, g_options.save_screen != 0);
     if (g_options.save_screen) screen_restore(r->screen);
     mouse_restore(r->mouse);
+    g_passed_signal = r->passed_on;
     if (r->passed_on) raise(r->passed_on);
     return rc;
 }
@@ -215,3 +218,5 @@ uint16_t runner_exit_code() { return g_exit_code; }
 uint16_t runner_shell_code() { return g_shell_code; }
 
 const char* runner_child_output() { return g_child_output.c_str(); }
+
+int runner_passed_signal() { return g_passed_signal; }

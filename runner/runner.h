@@ -101,3 +101,7 @@ uint16_t runner_shell_code();
 // lines joined with "; ", line ends and blanks at either end dropped; ""
 // when it wrote nothing or had the terminal. Valid until the next run.
 const char* runner_child_output();
+// The SIGINT, SIGTERM or SIGHUP that reached the program during the last
+// run and was passed on to the child (and raised again here afterwards);
+// 0 none. A child ended by it did not fail: it was interrupted.
+int runner_passed_signal();

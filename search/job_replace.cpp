@@ -136,13 +136,16 @@ bool write_out(ReplaceJob* job, const std::string& bytes) {
 // run that failed is reported by its result; a COPY that failed in the
 // interpreter (it ran, and copied nothing) gets the error box with
 // `failure` over the interpreter's message (or `name` when it said
-// nothing).
+// nothing). An interpreter ended by a signal passed on to it was
+// interrupted, not refused: no box, and the job's Esc check that follows
+// ends the job.
 bool run_copy(const std::string& from, const std::string& to, const char* failure, const std::string& name) {
     std::string command = "COPY " + command_quote(from) + " " + command_quote(to) + " > NUL";
     int rc = run_child(runner_settings(), 0, command.c_str());
     report_child_result(rc);
     if (rc != 0) return false;
     if (runner_shell_code() == 0) return true;
+    if (runner_passed_signal()) return false;
     std::string said = runner_child_output();
     return stop_message(said.empty() ? name : said, failure);
 }

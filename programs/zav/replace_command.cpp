@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,7 +27,10 @@
 
 namespace {
 
-enum { TEXT_MAX = 80, EXTENSION_SIZE = 3, KEY_WAITS_SPARE = 8, SRCFIND_ESC_STATUS = 1 };
+enum { TEXT_MAX = 80, EXTENSION_SIZE = 3, KEY_WAITS_SPARE = 8, SRCFIND_ESC_STATUS = 1, SIGNAL_STATUS_BASE = 128 };
+
+// The file the phase copies a source into before it replaces it.
+const char kReplaceCopyName[] = "ZAV.RPL";
 
 // One hit of set 8.
 struct Hit {
@@ -257,6 +261,35 @@ void print_rewritten(const std::vector<Hit>& hits, const std::string& extension)
     }
 }
 
+// The phase's copy of the file it was rewriting, left when the phase was
+// interrupted or ended: it holds nothing the sources do not. A file of
+// that name older than the phase is not the phase's and stays.
+void remove_leftover_copy(time_t started) {
+    std::string rpl = zav_host_name(kReplaceCopyName, "");
+    struct stat st;
+    if (!rpl.empty() && stat(rpl.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime >= started)
+        unlink(rpl.c_str());
+}
+
+// What a phase that did not run to its end left: every source either
+// rewritten (listed, with its backup) or as it was.
+void report_unfinished(const ChildEnd& end, int status) {
+    const char* how = nullptr;
+    std::string killed;
+    if (status == ZAV_EXIT_INTERRUPTED) {
+        how = "interrupted";
+    } else if (end.status > SIGNAL_STATUS_BASE) {
+        killed = "srcfind was ended by signal " + std::to_string(end.status - SIGNAL_STATUS_BASE) + " (" +
+                 strsignal(end.status - SIGNAL_STATUS_BASE) + ")";
+        how = killed.c_str();
+    }
+    if (!how) return;
+    std::fprintf(stderr,
+                 "zav: replace: %s: the files listed were rewritten, every other source is as it was; "
+                 "run replace-search again for the hits that are left\n",
+                 how);
+}
+
 }  // namespace
 
 int zav_run_replace(const ZavArgs& args) {
@@ -287,12 +320,17 @@ int zav_run_replace(const ZavArgs& args) {
 
     std::vector<std::string> messages;
     ChildEnd end;
+    time_t started = time(nullptr);
     if (run_phase(hits, &messages, &end, &message)) return fail(message);
+    remove_leftover_copy(started);
     print_rewritten(hits, extension);
     std::fflush(stdout);
     for (const std::string& line : messages) std::fprintf(stderr, "zav: srcfind: %s\n", line.c_str());
     if (args.verbose) std::fprintf(stderr, "zav: srcfind ended with status %d\n", end.status);
-    if (!messages.empty()) return ZAV_EXIT_ERROR;
-    if (end.passed_on || zav_signal_noted() || end.status == SRCFIND_ESC_STATUS) return ZAV_EXIT_INTERRUPTED;
-    return end.status == 0 ? ZAV_EXIT_OK : ZAV_EXIT_ERROR;
+    int status = ZAV_EXIT_ERROR;
+    bool interrupted = end.passed_on || zav_signal_noted() || end.status == SRCFIND_ESC_STATUS;
+    if (messages.empty() && interrupted) status = ZAV_EXIT_INTERRUPTED;
+    if (messages.empty() && !interrupted && end.status == 0) status = ZAV_EXIT_OK;
+    report_unfinished(end, status);
+    return status;
 }

@@ -134,6 +134,23 @@ TEST_F(ReplacePhase, EscDuringTheSecondFileKeepsTheFirstReplacedAndTheSecondAsIt
     EXPECT_TRUE(fs::exists(root_ / "ZAV.RPL"));    // with its partial copy
 }
 
+// A signal that reaches srcfind while a COPY runs goes on to the command
+// interpreter, and the job ends as interrupted: no copy is reported as
+// failed, and the source whose copy was cut short stays as it was.
+TEST_F(ReplacePhase, ASignalDuringACopyEndsTheJobWithoutACopyFailure) {
+    search({"A.C", "B.C"});
+    set_texts("foo", "foobar");
+    write("TERMSH", "#!/bin/sh\nkill -TERM $PPID\nexec sleep 30\n");
+    fs::permissions(root_ / "TERMSH", fs::perms::owner_all);
+    setvar("COMSPEC", "C:\\TERMSH");
+    RunResult r = replace();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.screens.find("Can't make the backup copy"), std::string::npos) << r.screens;
+    EXPECT_EQ(slurp(root_ / "A.C"), kA);
+    EXPECT_EQ(slurp(root_ / "B.C"), kB);
+    EXPECT_FALSE(fs::exists(root_ / "A.BAK"));
+}
+
 TEST_F(ReplacePhase, ASourceThatChangedSinceTheSearchIsLeftAsItIs) {
     search({"A.C", "B.C"});
     set_texts("foo", "foobar");

@@ -94,6 +94,20 @@ TEST_F(ZavReplace, EveryOriginalIsKeptAndEveryFileRewrittenOnce) {
     EXPECT_TRUE(contains(r.out, "a.c (original kept in A.BAK)\n")) << r.out;
 }
 
+// Esc during the phase: the files done stay rewritten, the others as they
+// were; zav says so, ends with 130 and takes the phase's copy away.
+TEST_F(ZavReplace, AnInterruptedPhaseSaysWhatItLeftAndRemovesItsCopy) {
+    ZavResult r = zav({"replace", "count", "total"}, {"ZAV_KEYS=<idle 2><Esc>"});
+    EXPECT_EQ(r.status, 130) << r.err;
+    EXPECT_TRUE(contains(r.err, "zav: replace: interrupted: the files listed were rewritten, every other source is as "
+                                "it was; run replace-search again for the hits that are left"))
+        << r.err;
+    EXPECT_EQ(read("a.c"), "int total;\nvoid f(void) { total = total + 1; }\n");
+    EXPECT_EQ(r.out, "a.c (original kept in A.BAK)\n");
+    EXPECT_EQ(read("b.c"), "extern int count;\n");
+    EXPECT_FALSE(fs::exists(root_ / "ZAV.RPL"));
+}
+
 // Every message box of a headless phase is answered, however many files
 // ask: here each read-only source refuses the copy over it with one box.
 TEST_F(ZavReplace, AHeadlessPhaseAnswersAMessageBoxForEveryFile) {
