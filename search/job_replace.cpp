@@ -33,6 +33,7 @@
 #include "screen/value.h"
 #include "screen/window.h"
 #include "search/source_rewrite.h"
+#include "shell/backup_names.h"
 #include "shell/error_box.h"
 #include "shell/program_launch.h"
 #include "shell/suite_files.h"

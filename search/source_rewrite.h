@@ -1,10 +1,10 @@
 // The pieces of the source rewrite: the replacement at the recorded
-// columns of a hit line, the backup name, and a source copied line by line
-// into the temporary file with its line ends as they stand.
+// columns of a hit line, and a source copied line by line into the
+// temporary file with its line ends as they stand. Backup names are in
+// shell/backup_names.h.
 #pragma once
 #include <cstdint>
 #include <string>
-#include <vector>
 
 enum { REWRITE_COLUMNS = 10, REWRITE_LINE_SIZE = 255 };
 
@@ -16,26 +16,6 @@ enum { REWRITE_COLUMNS = 10, REWRITE_LINE_SIZE = 255 };
 // characters are not compared with the old text. The line may grow to any
 // length.
 void replace_columns(std::string* line, const uint16_t* columns, size_t old_length, const std::string& replacement);
-
-// The backup name of a source path: the extension (the text after the last
-// '.', when that '.' comes after the last '\' or '/') replaced by
-// `extension`, or `extension` appended after a '.' when there is none.
-std::string backup_name(const std::string& path, const std::string& extension);
-
-// Which file a source path names, as a text equal for every name of the
-// file: its full DOS form ("C:\DIR\NAME.EXT", upper case) when its
-// directory exists, else the path in upper case.
-std::string source_identity(const std::string& path);
-
-// The backups of the sources of one run, one per source, in the order of
-// `sources` (one path per file: other names of a file are the caller's to
-// merge). Each is backup_name(source, extension), unless another source's
-// backup would be the same file (a.c and a.h, whose backups would both be
-// A.BAK): each of those keeps its original under its whole name with "."
-// and the extension appended (A.C.BAK, A.H.BAK), so that no backup of the
-// run overwrites another. A source whose backup would still be another's
-// gets "": it has no backup of its own and is to be left unchanged.
-std::vector<std::string> run_backup_names(const std::vector<std::string>& sources, const std::string& extension);
 
 // A source read line by line through a DOS handle and the temporary file
 // written through another. Lines keep their ends ("\n", "\r\n", or none on

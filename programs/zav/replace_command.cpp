@@ -22,7 +22,7 @@
 #include "programs/zav/places.h"
 #include "programs/zav/record_print.h"
 #include "programs/zav/signals.h"
-#include "search/source_rewrite.h"
+#include "shell/backup_names.h"
 #include "shell/suite_files.h"
 
 namespace {
