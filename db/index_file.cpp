@@ -176,6 +176,13 @@ static int fail_file(IndexControl* ix, int code) {
     return 0;
 }
 
+// fail_file for damage found in an existing file: the database is marked
+// first.
+static int fail_damaged(IndexControl* ix, int code) {
+    db_mark_corrupt();
+    return fail_file(ix, code);
+}
+
 // Bytes from the start of the persistent header to the end of the last
 // descriptor.
 static uint16_t descriptors_end(IndexControl* ix) {
@@ -226,12 +233,16 @@ int index_open(IndexControl* ix, const char* path, int8_t sharing_mode, uint8_t 
     if (ix->handle < 0) return fail_file(ix, DBE_FILE_OPEN);
     uint8_t magic[4] = {};
     ix->file_offset = 0;
-    if (!index_file_read(ix, 0, magic, 4)) return fail_file(ix, DBE_HEADER_READ);
-    if (std::memcmp(magic, "LNI4", 4) != 0) return fail_file(ix, DBE_FILE_ID);
+    // A set's index file whose header cannot be read or is not an index
+    // header is damaged, as one cut short is: the database is marked, so
+    // that the repair rebuilds it (the report alone would stop every use
+    // of the set with nothing to mend it).
+    if (!index_file_read(ix, 0, magic, 4)) return fail_damaged(ix, DBE_HEADER_READ);
+    if (std::memcmp(magic, "LNI4", 4) != 0) return fail_damaged(ix, DBE_FILE_ID);
     if (!index_check_descriptors(ix)) return fail_file(ix, DBE_FILE_READ);
     uint16_t length = header_length(ix);
     uint8_t got[INDEX_MAX_HEADER_LENGTH];
-    if (!index_file_read(ix, 4, got, length)) return fail_file(ix, DBE_HEADER_READ);
+    if (!index_file_read(ix, 4, got, length)) return fail_damaged(ix, DBE_HEADER_READ);
     if (!index_take_header(ix, got)) return fail_file(ix, DBE_FILE_READ);
     // Every page the header counts lies in the file: one cut short, or left
     // by a program that died before its pages were written, is damaged.

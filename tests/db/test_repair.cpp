@@ -73,6 +73,8 @@ const Damage kDamages[] = {
      },
      {}},
     {"index cut short", "IDX", [](Bytes& b) { b.resize(3 * 1024); }, {}},
+    {"index emptied", "IDX", [](Bytes& b) { b.clear(); }, {}},
+    {"index header zeroed", "IDX", [](Bytes& b) { std::fill_n(b.begin(), 1024, 0); }, {}},
     {"index missing", "IDX", nullptr, {}},
     // Data files.
     {"header zeroed", "DAT", [](Bytes& b) { std::fill_n(b.begin(), 16, 0); }, {}},
