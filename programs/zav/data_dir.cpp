@@ -51,9 +51,11 @@ int open_db(const std::string& dos_dir) {
     return rc;
 }
 
+}  // namespace
+
 // Every name of the data directory that stands for the dictionary in some
 // case goes: the fresh copy must be the one that every lookup finds.
-int replace_dictionary(const std::string& data_dir, std::string* message) {
+int zav_replace_dictionary(const std::string& data_dir, std::string* message) {
     std::string source = find_entry(zav_suite_dir(), kDictionary);
     if (source.empty()) {
         *message = "the suite's " + std::string(kDictionary) + " is missing from " + zav_suite_dir();
@@ -73,7 +75,6 @@ int replace_dictionary(const std::string& data_dir, std::string* message) {
     return 0;
 }
 
-}  // namespace
 
 std::string zav_suite_dir() {
     std::error_code ec;
@@ -131,7 +132,7 @@ int zav_init(const std::string& data_dir, std::string* message) {
         return 1;
     }
     std::string dos;
-    if (replace_dictionary(data_dir, message) || zav_dos_dir(data_dir, &dos, message)) return 1;
+    if (zav_replace_dictionary(data_dir, message) || zav_dos_dir(data_dir, &dos, message)) return 1;
     zav_keep_discard(data_dir);
     fs::remove(fs::path(data_dir) / kDocumentMarker, ec);
     int rc = open_db(dos);
@@ -147,7 +148,11 @@ int zav_init(const std::string& data_dir, std::string* message) {
 }
 
 int zav_db_open_as_found(const std::string& data_dir, int* open_code, std::string* message) {
-    if (find_entry(data_dir, kDictionary).empty() && zav_init(data_dir, message)) return 1;
+    // A directory without a dictionary or sets is new: it gets a fresh
+    // database. A dictionary lost or damaged beside the sets is put back
+    // from the suite, marked for the repair, so that no record is lost.
+    bool fresh = find_entry(data_dir, kDictionary).empty() && !zav_holds_sets(data_dir);
+    if (fresh ? zav_init(data_dir, message) : zav_dictionary_restore(data_dir, message)) return 1;
     std::string dos;
     if (zav_dos_dir(data_dir, &dos, message)) return 1;
     int rc = open_db(dos);

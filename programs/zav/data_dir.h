@@ -30,8 +30,14 @@ int zav_dos_dir(const std::string& host_dir, std::string* dos_dir, std::string* 
 // database. Returns 0, or 1 with a message.
 int zav_init(const std::string& data_dir, std::string* message);
 
+// Puts a fresh copy of the suite's ZAV.DB in the data directory, in place
+// of every name that stands for the dictionary in some case. Returns 0, or
+// 1 with a message.
+int zav_replace_dictionary(const std::string& data_dir, std::string* message);
+
 // Opens the database of the data directory, running zav_init first when
-// the directory has no dictionary yet, with zav's error hook; the database
+// the directory has neither a dictionary nor the files of a set yet, and
+// zav_dictionary_restore otherwise, with zav's error hook; the database
 // stays open when db_open answered 0 or 18 (recovery required), whose code
 // *open_code gets. Returns 0, or 1 with a message (not open).
 int zav_db_open_as_found(const std::string& data_dir, int* open_code, std::string* message);

@@ -2,8 +2,14 @@
 // database needing recovery.
 #include "programs/zav/repair_command.h"
 
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "db/change_mark.h"
 #include "db/db.h"
@@ -19,6 +25,32 @@
 namespace {
 
 const char kConfigData[] = "ZAV00.DAT";
+const char kDictionary[] = "ZAV.DB";
+
+enum { DICTIONARY_FLAG = 10 };  // the flag word, the one part that changes
+
+std::vector<char> file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Whether two dictionaries are the same but for the flag word.
+bool same_dictionary(std::vector<char> a, std::vector<char> b) {
+    if (a.size() != b.size() || a.size() < DICTIONARY_FLAG + 2) return false;
+    for (int i = DICTIONARY_FLAG; i < DICTIONARY_FLAG + 2; ++i) a[i] = b[i] = 0;
+    return a == b;
+}
+
+// Sets the flag word of the dictionary at `path` to "corrupt". False when
+// it cannot be written.
+bool mark_for_repair(const std::string& path) {
+    std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+    const char corrupt[2] = {1, 0};
+    f.seekp(DICTIONARY_FLAG);
+    f.write(corrupt, 2);
+    f.flush();
+    return static_cast<bool>(f);
+}
 
 void say(const std::string& line) {
     std::fflush(stdout);
@@ -54,6 +86,33 @@ std::string set_line(const SetRepair& r) {
 }
 
 }  // namespace
+
+bool zav_holds_sets(const std::string& data_dir) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(data_dir, ec)) {
+        std::string n = entry.path().filename().string();
+        for (char& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (n.size() == 9 && n.compare(0, 3, "ZAV") == 0 && (n.compare(5, 4, ".DAT") == 0 || n.compare(5, 4, ".IDX") == 0))
+            return true;
+    }
+    return false;
+}
+
+int zav_dictionary_restore(const std::string& data_dir, std::string* message) {
+    std::string suite, ours;
+    if (!host_lookup(zav_suite_dir(), kDictionary, &suite)) return 0;
+    bool found = host_lookup(data_dir, kDictionary, &ours);
+    if (found && same_dictionary(file_bytes(host_join(zav_suite_dir(), suite)), file_bytes(host_join(data_dir, ours))))
+        return 0;
+    say(std::string("the dictionary ") + kDictionary + (found ? " is damaged" : " is missing") +
+        ": the suite's copy takes its place, and every set is checked");
+    if (zav_replace_dictionary(data_dir, message)) return 1;
+    if (!mark_for_repair(host_join(data_dir, kDictionary))) {
+        *message = "cannot write " + host_join(data_dir, kDictionary);
+        return 1;
+    }
+    return 0;
+}
 
 std::string zav_repair_reason(const std::string& data_dir, int open_code) {
     if (open_code == DBE_CORRUPT) {

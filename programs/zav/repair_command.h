@@ -27,3 +27,16 @@ int zav_repair_database(const std::string& reason, std::string* message);
 // Adds the configuration record with its defaults when set 0 holds none,
 // saying so on standard error. REQUIRES: the database open.
 void zav_config_record_check();
+
+// Whether the data directory holds a file of a set (ZAVnn.DAT or .IDX in
+// any case).
+bool zav_holds_sets(const std::string& data_dir);
+
+// The data directory's dictionary must be the suite's ZAV.DB but for its
+// flag word: a dictionary that is missing or differs (cut, overwritten,
+// another build's) would have the sets read by wrong definitions. Then the
+// suite's copy takes its place, marked so that db_open asks for the repair,
+// which checks every set by the right definitions and keeps their records;
+// said on standard error. Returns 0 (also when the dictionary was sound, or
+// the suite has none to compare with), or 1 with a message.
+int zav_dictionary_restore(const std::string& data_dir, std::string* message);

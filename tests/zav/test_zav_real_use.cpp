@@ -87,8 +87,8 @@ TEST_F(ZavRun, InitMakesAWorkingDatabaseWhateverTheDirectoryHolds) {
     write("a.c", "int alpha;\n");
     const std::string hit = "a.c:1:int alpha;\n";
     // A database that the repair brings back needs no init: the command
-    // repairs it first, saying so, and goes on; a dictionary that cannot be
-    // read needs zav init.
+    // repairs it first, saying so, and goes on; so does one whose dictionary
+    // cannot be read, which gets the suite's copy back first.
     struct Damage {
         const char* what;
         void (*apply)(const fs::path& data);
@@ -102,10 +102,10 @@ TEST_F(ZavRun, InitMakesAWorkingDatabaseWhateverTheDirectoryHolds) {
              f.put('\x01');
          },
          true, false},
-        {"dictionary cut to 100 bytes", [](const fs::path& d) { fs::resize_file(d / "ZAV.DB", 100); }, false,
+        {"dictionary cut to 100 bytes", [](const fs::path& d) { fs::resize_file(d / "ZAV.DB", 100); }, true,
          false},
         {"dictionary of garbage", [](const fs::path& d) { std::ofstream(d / "ZAV.DB") << std::string(3000, 'x'); },
-         false, false},
+         true, false},
         {"data file of set 3 cut short", [](const fs::path& d) { fs::resize_file(d / "ZAV03.DAT", 7); }, false,
          true},
     };

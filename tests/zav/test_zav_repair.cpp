@@ -135,6 +135,16 @@ const Damage kDamages[] = {
      },
      0},
     {"configuration missing", "ZAV00.DAT", [](const fs::path& f) { fs::remove(f); }, 0},
+    // The dictionary is the suite's: one lost or overwritten is put back,
+    // and the sets keep their records.
+    {"dictionary missing", "ZAV.DB", [](const fs::path& f) { fs::remove(f); }, 0},
+    {"dictionary overwritten", "ZAV.DB",
+     [](const fs::path& f) {
+         Bytes b = read(f);
+         std::fill(b.begin() + 16, b.end(), 0x5A);
+         put(f, b);
+     },
+     0},
 };
 
 class ZavRepair : public ZavRun, public ::testing::WithParamInterface<Damage> {
