@@ -136,7 +136,11 @@ int zav_repair_database(const std::string& reason, std::string* message) {
     }
     if (report.journals) say(std::to_string(report.journals) + " unfinished transaction journal(s) undone");
     if (rc != 0) {
-        *message = "the database could not be repaired; zav init makes a fresh one (it deletes all results)";
+        // On a full disk the repair needs room, not zav init: the note on
+        // the full disk that ends the command says so.
+        bool full = !zav_full_disk_note(zav_places().data_dir).empty();
+        *message = full ? "the database could not be repaired"
+                        : "the database could not be repaired; zav init makes a fresh one (it deletes all results)";
         zav_db_close();
         return 1;
     }

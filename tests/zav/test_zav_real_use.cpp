@@ -451,6 +451,7 @@ TEST_F(ZavRun, AFullDiskIsNamedWithTheWayOut) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.err, "zav: the file system of " + data_.string() + " is full (")) << r.err;
     EXPECT_TRUE(contains(r.err, "make room there and run the command again")) << r.err;
+    EXPECT_FALSE(contains(r.err, "zav init makes")) << "the way out that deletes the results: " << r.err;
 }
 
 TEST_F(ZavRun, ListFilesMayNameFilesByHostPaths) {
