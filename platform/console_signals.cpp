@@ -19,13 +19,14 @@ volatile sig_atomic_t g_from_other = 0;
 ConsoleCleanup g_cleanup = nullptr;
 
 // One event often arrives twice: a signal sent to the whole process group
-// (or a terminal's hangup) reaches us directly and again through the
-// parent that passes its own signals on to us. Such a pair is one signal:
-// only a repeat from the same side ends the program at once.
+// reaches us directly and again through the parent that passes its own
+// signals on to us. Such a pair is one signal: only a repeat from the same
+// side ends the program at once. A hangup never does: when a terminal goes
+// away, the kernel, the shell and every parent on the way send it again.
 void on_signal(int sig, siginfo_t* info, void*) {
     bool parent = info && info->si_code == SI_USER && info->si_pid == getppid();
     if (g_pending && !g_taken) {
-        bool pair = parent ? (!g_from_parent && g_from_other) : (g_from_parent && !g_from_other);
+        bool pair = sig == SIGHUP || (parent ? (!g_from_parent && g_from_other) : (g_from_parent && !g_from_other));
         if (!pair) {
             // A second signal before the first was acted on: end now.
             terminal_restore_now();
@@ -50,6 +51,14 @@ void console_signals_install() {
     sa.sa_flags = SA_SIGINFO;
     sigemptyset(&sa.sa_mask);
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
+
+void console_signal_note(int sig) {
+    if (g_pending && !g_taken) return;
+    g_pending = sig;
+    g_taken = 0;
+    g_from_parent = 0;
+    g_from_other = 1;
 }
 
 int console_signal_pending() { return g_taken ? 0 : g_pending; }

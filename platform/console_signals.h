@@ -9,12 +9,17 @@
 // restored. A second signal before the first was acted on ends the
 // program at once, with the terminal restored, unless the two are one
 // event that arrived twice: once from our parent passing it on and once
-// from elsewhere (a signal to the whole process group, a hangup).
+// from elsewhere (a signal to the whole process group); a hangup, which a
+// closing terminal sends along several ways, never ends it at once.
 #pragma once
 
 // Installs the handlers (again after someone replaced them: safe to call
 // more than once).
 void console_signals_install();
+
+// Notes `sig` as if it had arrived (the terminal went away: a hangup),
+// unless a signal is noted and not yet acted on. Never ends the program.
+void console_signal_note(int sig);
 
 // The signal noted and not yet acted on; 0 none.
 int console_signal_pending();

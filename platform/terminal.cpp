@@ -51,6 +51,7 @@ struct Terminal {
     long long pending_since_ms = 0;     // when an incomplete sequence began
     std::deque<uint16_t> keys;          // decoded, not yet read
     long long last_poll_ms = -1000;
+    bool gone = false;                  // the terminal went away: no more input
 };
 
 Terminal g;
@@ -136,15 +137,15 @@ void decode_pending(bool flush) {
     }
 }
 
-[[noreturn]] void hang_up() {
-    restore_now();
-    signal(SIGHUP, SIG_DFL);
-    raise(SIGHUP);
-    _exit(129);
-}
-
-// Waits up to timeout_ms for input and takes what is there.
+// Waits up to timeout_ms for input and takes what is there. A terminal
+// that went away counts as a hangup: the program ends as after SIGHUP
+// (the job polling for Esc stops, the database is closed), never in the
+// middle of a change.
 void read_input(int timeout_ms) {
+    if (g.gone) {
+        console_signal_note(SIGHUP);
+        return;
+    }
     pollfd p = {kIn, POLLIN, 0};
     int rc = ::poll(&p, 1, timeout_ms);
     if (rc <= 0) return;
@@ -153,7 +154,8 @@ void read_input(int timeout_ms) {
     if (n > 0) {
         g.pending.append(buf, static_cast<size_t>(n));
     } else if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
-        hang_up();                      // the terminal went away
+        g.gone = true;                  // the terminal went away
+        console_signal_note(SIGHUP);
     }
 }
 
