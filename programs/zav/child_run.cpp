@@ -154,7 +154,8 @@ std::vector<std::string> zav_child_argv(const std::string& srcfind_path, SearchJ
     std::vector<std::string> argv = {srcfind_path, "*ZAV*", zav_job_marker(kind)};
     if (!options.empty()) argv.push_back("-" + options);
     argv.push_back("--");
-    argv.push_back(list);
+    // An "@" list of identifiers or texts is a file argument too.
+    argv.push_back(!list.empty() && list[0] == '@' ? zav_dos_argument(list) : list);
     for (const std::string& f : files) argv.push_back(zav_dos_argument(f));
     return argv;
 }

@@ -12,8 +12,8 @@ const char* zav_job_marker(SearchJobKind kind);
 // The argument vector of srcfind for a search job: the program path, the
 // suite marker, the job marker, the options as one "-LETTERS" argument
 // (none when there are none), "--" so that no later argument is taken for
-// options, the identifier or text list as one argument, and the file
-// arguments in DOS form (zav_dos_argument).
+// options, the identifier or text list as one argument (an "@" list file
+// in DOS form), and the file arguments in DOS form (zav_dos_argument).
 std::vector<std::string> zav_child_argv(const std::string& srcfind_path, SearchJobKind kind,
                                         const std::string& options, const std::string& list,
                                         const std::vector<std::string>& files);

@@ -463,6 +463,17 @@ TEST_F(ZavRun, ListFilesMayNameFilesByHostPaths) {
     ZavResult r = zav({"find", "alpha", "@lists/files.lst"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.substr(0, r.out.find("2 files")), "src/a.c:1:int alpha;\nlists/b.c:1:int alpha = 2;\n") << r.out;
+
+    // The list of identifiers or texts named by its host path, or above
+    // the working directory.
+    write("lists/names.lst", "alpha\n");
+    for (const std::string& list : {"@" + (root_ / "lists" / "names.lst").string(), std::string("@../lists/names.lst")}) {
+        for (const char* job : {"find", "text"}) {
+            ZavResult named = zav({job, list, "a.c"}, {}, (root_ / "src").string());
+            EXPECT_EQ(named.status, 0) << job << " " << list << named.err;
+            EXPECT_EQ(named.out.substr(0, 17), "a.c:1:int alpha;\n") << named.out;
+        }
+    }
 }
 
 TEST_F(ZavRun, ShowOfAnUndefinedSetSaysSo) {
