@@ -208,6 +208,25 @@ int zav_spawn(const std::vector<std::string>& argv, const std::vector<std::strin
     return 0;
 }
 
+void zav_name_arguments_as_given(std::vector<std::string>* messages, const std::vector<std::string>& args) {
+    auto upper = [](std::string t) {
+        for (char& c : t)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        return t;
+    };
+    for (const std::string& arg : args) {
+        std::string given = !arg.empty() && arg[0] == '@' ? arg.substr(1) : arg;
+        std::string dos = zav_dos_argument(given);
+        if (dos == given) continue;
+        std::string wanted = "[" + upper(dos) + "]";
+        for (std::string& m : *messages) {
+            std::string up = upper(m);
+            size_t at = up.find(wanted);
+            if (at != std::string::npos) m.replace(at, wanted.size(), "[" + given + "]");
+        }
+    }
+}
+
 std::vector<std::string> zav_child_messages(const std::string& message_log) {
     std::vector<std::string> out;
     std::ifstream in(message_log);

@@ -60,6 +60,7 @@ bool user_keys() {
 // One run of a program of the suite and what it left.
 struct Run {
     std::vector<std::string> argv;
+    std::vector<std::string> operands;   // the file arguments as the user gave them
     std::string keys;            // key script when headless ("" the usual one)
     bool needs_terminal = false; // refused headless unless the user gave keys
     // Filled by run():
@@ -89,6 +90,7 @@ int run(Run* r, std::string* message) {
     if (console.headless && !r->keys.empty() && !user_keys()) zav_env_set(&env, "ZAV_KEYS", r->keys);
     int rc = zav_spawn(r->argv, env, console.headless, &r->end, message);
     r->messages = zav_child_messages(console.message_log);
+    zav_name_arguments_as_given(&r->messages, r->operands);
     if (!console.screen_log.empty()) r->screens = zav_screen_snapshots(console.screen_log);
     for (const std::string& f : {console.screen_log, console.message_log})
         if (!f.empty()) unlink(f.c_str());
@@ -182,6 +184,7 @@ int zav_run_analyse(const ZavArgs& args) {
     Run r;
     r.argv.push_back(zav_places().suite_dir + "srcfunc");
     std::vector<std::string> files = args.operands;
+    r.operands = args.operands;
     std::vector<std::string> copies = zav_translate_list_args(&files);
     for (const std::string& f : files) r.argv.push_back(zav_dos_argument(f));
     std::string message;

@@ -116,6 +116,7 @@ int run_search(const ZavArgs& args, SearchJobKind kind) {
     int rc = zav_spawn(argv, zav_child_env(places.dos_data_dir, places.suite_dir, console), console.headless, &end,
                        &message);
     std::vector<std::string> messages = zav_child_messages(console.message_log);
+    zav_name_arguments_as_given(&messages, args.operands);
     ChildProgress progress;
     if (!console.screen_log.empty()) progress = zav_child_progress(console.screen_log);
     scratch_lists.push_back(console.screen_log);

@@ -420,6 +420,12 @@ TEST_F(ZavRun, AFileThatCannotBeOpenedIsExplained) {
     EXPECT_EQ(dir.status, 1);
     EXPECT_TRUE(contains(dir.err, "zav: src is a directory: name its files (src/*.c) or list them in a @LISTFILE\n"))
         << dir.err;
+    // A name the user gave is told as given, not in the DOS form zav passed on.
+    std::string missing = (root_ / "none" / "b.c").string();
+    ZavResult gone = zav({"find", "alpha", missing}, {}, (root_ / "src").string());
+    EXPECT_TRUE(contains(gone.err, "zav: srcfind: Can't open input file: [" + missing + "]\n")) << gone.err;
+    ZavResult list = zav({"find", "alpha", "@../none.lst"}, {}, (root_ / "src").string());
+    EXPECT_TRUE(contains(list.err, "zav: srcfind: Can't open @file [../none.lst]\n")) << list.err;
     ZavResult inc = zav({"find", "-i", "alpha", "src/a.c"});
     EXPECT_EQ(inc.status, 1);
     EXPECT_TRUE(contains(inc.err, "zav: missing.h is included but was found neither along INCLUDE nor in the suite "
