@@ -9,6 +9,7 @@
 
 #include "db/db.h"
 #include "db/db_bytes.h"
+#include "docs/analysis_records.h"
 #include "platform/dos_drives.h"
 #include "programs/zav/child_run.h"
 #include "programs/zav/signals.h"
@@ -134,6 +135,20 @@ const FieldName kFieldNames[] = {
     {SET_REPLACE_HITS, kReplaceLayout.cells, "cells", 0},
     {SET_REPLACE_HITS, kReplaceLayout.excluded, "excluded", 1},
     {SET_REPLACE_HITS, kReplaceLayout.columns, "columns", OUTPUT_COLUMN_COUNT},
+    {SET_FUNCTIONS, REC_ANALYSIS, "analysis", 1}, {SET_FUNCTIONS, FUNC_SEQUENCE, "sequence", 1},
+    {SET_FUNCTIONS, FUNC_KIND, "kind", 1}, {SET_FUNCTIONS, FUNC_MODULE, "module", 1},
+    {SET_FUNCTIONS, FUNC_DIRECTORY, "directory", 1}, {SET_FUNCTIONS, FUNC_LINE, "line", 1},
+    {SET_FUNCTIONS, FUNC_CALLS, "calls_made", 1}, {SET_FUNCTIONS, FUNC_CALLERS, "calls_of_it", 1},
+    {SET_FUNCTIONS, FUNC_NAME, "function", 1},
+    {SET_CALLS, REC_ANALYSIS, "analysis", 1}, {SET_CALLS, CALL_MODULE, "module", 1},
+    {SET_CALLS, CALL_DIRECTORY, "directory", 1}, {SET_CALLS, CALL_CALLER, "caller", 1},
+    {SET_CALLS, CALL_CALLED, "called", 1}, {SET_CALLS, CALL_LINE, "line", 1},
+    {SET_FUNCTION_DATA, REC_ANALYSIS, "analysis", 1}, {SET_FUNCTION_DATA, EXT_MODULE, "module", 1},
+    {SET_FUNCTION_DATA, EXT_DIRECTORY, "directory", 1}, {SET_FUNCTION_DATA, EXT_FUNCTION, "function", 1},
+    {SET_FUNCTION_DATA, EXT_LINE, "line", 1},
+    {SET_DEFINITIONS, REC_ANALYSIS, "analysis", 1}, {SET_DEFINITIONS, DEF_MODULE, "module", 1},
+    {SET_DEFINITIONS, DEF_DIRECTORY, "directory", 1}, {SET_DEFINITIONS, DEF_FUNCTION, "function", 1},
+    {SET_DEFINITIONS, DEF_LINE, "line", 1},
 };
 
 const FieldName* field_name(int set, int offset) {

@@ -26,6 +26,11 @@ TEST_F(DocCommands, AnalyseThenDocumentWritesTheBoxesAndASecondRunChangesNothing
     ZavResult r = zav({"analyse", "*.c"}, {}, proj);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("srcfunc: analysis 1: 1 files, 2 functions, 1 calls"), std::string::npos) << r.out;
+    // The analysis records by their fields' names.
+    EXPECT_EQ(zav({"show", "7"}, {}, proj).out,
+              "analysis=1 module=\"MAIN.C\" directory=\"\" function=\"helper\" line=1\n"
+              "analysis=1 module=\"MAIN.C\" directory=\"\" function=\"main\" line=3\n");
+    EXPECT_NE(zav({"show", "5"}, {}, proj).out.find("caller=\"main\" called=\"helper\" line=5"), std::string::npos);
     r = zav({"document"}, {}, proj);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "zav: comment boxes for 2 functions in 1 files; the originals are kept as .BAK files\n");
