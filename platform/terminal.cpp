@@ -196,6 +196,18 @@ bool terminal_start(std::string* err) {
 
 void terminal_stop() { restore_now(); }
 
+TerminalModes terminal_modes_save() {
+    TerminalModes m;
+    m.valid = tcgetattr(kIn, &m.modes) == 0;
+    return m;
+}
+
+void terminal_take_back(const TerminalModes& saved) {
+    if (!saved.valid) return;
+    tcsetattr(kIn, TCSANOW, &saved.modes);
+    write_all(kLeave, sizeof kLeave - 1);
+}
+
 void terminal_restore_now() { restore_now(); }
 
 void terminal_suspend() {

@@ -2,6 +2,8 @@
 // for the life of the process, the video memory drawn into the terminal,
 // input bytes decoded into BIOS key words.
 #pragma once
+#include <termios.h>
+
 #include <cstdint>
 #include <string>
 
@@ -30,3 +32,16 @@ uint16_t terminal_key_peek();
 bool terminal_key_wait(int timeout_ms);
 uint16_t terminal_key_read();
 void terminal_beep(int frequency_hz, int duration_ms);
+
+// The modes of the terminal on standard input, as a program that hands the
+// terminal to a child keeps them (valid: it is a terminal).
+struct TerminalModes {
+    bool valid = false;
+    termios modes = {};
+};
+TerminalModes terminal_modes_save();
+// For a child that had the terminal and could not put it back (a signal
+// ended it): the saved modes, and the screen state of a program mode
+// undone (main screen, cursor shown, colours and autowrap back). Nothing
+// when the modes were not saved.
+void terminal_take_back(const TerminalModes& saved);

@@ -19,5 +19,6 @@ int runner_start_program(const std::vector<std::string>& argv, const std::vector
     if (err) return err;
     end->status = pe.status;
     end->passed_on = pe.passed_on;
+    end->signal = pe.signal;
     return 0;
 }

@@ -8,6 +8,7 @@
 struct RunnerProgramEnd {
     int status = 0;      // exit status; 128 + signal number when a signal ended it
     int passed_on = 0;   // SIGINT, SIGTERM or SIGHUP that reached us and was passed on; 0 none
+    int signal = 0;      // the signal that ended the program; 0 when it exited
 };
 
 // Starts argv[0] (a host path) with `env` as its whole environment and

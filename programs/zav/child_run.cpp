@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_env.h"
+#include "platform/terminal.h"
 #include "programs/zav/data_lock.h"
 #include "programs/zav/drive_map.h"
 #include "runner/program_start.h"
@@ -198,14 +199,27 @@ int zav_spawn(const std::vector<std::string>& argv, const std::vector<std::strin
     // A headless module leaves the terminal to us, so that Ctrl-C reaches
     // zav and is passed on to it once.
     RunnerProgramEnd ran;
+    TerminalModes modes;
+    if (!headless) modes = terminal_modes_save();
     int err = runner_start_program(argv, env, !headless, &ran, zav_lock_fd());
+    // A module ended by a signal it could not catch (kill -9) left the
+    // terminal in its program mode: raw, on the alternate screen.
+    if (!err && ran.signal) terminal_take_back(modes);
     if (err != 0) {
         *message = "cannot start " + argv[0] + ": " + std::strerror(err);
         return 1;
     }
     end->status = ran.status;
     end->passed_on = ran.passed_on;
+    end->signal = ran.signal;
     return 0;
+}
+
+std::string zav_child_signal_text(const ChildEnd& end, const char* program) {
+    if (!end.signal) return "";
+    const char* name = strsignal(end.signal);
+    return std::string(program) + " was ended by signal " + std::to_string(end.signal) + " (" +
+           (name ? name : "unknown") + ")";
 }
 
 void zav_name_arguments_as_given(std::vector<std::string>* messages, const std::vector<std::string>& args) {

@@ -54,7 +54,12 @@ std::vector<std::vector<std::string>> zav_screen_snapshots(const std::string& sc
 struct ChildEnd {
     int status = -1;      // exit status; 128 + signal number when a signal ended it
     int passed_on = 0;    // a signal of ours passed on to the child while it ran
+    int signal = 0;       // the signal that ended the child; 0 when it exited
 };
+
+// "PROGRAM was ended by signal N (NAME)" for a child that a signal ended,
+// "" otherwise.
+std::string zav_child_signal_text(const ChildEnd& end, const char* program);
 
 // Starts the program argv[0] with the arguments and environment (no shell
 // involved) through the runner and waits for it; SIGINT, SIGTERM and

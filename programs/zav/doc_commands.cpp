@@ -119,7 +119,9 @@ int finish(const Run& r, const char* program) {
         std::fprintf(stderr, "zav: %s: the form was left with Esc; nothing changed\n", program);
         return ZAV_EXIT_INTERRUPTED;
     }
-    if (r.messages.empty()) std::fprintf(stderr, "zav: %s ended with status %d\n", program, r.end.status);
+    std::string killed = zav_child_signal_text(r.end, program);
+    if (!killed.empty()) std::fprintf(stderr, "zav: %s\n", killed.c_str());
+    else if (r.messages.empty()) std::fprintf(stderr, "zav: %s ended with status %d\n", program, r.end.status);
     return ZAV_EXIT_ERROR;
 }
 

@@ -139,6 +139,8 @@ int run_search(const ZavArgs& args, SearchJobKind kind) {
     }
     if (!messages.empty()) report_progress(progress);
     if (!unread.empty()) std::fprintf(stderr, "zav: %s\n", unread.c_str());
+    std::string killed = zav_child_signal_text(end, "srcfind");
+    if (!killed.empty()) std::fprintf(stderr, "zav: %s\n", killed.c_str());
     if (printed.cut_short)
         std::fprintf(stderr, "zav: interrupted while the hits were printed; they are kept in the database (zav show "
                              "%d)\n", selection.set_number);

@@ -3,6 +3,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <termios.h>
 
 #include <csignal>
 #include <set>
@@ -357,6 +358,41 @@ TEST_F(ZavRun, AKilledZavLeavesTheLockToTheSearchItStarted) {
     EXPECT_TRUE(contains(next.err, "zav: waiting for ")) << next.err;
     EXPECT_EQ(next.out.substr(0, 21), "small.c:1:int alpha;\n") << next.out;
     EXPECT_EQ(zav({"show", "3"}).status, 0);
+}
+
+TEST_F(ZavRun, AModuleKilledOnTheTerminalLeavesItAsItWas) {
+    write("big.c", big_source());
+    pty_size_.ws_col = 80;
+    pty_size_.ws_row = 25;
+    pty_input_ = true;
+    int master = -1;
+    pid_t pid = start({"find", "alpha", "big.c"}, {}, "", "", &master);
+    if (pid == -2) GTEST_SKIP() << "no pseudo-terminal";
+    termios before = {};
+    ASSERT_EQ(tcgetattr(master, &before), 0);
+    // Someone must read the terminal while srcfind draws on it.
+    std::string shown;
+    std::thread reader([&] {
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(master, buf, sizeof buf)) > 0) shown.append(buf, static_cast<size_t>(n));
+    });
+    bool reading = child_reads(pid, "/big.c");
+    if (reading) kill(child_of(pid), SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    termios after = {};
+    int got = tcgetattr(master, &after);
+    close(master);
+    reader.join();
+    ASSERT_TRUE(reading);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    ASSERT_EQ(got, 0);
+    EXPECT_EQ(after.c_lflag & (ICANON | ECHO | ISIG), before.c_lflag & (ICANON | ECHO | ISIG));
+    EXPECT_EQ(after.c_oflag & OPOST, before.c_oflag & OPOST);
+    // The alternate screen was left after srcfind had entered it.
+    EXPECT_GT(shown.rfind("\033[?1049l"), shown.rfind("\033[?1049h")) << shown.size();
+    EXPECT_TRUE(contains(slurp(root_ / "err.txt"), "zav: srcfind was ended by signal 9")) << slurp(root_ / "err.txt");
 }
 
 TEST_F(ZavRun, ModuleMessagesGoToStandardErrorInFull) {
