@@ -14,6 +14,8 @@
 
 #include "db/db.h"
 #include "db/db_bytes.h"
+#include "db/fields.h"
+#include "db/navigation.h"
 #include "platform/host_fs.h"
 #include "shell/suite_files.h"
 #include "shell/suite_records.h"
@@ -25,6 +27,8 @@ enum {
 };
 
 const char kHitsIndex[] = "ZAV03.IDX";
+const char kHitsData[] = "ZAV03.DAT";
+const long long BLOATED_MIN_PAGES = 64;   // an index this small is never rewritten for its size
 
 const char kKeepFile[] = "zav-keep-3.rec";
 const char kKeepTemp[] = "zav-keep-3.tmp";
@@ -53,12 +57,23 @@ std::vector<int32_t> tags_newest_first(uint8_t* r) {
     return tags;
 }
 
-// Pages of the index file of set 3 (0 when it cannot be read).
-long index_pages(const std::string& dir) {
+// Bytes of a file of set 3 in the data directory (0 when it cannot be read).
+long long set_file_bytes(const std::string& dir, const char* name) {
     std::string found;
     struct stat st;
-    if (!host_lookup(dir, kHitsIndex, &found) || stat(host_join(dir, found).c_str(), &st) != 0) return 0;
-    return static_cast<long>(st.st_size / INDEX_PAGE_SIZE);
+    if (!host_lookup(dir, name, &found) || stat(host_join(dir, found).c_str(), &st) != 0) return 0;
+    return static_cast<long long>(st.st_size);
+}
+
+// Pages of the index file of set 3 (0 when it cannot be read).
+long index_pages(const std::string& dir) { return static_cast<long>(set_file_bytes(dir, kHitsIndex) / INDEX_PAGE_SIZE); }
+
+// Whether the index of set 3 has grown past half its data file: the pages
+// that the deletes of earlier searches emptied stay in it, and a compact
+// index takes well under a quarter of the data's bytes.
+bool index_bloated(const std::string& dir) {
+    long long index = set_file_bytes(dir, kHitsIndex);
+    return index > BLOATED_MIN_PAGES * INDEX_PAGE_SIZE && index > set_file_bytes(dir, kHitsData) / 2;
 }
 
 // Whether the index of set 3 (open in `r`) lacks the room the next search
@@ -106,6 +121,24 @@ bool write_keep_file(const std::string& dir, uint8_t* r, int32_t from, std::stri
         *message = "cannot write " + temp + ": " + std::strerror(errno);
         std::remove(temp.c_str());
         return false;
+    }
+    return true;
+}
+
+// Deletes, in place, the records of the searches after the newest `keep`
+// of `tags` (newest first): their slots head the free chain, which the
+// next search's records take again, so the data file stays bounded. The
+// slots are freed from the last one back, so that they are taken again in
+// file order. false when a record cannot be read again (reported).
+bool drop_in_place(uint8_t* r, const std::vector<int32_t>& tags, int keep) {
+    std::vector<uint32_t> positions;
+    for (size_t t = static_cast<size_t>(keep); t < tags.size(); ++t)
+        for (int found = find_tag(r, tags[t]); found && tag_of(r) == tags[t]; found = rec_next(SET_HITS))
+            positions.push_back(rec_position(SET_HITS));
+    std::sort(positions.begin(), positions.end(), [](uint32_t a, uint32_t b) { return a > b; });
+    for (uint32_t position : positions) {
+        if (rec_goto(SET_HITS, position) != 1) return false;
+        rec_delete(SET_HITS);
     }
     return true;
 }
@@ -161,19 +194,33 @@ int zav_keep_setting(int* keep, std::string* message) {
 int zav_keep_newest(const std::string& data_dir, int keep, int* dropped, int* kept, std::string* message) {
     *dropped = 0;
     *kept = 0;
+    bool compacted = false;  // rewritten: the index holds no page that deletes emptied
     for (;;) {
         uint8_t* r = set_open(SET_HITS);
         if (!r) return 0;
         set_select_key(SET_HITS, KEY_BY_OUTPUT_LINE);
         std::vector<int32_t> tags = tags_newest_first(r);
         int searches = static_cast<int>(tags.size());
-        // An index close to its page limit is rewritten even when it holds
-        // no more searches than are kept; when that is not enough, fewer
-        // are kept, down to none.
+        // With room in the index, the older searches go in place; an index
+        // grown past half its data file (deletes never free its pages) or
+        // close to its page limit is rewritten.
         bool crowded = index_crowded(data_dir, r);
-        if (crowded && searches <= keep) keep = searches / 2;
-        if (!crowded && keep < 1) keep = 1;
-        bool rewrite = searches > 0 && (searches > keep || crowded);
+        bool bloated = !crowded && index_bloated(data_dir);
+        if (!crowded && !bloated) {
+            bool done = searches <= keep || drop_in_place(r, tags, keep);
+            set_close(SET_HITS);
+            *kept = std::min(searches, keep);
+            if (searches > keep) *dropped += searches - keep;
+            if (done) return 0;
+            *message = "the results of the older searches could not be dropped";
+            return 1;
+        }
+        // A crowded index is rewritten first as it stands; when it is
+        // crowded still, fewer searches are kept, down to none.
+        bool fewer = crowded && compacted;
+        if (fewer && searches <= keep) keep = searches / 2;
+        if (!fewer && keep < 1) keep = 1;
+        bool rewrite = searches > 0;
         int32_t oldest = rewrite && keep > 0 ? tags[std::min(searches, keep) - 1] : 0;
         bool written = !rewrite || keep == 0 || write_keep_file(data_dir, r, oldest, message);
         set_close(SET_HITS);
@@ -186,10 +233,14 @@ int zav_keep_newest(const std::string& data_dir, int keep, int* dropped, int* ke
         } else if (!restore_keep_file(data_dir, message)) {
             return 1;
         }
+        compacted = true;
         if (!crowded) return 0;
+        if (!fewer) continue;  // room made by the rewrite alone?
         if (keep == 0) {
-            std::fprintf(stderr, "zav: %s is close to its limit of %d pages: the results of the earlier searches "
-                                 "are dropped\n", kHitsIndex, INDEX_MAX_PAGES);
+            std::fprintf(stderr,
+                         "zav: %s is close to its limit of %d pages: the results of the earlier searches "
+                         "are dropped\n",
+                         kHitsIndex, INDEX_MAX_PAGES);
             return 0;
         }
         std::fprintf(stderr, "zav: %s is close to its limit of %d pages: only the newest %s kept\n", kHitsIndex,

@@ -75,8 +75,12 @@ TEST_F(ZavRun, KeptResultsStayBoundedAndTheNewestAreShown) {
             idx = fs::file_size(data_ / "ZAV03.IDX");
         }
     }
+    // The older searches go in place: their slots serve the newer ones.
+    // The index keeps the pages the deletes emptied until it outgrows half
+    // the data file; then the set is rewritten.
     EXPECT_EQ(fs::file_size(data_ / "ZAV03.DAT"), dat);
-    EXPECT_LE(fs::file_size(data_ / "ZAV03.IDX"), idx + 2 * 1024);
+    EXPECT_GT(idx, 0u);
+    EXPECT_LE(fs::file_size(data_ / "ZAV03.IDX"), std::max<uintmax_t>(dat / 2, 64 * 1024) + 16 * 1024);
     EXPECT_EQ(tags_shown(zav({"show", "3"}).out), (std::set<int>{27, 28, 29, 30}));
 
     ZavResult bad = zav({"find", "alpha", "a.c"}, {"ZAV_KEEP=0"});
@@ -159,30 +163,19 @@ TEST_F(ZavRun, AFullIndexIsReportedOnceAndTheWayOutWorks) {
     EXPECT_EQ(fewer.status, 0) << fewer.err;
     EXPECT_EQ(fewer.out.substr(0, 17), "a.c:1:int alpha;\n") << fewer.out;
 
-    // An index file close to the limit is rewritten before the search;
-    // one search that leaves no room for another like it goes as well.
-    set_next_page(30000);
-    fs::resize_file(data_ / "ZAV03.IDX", 30000 * 1024);
-    ZavResult crowded = zav({"find", "alpha", "a.c"});
-    EXPECT_EQ(crowded.status, 0) << crowded.err;
-    EXPECT_TRUE(contains(crowded.err, "close to its limit of 32767 pages: the results of the earlier searches are "
-                                      "dropped\n"))
-        << crowded.err;
-    EXPECT_LT(fs::file_size(data_ / "ZAV03.IDX"), 100u * 1024);
+    // An index file close to the limit with pages that no record uses (as
+    // the deletes of older searches leave them) is rewritten before the
+    // search: the room comes back, and every search is kept.
+    for (unsigned pages : {30000u, 24000u}) {
+        set_next_page(pages);
+        fs::resize_file(data_ / "ZAV03.IDX", pages * 1024);
+        ZavResult crowded = zav({"find", "alpha", "a.c"});
+        EXPECT_EQ(crowded.status, 0) << crowded.err;
+        EXPECT_FALSE(contains(crowded.err, "close to its limit")) << crowded.err;
+        EXPECT_LT(fs::file_size(data_ / "ZAV03.IDX"), 100u * 1024);
+    }
     ZavResult left = zav({"show", "3"});
-    EXPECT_FALSE(contains(left.out, "tag=2 ")) << left.out;
-    EXPECT_TRUE(contains(left.out, "tag=3 ")) << left.out;
-
-    // Two searches of which the newest takes half the pages: that one stays.
-    ASSERT_EQ(zav({"find", "alpha", "a.c"}).status, 0);
-    set_next_page(24000);
-    fs::resize_file(data_ / "ZAV03.IDX", 24000 * 1024);
-    crowded = zav({"find", "alpha", "a.c"});
-    EXPECT_TRUE(contains(crowded.err, "close to its limit of 32767 pages: only the newest search is kept\n"))
-        << crowded.err;
-    left = zav({"show", "3"});
-    EXPECT_TRUE(contains(left.out, "tag=4 ")) << left.out;
-    EXPECT_FALSE(contains(left.out, "tag=3 ")) << left.out;
+    EXPECT_EQ(tags_shown(left.out), (std::set<int>{1, 2, 3, 4})) << left.out;
 }
 
 TEST_F(ZavRun, OneCommandAtATimeEachPrintsItsOwnHits) {
@@ -328,14 +321,14 @@ TEST_F(ZavRun, ASignalBeforeTheSearchStartsIsToldAndNothingIsSearched) {
     write("many.c", many);
     ASSERT_EQ(zav({"find", "alpha", "many.c"}).status, 0);
     ASSERT_EQ(zav({"find", "alpha", "many.c"}).status, 0);
-    // With one search kept, zav first rewrites set 3 through its keep file.
+    // With one search kept, zav first drops the older one from set 3.
     pid_t pid = start({"find", "alpha", "many.c"}, {"ZAV_KEEP=1"});
-    bool rewriting = false;
-    for (int i = 0; i < 5000 && !rewriting; ++i) {
-        rewriting = has_open(pid, "zav-keep-3.tmp") || has_open(pid, "zav-keep-3.rec");
-        if (!rewriting) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    bool dropping = false;
+    for (int i = 0; i < 5000 && !dropping; ++i) {
+        dropping = has_open(pid, "ZAV03.DAT") && child_of(pid) <= 0;
+        if (!dropping) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    ASSERT_TRUE(rewriting);
+    ASSERT_TRUE(dropping);
     kill(pid, SIGINT);
     ZavResult r = finish(pid);
     EXPECT_EQ(r.status, 130);
@@ -343,6 +336,47 @@ TEST_F(ZavRun, ASignalBeforeTheSearchStartsIsToldAndNothingIsSearched) {
     EXPECT_EQ(r.out, "");
     ZavResult next = zav({"find", "alpha", "many.c"}, {"ZAV_KEEP=1"});
     EXPECT_EQ(next.status, 0) << next.err;
+}
+
+// zav killed while it drops an older search from set 3: the next command
+// repairs the set, drops what is left of that search, and the newest
+// completed search is there whole.
+TEST_F(ZavRun, AZavKilledWhileDroppingOldResultsCostsNoKeptSearch) {
+    std::string many;
+    for (int i = 0; i < 20000; ++i) many += "int alpha" + std::to_string(i) + " = alpha;\n";
+    write("many.c", many);
+    write("one.c", "int alpha;\n");
+    ASSERT_EQ(zav({"find", "alpha", "many.c"}).status, 0);
+    ASSERT_EQ(zav({"find", "alpha", "many.c"}).status, 0);
+    const std::string newest = zav({"show", "3"}).out;
+    pid_t pid = start({"find", "alpha", "one.c"}, {"ZAV_KEEP=1"});
+    bool dropping = false;
+    for (int i = 0; i < 5000 && !dropping; ++i) {
+        dropping = has_open(pid, "ZAV03.DAT") && child_of(pid) <= 0;
+        if (!dropping) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(dropping);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(pid, SIGKILL);
+    finish(pid);
+    ZavResult next = zav({"find", "alpha", "one.c"}, {"ZAV_KEEP=1"});
+    ASSERT_EQ(next.status, 0) << next.err;
+    EXPECT_EQ(next.out.substr(0, 16), "one.c:1:int alph") << next.out;
+    std::set<int> tags = tags_shown(zav({"show", "3"}).out);
+    ASSERT_EQ(tags.size(), 2u) << next.err;
+    // The search before the new one is the second of many.c, line for line.
+    int second = *tags.begin();
+    std::string shown = zav({"show", "3"}).out;
+    size_t lines = 0;
+    for (size_t at = shown.find("tag=" + std::to_string(second) + " "); at != std::string::npos;
+         at = shown.find("tag=" + std::to_string(second) + " ", at + 1))
+        ++lines;
+    size_t lines_before = 0;
+    for (size_t at = newest.find("tag=" + std::to_string(second) + " "); at != std::string::npos;
+         at = newest.find("tag=" + std::to_string(second) + " ", at + 1))
+        ++lines_before;
+    EXPECT_EQ(lines, lines_before);
+    EXPECT_GT(lines, 20000u);
 }
 
 TEST_F(ZavRun, AKilledZavLeavesTheLockToTheSearchItStarted) {

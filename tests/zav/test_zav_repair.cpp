@@ -241,17 +241,21 @@ bool running(pid_t pid) {
     return in >> skip >> skip >> state && state != "Z";
 }
 
-std::uintmax_t size_of(const fs::path& p) {
-    std::error_code ec;
-    std::uintmax_t n = fs::file_size(p, ec);
-    return ec ? 0 : n;
+// The live-record count in the header of a data file (offset 6) as the
+// host has it: it follows the search's writes also when the records take
+// slots that older searches left free.
+std::uintmax_t live_records(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    uint8_t b[4] = {};
+    if (!in.seekg(6) || !in.read(reinterpret_cast<char*>(b), 4)) return 0;
+    return b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uintmax_t>(b[3]) << 24;
 }
 
 // srcfind killed by SIGKILL at moments spread over a large search, from its
-// start to its end: moment i comes when the data file of set 3 has grown by
-// i / 32 of what the whole search writes (the disk buffers hand it to the
-// host 128 KiB at a time), so that the moments follow the search however
-// fast the machine runs. After each kill the next command works, the files
+// start to its end: moment i comes when the data file of set 3 counts i / 32
+// of the records the whole search writes more (the disk buffers hand them
+// to the host 128 KiB at a time), so that the moments follow the search
+// however fast the machine runs. After each kill the next command works, the files
 // of set 3 agree with each other by a reader of their format, and the
 // search completed before the killed one is there line for line.
 TEST_F(ZavRepair, ASearchKilledAtAnyMomentCostsNoCompletedResults) {
@@ -265,7 +269,7 @@ TEST_F(ZavRepair, ASearchKilledAtAnyMomentCostsNoCompletedResults) {
     ZavResult small = zav({"find", "alpha", "small.c"}, env);
     ASSERT_EQ(small.status, 0) << small.err;
     std::map<int, std::vector<std::string>> shown = by_tag(zav({"show", "3"}, env).out);
-    const std::uintmax_t growth = shown.begin()->second.size() * kHitLength;  // the large search
+    const std::uintmax_t growth = shown.begin()->second.size();  // records of the large search
 
     const int kKills = 32;
     int in_flight = 0;
@@ -273,14 +277,14 @@ TEST_F(ZavRepair, ASearchKilledAtAnyMomentCostsNoCompletedResults) {
         const auto [done_tag, done_lines] = *shown.rbegin();  // the search completed last
         pid_t pid = start({"find", "alpha", "big.c"}, env, "", "k");
         pid_t child = child_of(pid);
-        std::uintmax_t from = size_of(hits), target = from + growth * i / kKills;
-        while (child > 0 && running(child) && size_of(hits) < target)
+        std::uintmax_t from = live_records(hits), target = from + growth * i / kKills;
+        while (child > 0 && running(child) && live_records(hits) < target)
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         if (child > 0 && running(child) && kill(child, SIGKILL) == 0) ++in_flight;
         finish(pid, "k");
 
         std::string when =
-            "kill " + std::to_string(i) + " at " + std::to_string(size_of(hits) - from) + " bytes";
+            "kill " + std::to_string(i) + " at " + std::to_string(live_records(hits) - from) + " records";
         ZavResult next = zav({"find", "alpha", "small.c"}, env);
         ASSERT_EQ(next.status, 0) << when << ": " << next.err;
         EXPECT_EQ(next.out.substr(0, 19), "small.c:1:int alpha") << when << next.out;
