@@ -80,7 +80,8 @@ struct Listing {
     std::string names;   // the entries' host names, each ended by a zero byte
     // Where each name begins in `names`, in order of the names in capitals
     // and, among names alike but for case, in byte order: a lookup is a
-    // binary search. Built with the listing.
+    // binary search. Built with the listing, when it holds many names
+    // (empty otherwise: the names are looked through one by one).
     std::vector<uint32_t> order;
 };
 
@@ -121,10 +122,18 @@ int compare_upper(const char* a, const char* b) {
     }
 }
 
+// Listings of fewer names are searched name by name: sorting them would
+// cost more than the few lookups most of them see.
+constexpr size_t kIndexedNames = 64;
+
 void index_listing(Listing* l) {
     l->order.clear();
     for (size_t at = 0; at < l->names.size(); at += strlen(l->names.data() + at) + 1)
         l->order.push_back(static_cast<uint32_t>(at));
+    if (l->order.size() < kIndexedNames) {
+        l->order.clear();
+        return;
+    }
     const char* base = l->names.data();
     std::sort(l->order.begin(), l->order.end(), [base](uint32_t a, uint32_t b) {
         int c = compare_upper(base + a, base + b);
@@ -182,6 +191,14 @@ template <typename Fn>
 void each_alike(const Listing& l, const std::string& name, Fn fn) {
     const char* base = l.names.data();
     const char* key = name.c_str();
+    if (l.order.empty()) {
+        std::vector<const char*> alike;
+        for (size_t at = 0; at < l.names.size(); at += strlen(base + at) + 1)
+            if (compare_upper(base + at, key) == 0) alike.push_back(base + at);
+        std::sort(alike.begin(), alike.end(), [](const char* a, const char* b) { return strcmp(a, b) < 0; });
+        for (const char* entry : alike) fn(entry);
+        return;
+    }
     auto first = std::lower_bound(l.order.begin(), l.order.end(), key, [base](uint32_t at, const char* k) {
         return compare_upper(base + at, k) < 0;
     });
@@ -211,12 +228,20 @@ const Listing* listing_of(const std::string& dir, const struct stat& st, Listing
 
 bool host_lookup(const std::string& dir, const std::string& name, std::string* found) {
     struct stat st;
+    // A kept listing that is current answers at once (the exact name when
+    // it is there, as below).
+    bool dir_known = find_listing(dir) && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (dir_known) {
+        int kept = host_lookup_kept(dir, st, name, found);
+        if (kept >= 0) return kept == 1;
+    }
     std::string exact = host_join(dir, name);
-    if (lstat(exact.c_str(), &st) == 0) {
+    struct stat exact_st;
+    if (lstat(exact.c_str(), &exact_st) == 0) {
         *found = name;
         return true;
     }
-    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (!dir_known && (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) return false;
     Listing fresh;
     const Listing* l = listing_of(dir, st, &fresh);
     if (!l) return false;

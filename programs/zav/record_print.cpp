@@ -5,12 +5,14 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "db/db.h"
 #include "db/db_bytes.h"
 #include "docs/analysis_records.h"
 #include "platform/dos_drives.h"
+#include "platform/host_fs.h"
 #include "programs/zav/child_run.h"
 #include "programs/zav/signals.h"
 #include "screen/date.h"
@@ -52,10 +54,12 @@ std::string line_chars(const uint8_t* r, const OutputLayout& L) {
 
 // Host paths of the files named in the records. A record names its file by
 // a DOS directory and a name in capitals; the platform resolves the pair as
-// the module opened it, and each file is resolved once in a row.
+// the module opened it. Each file is resolved once in a row, each
+// directory once: its files are then looked up in it alone.
 struct FileNamer {
     std::string dos_key;
     std::string shown;
+    std::unordered_map<std::string, std::string> host_dirs;  // DOS directory -> host ("" when none)
 
     const std::string& name(const uint8_t* r, const OutputLayout& L) {
         std::string file = field_text(r, L.file_name, L.file_name_size);
@@ -65,7 +69,18 @@ struct FileNamer {
         dos_key = key;
         size_t cut = file.find_last_of("\\/:");
         std::string base = cut == std::string::npos ? file : file.substr(cut + 1);
-        shown = zav_host_name(dir + base, file);
+        auto at = host_dirs.find(dir);
+        if (at == host_dirs.end()) {
+            std::string host;
+            if (dir.empty() || dos_resolve(dir.c_str(), true, &host) != 0) host.clear();
+            at = host_dirs.emplace(dir, host).first;
+        }
+        std::string found;
+        if (at->second.empty() || !host_lookup(at->second, base, &found)) {
+            shown = zav_host_name(dir + base, file);
+        } else {
+            shown = zav_shown_path(host_join(at->second, found));
+        }
         return shown;
     }
 };
@@ -75,15 +90,19 @@ struct FileNamer {
 // on the terminal); elsewhere the line goes out as it is, as grep has it.
 void print_line_text(const uint8_t* r, const OutputLayout& L, const std::string& text, bool colour,
                      FILE* out) {
+    if (!colour) {
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fputc('\n', out);
+        return;
+    }
     bool on = false;
     for (size_t i = 0; i < text.size(); ++i) {
-        bool matched = colour && i < CELL_COUNT && r[L.cells + 2 * i + 1] == ATTR_MATCHED;
+        bool matched = i < CELL_COUNT && r[L.cells + 2 * i + 1] == ATTR_MATCHED;
         if (matched != on) {
             std::fputs(matched ? kMatchOn : kMatchOff, out);
             on = matched;
         }
-        if (colour) std::fputs(zav_visible(std::string(1, text[i])).c_str(), out);
-        else std::fputc(text[i], out);
+        std::fputs(zav_visible(std::string(1, text[i])).c_str(), out);
     }
     if (on) std::fputs(kMatchOff, out);
     std::fputc('\n', out);
@@ -229,8 +248,15 @@ std::vector<std::pair<std::string, std::string>> record_fields(int set) {
 std::string zav_host_name(const std::string& dos_path, const std::string& fallback) {
     std::string host;
     if (dos_path.empty() || dos_resolve(dos_path.c_str(), true, &host) != 0) return fallback;
-    char buf[4096];
-    std::string cwd = getcwd(buf, sizeof buf) ? buf : "";
+    return zav_shown_path(host);
+}
+
+std::string zav_shown_path(const std::string& host) {
+    // zav never changes its working directory: it is asked once.
+    static const std::string cwd = [] {
+        char buf[4096];
+        return std::string(getcwd(buf, sizeof buf) ? buf : "");
+    }();
     if (!cwd.empty() && cwd != "/" && host.compare(0, cwd.size(), cwd) == 0 && host.size() > cwd.size() &&
         host[cwd.size()] == '/')
         return host.substr(cwd.size() + 1);

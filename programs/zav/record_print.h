@@ -18,6 +18,9 @@ struct HitSelection {
 // the module opened it), relative to the working directory when it lies in
 // it; `fallback` when it cannot be resolved.
 std::string zav_host_name(const std::string& dos_path, const std::string& fallback);
+// A host path as zav shows it: relative to the working directory when it
+// lies in it.
+std::string zav_shown_path(const std::string& host);
 
 // REQUIRES: the database is open. Prints the selected output lines in
 // output order: every hit as FILE:LINE:TEXT (FILE as a host path, relative

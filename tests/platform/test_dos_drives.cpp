@@ -321,6 +321,29 @@ TEST_F(DosListings, ChangesThroughTheDosServicesAreSeen) {
     EXPECT_EQ(resolved("C:\\LIB\\NEWDIR"), "");
 }
 
+// A directory of many names is looked up through its sorted index: the
+// same answers as name by name (the exact name first, else the smallest
+// alike in byte order), fresh or kept.
+TEST_F(DosListings, ManyNamesAnswerAsFew) {
+    for (int i = 0; i < 100; ++i) s.file("Lib/f" + std::to_string(i) + ".c");
+    s.file("Lib/F7.C");
+    s.file("Lib/F9.c");
+    struct Case {
+        const char* path;
+        const char* host;
+    } cases[] = {
+        {"C:\\LIB\\F7.C", "Lib/F7.C"},     // exact
+        {"C:\\LIB\\f7.c", "Lib/f7.c"},     // exact
+        {"C:\\LIB\\F9.C", "Lib/F9.c"},     // alike: the smaller
+        {"C:\\LIB\\F42.C", "Lib/f42.c"},
+        {"C:\\LIB\\F100.C", ""},
+    };
+    for (int round = 0; round < 2; ++round) {
+        settle();
+        for (const Case& c : cases) EXPECT_EQ(resolved(c.path), c.host) << c.path << " round " << round;
+    }
+}
+
 // A directory changed just now: a change made right after a lookup, within
 // the same tick of the file system's clock, is still seen.
 TEST_F(DosListings, ChangesRightAfterAFreshChangeAreSeen) {
