@@ -24,14 +24,16 @@
 # srcfind's peak memory. Then the file counts: the same small files searched
 # through a wildcard and through a list file, 10 000 and 20 000 of them
 # (FILES=0 skips this), and a perf profile of the common search (PROFILE=0
-# skips it). SEARCHES=0 skips the searches of the corpus.
+# skips it). SEARCHES=0 skips the searches of the corpus. Then the common
+# search through zav into a set that holds 10 searches already (KEPT=0
+# skips it).
 #
 # BEFORE=OTHER_BUILD_DIR adds the srcfind and zav of another build (an
 # earlier version) as the tools "before" and "zav-before", measured in the
 # same rounds, so that one run shows what a change gained.
 #
 # Environment: CORPUS, BENCH_DIR (scratch, default /tmp/zav-search-bench),
-# RUNS, SEARCHES, FILES, FILES_AS, PROFILE, BEFORE. Runs by hand only; nothing here is a test.
+# RUNS, SEARCHES, KEPT, FILES, FILES_AS, PROFILE, BEFORE. Runs by hand only; nothing here is a test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -172,6 +174,36 @@ done
 echo "(medians of $RUNS rounds; goals: srcfind/grep at most 0.8, srcfind/rg at most 1.2 for rare"
 echo " and ten, zav/srcfind at most 1.10)"
 echo "Hit lines differ by design: srcfind matches outside comments and literals."
+fi
+
+# ---- Results kept -------------------------------------------------------------
+# zav keeps the newest ZAV_KEEP (default 10) searches in set 3: a user who
+# searches all day meets a set that holds them. The common search again and
+# again into such a set (each run drops the oldest search), against srcfind
+# into an empty set as above.
+if [ "${KEPT:-1}" != 0 ] && [ "${SEARCHES:-1}" != 0 ]; then
+    builds="this"
+    [ -n "${BEFORE:-}" ] && builds="before this"
+    for b in $builds; do
+        case $b in this) suite=$SUITE ;; before) suite=$BEFORE_SUITE ;; esac
+        kept_data=$BENCH_DIR/kept-$b
+        rm -rf "$kept_data"
+        ZAV_DATA=$kept_data "$suite/zav" init >/dev/null
+        for _ in $(seq 11); do ZAV_DATA=$kept_data "$suite/zav" find -- "$COMMON" "${FILE_ARGS[@]}" >/dev/null; done
+    done
+    for _ in $(seq "$RUNS"); do
+        for b in $builds; do
+            case $b in this) suite=$SUITE ;; before) suite=$BEFORE_SUITE ;; esac
+            timed "kept.$b" sh -c "ZAV_DATA='$BENCH_DIR/kept-$b' '$suite/zav' find -- '$COMMON' ${FILE_ARGS[*]} | cat > '$OUT/kept'"
+        done
+    done
+    echo
+    printf '%-7s %-34s %9s %14s\n' build "zav find $COMMON, 10 searches kept" seconds zav-kept/srcfind
+    for b in $builds; do
+        t=$(echo "${TIMES[kept.$b]}" | median)
+        s_med=$(echo "${TIMES[common.$([ "$b" = this ] && echo srcfind || echo before)]}" | median)
+        awk -v b="$b" -v t="$t" -v s="$s_med" 'BEGIN { printf "%-7s %-34s %9.3f %14.2f\n", b, "", t, t / s }'
+    done
 fi
 
 # ---- File counts -------------------------------------------------------------
