@@ -28,7 +28,7 @@ enum {
 
 const char kHitsIndex[] = "ZAV03.IDX";
 const char kHitsData[] = "ZAV03.DAT";
-const long long BLOATED_MIN_PAGES = 64;   // an index this small is never rewritten for its size
+const long long BLOATED_MIN_PAGES = 64;  // an index this small is never rewritten for its size
 
 const char kKeepFile[] = "zav-keep-3.rec";
 const char kKeepTemp[] = "zav-keep-3.tmp";
@@ -66,7 +66,9 @@ long long set_file_bytes(const std::string& dir, const char* name) {
 }
 
 // Pages of the index file of set 3 (0 when it cannot be read).
-long index_pages(const std::string& dir) { return static_cast<long>(set_file_bytes(dir, kHitsIndex) / INDEX_PAGE_SIZE); }
+long index_pages(const std::string& dir) {
+    return static_cast<long>(set_file_bytes(dir, kHitsIndex) / INDEX_PAGE_SIZE);
+}
 
 // Whether the index of set 3 has grown past half its data file: the pages
 // that the deletes of earlier searches emptied stay in it, and a compact

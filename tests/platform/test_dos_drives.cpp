@@ -332,9 +332,9 @@ TEST_F(DosListings, ManyNamesAnswerAsFew) {
         const char* path;
         const char* host;
     } cases[] = {
-        {"C:\\LIB\\F7.C", "Lib/F7.C"},     // exact
-        {"C:\\LIB\\f7.c", "Lib/f7.c"},     // exact
-        {"C:\\LIB\\F9.C", "Lib/F9.c"},     // alike: the smaller
+        {"C:\\LIB\\F7.C", "Lib/F7.C"},  // exact
+        {"C:\\LIB\\f7.c", "Lib/f7.c"},  // exact
+        {"C:\\LIB\\F9.C", "Lib/F9.c"},  // alike: the smaller
         {"C:\\LIB\\F42.C", "Lib/f42.c"},
         {"C:\\LIB\\F100.C", ""},
     };
