@@ -132,6 +132,7 @@ int module_begin(DocJob* job, const uint8_t* def) {
     job->next_line = 1;
     job->crlf = text_file_crlf_ahead(&job->in);
     job->in_old_block = false;
+    job->held.clear();
     job->write_failed = false;
     return 0;
 }

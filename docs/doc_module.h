@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "docs/analysis_records.h"
 #include "docs/line_shift.h"
@@ -32,6 +34,10 @@ struct DocJob {
     std::string pending;           // lines not yet written to the temporary file
     bool write_failed = false;
     bool in_old_block = false;
+    // The lines of an old block read so far, each with its CR LF flag:
+    // dropped once its end marker comes, written back when the function's
+    // line (or the next begin marker) comes first: then they were no box.
+    std::vector<std::pair<std::string, bool>> held;
     bool crlf = false;             // the source line read last ended in CR LF
     bool progress_open = false;    // screen 41 shows the progress
     LineShiftTable table;

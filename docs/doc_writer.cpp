@@ -26,20 +26,44 @@ DocJob job;
 const char* field(const uint8_t* r, int offset) { return reinterpret_cast<const char*>(r + offset); }
 int32_t int_at(const uint8_t* r, int offset) { return static_cast<int32_t>(le32(r + offset)); }
 
+// Writes the held lines of an unfinished old block as they were read: a
+// begin marker without its end marker before the function is no box of
+// ours (a stray marker, a box cut by hand), and its lines are the user's.
+void release_held() {
+    bool crlf = job.crlf;
+    for (const auto& [text, line_crlf] : job.held) {
+        job.crlf = line_crlf;
+        module_write(&job, text.c_str());
+    }
+    job.crlf = crlf;
+    job.held.clear();
+    job.in_old_block = false;
+}
+
 // Copies source lines to ZAV.HDR while the next line is below `line`,
 // leaving out the lines of old boxes (each taken off the entry's count).
+// An old box runs from a line with the begin marker to the next line with
+// the end marker, both before the function's line.
 void copy_before(int32_t line) {
     while (job.next_line < line) {
         const char* text = module_read_line(&job);
-        if (!text) return;
-        if (!job.in_old_block && strstr(text, kDocBegin)) job.in_old_block = true;
-        if (job.in_old_block) {
-            if (strstr(text, kDocEnd)) job.in_old_block = false;
-            shift_entry_add(&job.table, -1);
+        if (!text) break;
+        if (strstr(text, kDocBegin)) {
+            release_held();
+            job.in_old_block = true;
+        }
+        if (!job.in_old_block) {
+            module_write(&job, text);
             continue;
         }
-        module_write(&job, text);
+        job.held.emplace_back(text, job.crlf);
+        if (strstr(text, kDocEnd)) {
+            for (size_t i = 0; i < job.held.size(); ++i) shift_entry_add(&job.table, -1);
+            job.held.clear();
+            job.in_old_block = false;
+        }
     }
+    release_held();
 }
 
 void put_box_line(const std::string& line) {

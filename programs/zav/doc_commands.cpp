@@ -1,7 +1,7 @@
 // The analysis, documentation, file-time, drive and set-up commands.
 #include "programs/zav/doc_commands.h"
 
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +15,7 @@
 #include "db/db.h"
 #include "db/db_bytes.h"
 #include "docs/analysis_records.h"
+#include "platform/host_fs.h"
 #include "programs/zav/child_run.h"
 #include "programs/zav/data_dir.h"
 #include "programs/zav/db_errors.h"
@@ -37,11 +38,40 @@ enum {
 
 const char kSuiteMarker[] = "*ZAV*";
 
+const char kTempName[] = "ZAV.HDR";   // the documentation job's temporary file
+
+std::string working_dir() {
+    char buf[4096];
+    return getcwd(buf, sizeof buf) ? buf : "";
+}
+
+// The mark of a documentation run under way: the data directory's file
+// naming the working directory the run writes its ZAV.HDR in.
 int write_marker(const std::string& path) {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return 0;
-    close(fd);
-    return 1;
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return 0;
+    std::fprintf(f, "%s\n", working_dir().c_str());
+    return std::fclose(f) == 0;
+}
+
+// After a new analysis: the mark of a cut-off run goes, and with it the
+// ZAV.HDR the run left (made after the mark), which would stop every later
+// run ("Can't open temporary file").
+void forget_cut_off_run(const std::string& marker) {
+    std::FILE* f = std::fopen(marker.c_str(), "r");
+    if (!f) return;
+    char dir[4096] = {};
+    bool named = std::fgets(dir, sizeof dir, f) != nullptr;
+    std::fclose(f);
+    std::string d = named ? std::string(dir, strcspn(dir, "\n")) : "";
+    std::string found;
+    struct stat mark = {}, temp = {};
+    if (!d.empty() && host_lookup(d, kTempName, &found) && stat(marker.c_str(), &mark) == 0 &&
+        stat(host_join(d, found).c_str(), &temp) == 0 && temp.st_mtime >= mark.st_mtime &&
+        unlink(host_join(d, found).c_str()) == 0)
+        std::fprintf(stderr, "zav: removed the %s that the cut-off documentation run left in %s\n", kTempName,
+                     d.c_str());
+    unlink(marker.c_str());
 }
 
 int fail(const std::string& message) {
@@ -195,7 +225,7 @@ int zav_run_analyse(const ZavArgs& args) {
     if (rc) return fail(message);
     // A new analysis stands in for the lines of one that a cut-off
     // documentation run may have left behind.
-    if (r.end.status == 0) unlink((zav_places().data_dir + "/" + kDocumentMarker).c_str());
+    if (r.end.status == 0) forget_cut_off_run(zav_places().data_dir + "/" + kDocumentMarker);
     return finish(r, "srcfunc");
 }
 
@@ -211,6 +241,10 @@ int zav_run_document(const ZavArgs& args) {
     if (access(marker.c_str(), F_OK) == 0)
         return fail("the last zav document was cut off while it rewrote the files, so the stored line numbers may "
                     "not match them any more: run zav analyse again first");
+    std::string found;
+    if (host_lookup(working_dir(), kTempName, &found))
+        return fail(found + " in " + working_dir() + " is in the way of the documentation job, which writes each "
+                    "file there first and never over a file of that name: remove it if it is not yours");
     long functions = 0;
     size_t modules = 0;
     count_documented(&functions, &modules);

@@ -206,6 +206,28 @@ TEST_F(DocJob, ASourceReplacedWithoutTheCopyReportedMovesItsLinesToo) {
                                                        "1 B.C twice@11"}));
 }
 
+TEST_F(DocJob, ABeginMarkerWithoutItsEndBeforeTheFunctionIsNoBox) {
+    // A stray begin marker (a box cut by hand, a mention in a comment): the
+    // lines after it are the user's and stay, with the new box after them.
+    const std::string stray = "/* Begin VizeRuv Doc, then nothing */\nint keep_me = 1;\n";
+    std::string a = kA;
+    a.insert(a.find("int shared"), stray);
+    write("a.c", a);
+    analyse({"a.c", "b.c"});
+    ASSERT_EQ(document(kStyleLines).status, 0);
+    std::string expected = kLinesBoxesOfA;
+    expected.insert(expected.find(" ////////////////////  Begin"), stray);
+    EXPECT_EQ(slurp(root_ / "a.c"), expected);
+    // The stored lines moved with the boxes only; a new analysis agrees.
+    std::vector<std::string> moved = definitions();
+    analyse({"a.c", "b.c"});
+    std::vector<std::string> fresh = definitions();
+    ASSERT_EQ(fresh.size(), moved.size());
+    for (size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(fresh[i].substr(2), moved[i].substr(2));
+    ASSERT_EQ(document(kStyleRemove).status, 0);
+    EXPECT_EQ(slurp(root_ / "a.c"), a);
+}
+
 TEST_F(DocJob, ALineOverTheLimitStopsTheJob) {
     // 254 characters on the line before the last function: the analysis of
     // the file as it was still stands.

@@ -82,25 +82,32 @@ TEST_F(DocCommands, ADocumentationRunThatWasKilledAsksForANewAnalysis) {
     const std::string proj = (root_ / "proj").string();
     ASSERT_EQ(zav({"analyse", "big.c"}, {}, proj).status, 0);
     pid_t pid = start({"document"}, {}, proj);
-    pid_t child = 0;
-    for (int i = 0; i < 5000 && child <= 0; ++i) {
-        std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-        long c = 0;
-        in >> c;
-        child = static_cast<pid_t>(c);
-        if (child <= 0) usleep(1000);
-    }
-    ASSERT_GT(child, 0);
-    kill(child, SIGKILL);
+    // Killed while it writes a file of the project through ZAV.HDR.
+    ASSERT_TRUE(child_reads(pid, "/ZAV.HDR"));
+    kill(child_of(pid), SIGKILL);
     ZavResult r = finish(pid);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("run zav analyse again"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::exists(root_ / "proj/ZAV.HDR"));
 
     r = zav({"document"}, {}, proj);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("the last zav document was cut off"), std::string::npos) << r.err;
-    ASSERT_EQ(zav({"analyse", "big.c"}, {}, proj).status, 0);
-    EXPECT_EQ(zav({"document"}, {}, proj).status, 0);
+    // The new analysis also takes away the ZAV.HDR the killed run left.
+    r = zav({"analyse", "big.c"}, {}, proj);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("zav: removed the ZAV.HDR that the cut-off documentation run left in "), std::string::npos)
+        << r.err;
+    r = zav({"document"}, {}, proj);
+    EXPECT_EQ(r.status, 0) << r.err;
+
+    // A ZAV.HDR of the user's own stops the job before it begins.
+    write("proj/ZAV.HDR", "mine\n");
+    r = zav({"document"}, {}, proj);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ZAV.HDR in " + proj + " is in the way of the documentation job"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(slurp(root_ / "proj/ZAV.HDR"), "mine\n");
 }
 
 TEST_F(DocCommands, FileTimesGivesTheFilesTheClocksTime) {

@@ -23,36 +23,6 @@ std::set<int> tags_shown(const std::string& show) {
     return tags;
 }
 
-// The pid of the first child of `parent`, 0 while it has none.
-pid_t child_of(pid_t parent) {
-    std::ifstream in("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
-    long pid = 0;
-    in >> pid;
-    return static_cast<pid_t>(pid);
-}
-
-// Whether process `pid` holds a descriptor on a file whose path ends in `name`.
-bool has_open(pid_t pid, const std::string& name) {
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
-        std::string target = fs::read_symlink(e.path(), ec).string();
-        if (!ec && target.size() >= name.size() && target.compare(target.size() - name.size(), name.size(), name) == 0)
-            return true;
-    }
-    return false;
-}
-
-// Waits until the child of `parent` holds `name` open (srcfind reads it:
-// the search is under way). false after 5 s.
-bool child_reads(pid_t parent, const std::string& name) {
-    for (int i = 0; i < 5000; ++i) {
-        pid_t child = child_of(parent);
-        if (child > 0 && has_open(child, name)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
-
 // A source that takes srcfind a while: a million lines, one hit.
 std::string big_source() {
     std::string big = "int alpha;\n";
