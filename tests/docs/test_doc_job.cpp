@@ -91,6 +91,15 @@ protected:
         with_database([&] { d = lines(SET_DEFINITIONS); });
         return d;
     }
+    // A new analysis of the documented sources finds the lines the
+    // correction gave (the analysis numbers aside).
+    void expect_a_new_analysis_agrees() {
+        std::vector<std::string> moved = definitions();
+        analyse({"a.c", "b.c"});
+        std::vector<std::string> fresh = definitions();
+        ASSERT_EQ(fresh.size(), moved.size());
+        for (size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(fresh[i].substr(2), moved[i].substr(2));
+    }
     std::vector<std::string> calls() {
         std::vector<std::string> c;
         with_database([&] { c = lines(SET_CALLS); });
@@ -117,11 +126,7 @@ TEST_F(DocJob, WritesBoxesKeepsBackupsAndMovesTheStoredLines) {
     ASSERT_EQ(document(kStyleLines).status, 0);
     EXPECT_EQ(slurp(root_ / "a.c"), a);
     EXPECT_EQ(slurp(root_ / "b.c"), b);
-    std::vector<std::string> moved = definitions();
-    analyse({"a.c", "b.c"});
-    std::vector<std::string> fresh = definitions();
-    ASSERT_EQ(fresh.size(), moved.size());
-    for (size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(fresh[i].substr(2), moved[i].substr(2));
+    expect_a_new_analysis_agrees();
 
     // Style 1 takes every box out again and the lines move back up.
     ASSERT_EQ(document(kStyleRemove).status, 0);
@@ -219,11 +224,7 @@ TEST_F(DocJob, ABeginMarkerWithoutItsEndBeforeTheFunctionIsNoBox) {
     expected.insert(expected.find(" ////////////////////  Begin"), stray);
     EXPECT_EQ(slurp(root_ / "a.c"), expected);
     // The stored lines moved with the boxes only; a new analysis agrees.
-    std::vector<std::string> moved = definitions();
-    analyse({"a.c", "b.c"});
-    std::vector<std::string> fresh = definitions();
-    ASSERT_EQ(fresh.size(), moved.size());
-    for (size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(fresh[i].substr(2), moved[i].substr(2));
+    expect_a_new_analysis_agrees();
     ASSERT_EQ(document(kStyleRemove).status, 0);
     EXPECT_EQ(slurp(root_ / "a.c"), a);
 }
