@@ -31,8 +31,9 @@ const ZavCommandDef kZavCommands[] = {
      "found as whole words outside comments and literals",
      zav_run_find, "identifiers and at least one FILE"},
     {"text", "ctw", 2, -1, "text [-ctw] TEXTS FILE...",
-     "text search: up to ten texts (one argument, or\n"
-     "@LISTFILE) with the wildcards * and ?",
+     "text search: up to ten texts (one argument,\n"
+     "separated by blanks, or @LISTFILE with one text a\n"
+     "line, blanks kept) with the wildcards * and ?",
      zav_run_text, "texts and at least one FILE"},
     {"replace-search", "i", 2, -1, "replace-search [-i] IDENTIFIER FILE...",
      "search phase of search and replace: records every\n"
