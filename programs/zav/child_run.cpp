@@ -14,6 +14,7 @@
 #include "platform/terminal.h"
 #include "programs/zav/data_lock.h"
 #include "programs/zav/drive_map.h"
+#include "programs/zav/record_print.h"
 #include "runner/program_start.h"
 
 extern char** environ;
@@ -237,6 +238,17 @@ void zav_name_arguments_as_given(std::vector<std::string>* messages, const std::
             std::string up = upper(m);
             size_t at = up.find(wanted);
             if (at != std::string::npos) m.replace(at, wanted.size(), "[" + given + "]");
+        }
+    }
+    // Any other file the module names in DOS form ("[W:\\UTIL.C]", a
+    // wildcard's match) becomes its host path when it exists.
+    for (std::string& m : *messages) {
+        for (size_t at = m.find('['); at != std::string::npos; at = m.find('[', at + 1)) {
+            size_t end = m.find(']', at);
+            if (end == std::string::npos || end < at + 4 || m[at + 2] != ':' || m[at + 3] != '\\') continue;
+            std::string dos = m.substr(at + 1, end - at - 1);
+            std::string host = zav_host_name(dos, "");
+            if (!host.empty()) m.replace(at + 1, dos.size(), host);
         }
     }
 }

@@ -83,7 +83,8 @@ std::vector<std::string> zav_child_messages(const std::string& message_log);
 // A module names a file argument as it opened it: in DOS form through the
 // drive map when zav handed it over so (a host path, a path above the
 // working directory). In `messages`, such a name in brackets becomes the
-// argument as the user gave it in `args` ("@" lists likewise).
+// argument as the user gave it in `args` ("@" lists likewise), and any
+// other existing file named in DOS form in brackets its host path.
 void zav_name_arguments_as_given(std::vector<std::string>* messages, const std::vector<std::string>& args);
 
 // Where the progress screen stood in the last snapshot of a headless

@@ -2,6 +2,10 @@
 #include "programs/zav/module_advice.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "db/db.h"
 #include "platform/dos_drives.h"
@@ -15,14 +19,15 @@ const char kCantOpen[] = "Can't open input file: [";
 
 bool starts_with(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
-// The advice on a file the module could not open (its DOS name).
+// The advice on a file the module could not open: `name` as the message
+// shows it (a host path, or a DOS one).
 std::string cant_open_advice(const std::string& name) {
-    std::string host;
+    std::string host = name;
     struct stat st;
-    if (dos_resolve(name.c_str(), true, &host) == 0 && stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::string shown = zav_host_name(name, name);
-        return shown + " is a directory: name its files (" + shown + "/*.c) or list them in a @LISTFILE";
-    }
+    bool found = (name[0] == '/' || dos_resolve(name.c_str(), true, &host) == 0) && stat(host.c_str(), &st) == 0;
+    if (found && S_ISDIR(st.st_mode))
+        return name + " is a directory: name its files (" + name + "/*.c) or list them in a @LISTFILE";
+    if (found && access(host.c_str(), R_OK) != 0) return name + " cannot be read: " + std::strerror(errno);
     // An included file is looked for along INCLUDE and last in the suite
     // directory, which the message then names.
     std::string suite = dos_from_host(zav_places().suite_dir);

@@ -473,6 +473,17 @@ TEST_F(ZavRun, AFileThatCannotBeOpenedIsExplained) {
         << inc.err;
 }
 
+TEST_F(ZavRun, AFileThatCannotBeReadIsNamedByItsHostPath) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    write("src/a.c", "int alpha;\n");
+    write("src/b.c", "int alpha;\n");
+    fs::permissions(root_ / "src/b.c", fs::perms::none);
+    ZavResult r = zav({"find", "alpha", "src/*.c"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.err, "zav: srcfind: Can't open input file: [src/b.c]\n")) << r.err;
+    EXPECT_TRUE(contains(r.err, "zav: src/b.c cannot be read: Permission denied\n")) << r.err;
+}
+
 TEST_F(ZavRun, ADataDirectoryThatDbpathCannotCarryIsRefused) {
     write("a.c", "int alpha;\n");
     ZavResult r = zav({"find", "alpha", "a.c"}, {"ZAV_DATA=" + (root_ / "semi;colon").string()});
