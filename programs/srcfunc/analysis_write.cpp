@@ -9,11 +9,37 @@
 #include "db/db.h"
 #include "db/db_bytes.h"
 #include "docs/analysis_records.h"
+#include "screen/error_hook.h"
 #include "shell/suite_files.h"
 
 namespace {
 
 constexpr long COUNT_MAX = 0xFFFF;
+
+const int kSets[] = {SET_FUNCTIONS, SET_CALLS, SET_FUNCTION_DATA, SET_DEFINITIONS};
+
+// A full index is caught (the trees stay as before the refused record)
+// so that the run can be taken out whole; every other error ends the
+// program as the database's hook does.
+ErrorHook g_outer_hook = nullptr;
+bool g_full = false;
+std::string g_full_file;
+
+void catch_full_index(int code, const char* detail) {
+    if (code == DBE_INDEX_FULL) {
+        if (!g_full) g_full_file = detail ? detail : "";
+        g_full = true;
+        return;
+    }
+    if (g_outer_hook) g_outer_hook(code, detail);
+    fatal_error(code, detail);
+}
+
+// Adds the record of `set`; false once an index is full.
+bool add(int set) {
+    if (!g_full) rec_add(set);
+    return !g_full;
+}
 
 void put_text(uint8_t* record, int offset, int width, const std::string& text) {
     memset(record + offset, 0, width);
@@ -65,14 +91,14 @@ void write_module(const AnalysedModule& m, int32_t number, const RunIndex& index
         put_text(r, CALL_CALLER, ANALYSIS_NAME_SIZE, c.caller);
         put_text(r, CALL_CALLED, ANALYSIS_NAME_SIZE, c.called);
         put_line(r, CALL_LINE, c.line);
-        rec_add(SET_CALLS);
+        if (!add(SET_CALLS)) return;
         t->calls++;
     }
     for (const FunctionDef& d : m.scan.definitions) {
         uint8_t* r = begin_record(SET_DEFINITIONS, number, DEF_MODULE, DEF_DIRECTORY, m);
         put_text(r, DEF_FUNCTION, ANALYSIS_NAME_SIZE, d.name);
         put_line(r, DEF_LINE, d.line);
-        rec_add(SET_DEFINITIONS);
+        if (!add(SET_DEFINITIONS)) return;
 
         r = begin_record(SET_FUNCTIONS, number, FUNC_MODULE, FUNC_DIRECTORY, m);
         put_le32(r + FUNC_SEQUENCE, static_cast<uint32_t>(++t->definitions));
@@ -83,23 +109,23 @@ void write_module(const AnalysedModule& m, int32_t number, const RunIndex& index
         auto in = index.callers.find(d.name);
         put_le16(r + FUNC_CALLERS, clamp_count(in == index.callers.end() ? 0 : in->second));
         put_text(r, FUNC_NAME, ANALYSIS_NAME_SIZE, d.name);
-        rec_add(SET_FUNCTIONS);
+        if (!add(SET_FUNCTIONS)) return;
     }
     for (const auto& [name, line] : first_external) {
         uint8_t* r = begin_record(SET_FUNCTION_DATA, number, EXT_MODULE, EXT_DIRECTORY, m);
         put_text(r, EXT_FUNCTION, ANALYSIS_NAME_SIZE, name);
         put_line(r, EXT_LINE, line);
-        rec_add(SET_FUNCTION_DATA);
+        if (!add(SET_FUNCTION_DATA)) return;
         t->external++;
     }
 }
 
 }  // namespace
 
-int write_analysis(const std::vector<AnalysedModule>& modules, AnalysisTotals* totals) {
+int write_analysis(const std::vector<AnalysedModule>& modules, AnalysisTotals* totals, std::string* full_file) {
     *totals = AnalysisTotals{};
     int32_t number = next_analysis_number();
-    if (number == 0) return 1;
+    if (number == 0) return ANALYSIS_NO_CONFIG;
     totals->number = number;
 
     RunIndex index;
@@ -107,12 +133,23 @@ int write_analysis(const std::vector<AnalysedModule>& modules, AnalysisTotals* t
         for (const FunctionDef& d : m.scan.definitions) index.defined.insert(d.name);
         for (const FunctionCall& c : m.scan.calls) index.callers[c.called]++;
     }
-    const int sets[] = {SET_FUNCTIONS, SET_CALLS, SET_FUNCTION_DATA, SET_DEFINITIONS};
-    for (int set : sets) {
+    for (int set : kSets) {
         empty_set(set);
         set_open(set);
     }
-    for (const AnalysedModule& m : modules) write_module(m, number, index, totals);
-    for (int set : sets) set_close(set);
-    return 0;
+    g_outer_hook = get_error_hook();
+    g_full = false;
+    set_error_hook(catch_full_index);
+    for (const AnalysedModule& m : modules) {
+        write_module(m, number, index, totals);
+        if (g_full) break;
+    }
+    set_error_hook(g_outer_hook);
+    for (int set : kSets) set_close(set);
+    if (!g_full) return ANALYSIS_WRITTEN;
+    // Part of a run would give the documentation job callers that are
+    // missing and functions without boxes: none of it stays.
+    for (int set : kSets) empty_set(set);
+    *full_file = g_full_file;
+    return ANALYSIS_INDEX_FULL;
 }

@@ -19,9 +19,15 @@ struct AnalysisTotals {
     long external = 0;       // set 6 records
 };
 
+enum { ANALYSIS_WRITTEN = 0, ANALYSIS_NO_CONFIG = 1, ANALYSIS_INDEX_FULL = 2 };
+
 // Gives the run the number one above the configuration record's (stored
 // there), replaces the records of earlier runs in sets 4 to 7 with the
 // modules' records, and returns the totals. REQUIRES: the database is
-// open. Returns 0, or 1 when the configuration record is missing (nothing
-// written). Database errors end the program through the error hook.
-int write_analysis(const std::vector<AnalysedModule>& modules, AnalysisTotals* totals);
+// open. Returns ANALYSIS_WRITTEN; ANALYSIS_NO_CONFIG when the
+// configuration record is missing (nothing written); ANALYSIS_INDEX_FULL
+// when an index file of the sets reached its page limit (*full_file names
+// it): the run does not fit, and the sets are left empty rather than
+// holding part of it. Other database errors end the program through the
+// error hook.
+int write_analysis(const std::vector<AnalysedModule>& modules, AnalysisTotals* totals, std::string* full_file);

@@ -105,9 +105,15 @@ int main(int argc, char** argv) {
         return EXIT_FAILED;
     }
     AnalysisTotals totals;
-    if (write_analysis(set.modules, &totals) != 0) {
+    std::string full;
+    int written = write_analysis(set.modules, &totals, &full);
+    if (written != ANALYSIS_WRITTEN) {
         db_close();
-        srcfunc_message("the database holds no configuration record (run zav init)");
+        if (written == ANALYSIS_NO_CONFIG) srcfunc_message("the database holds no configuration record (run zav init)");
+        else
+            srcfunc_message("the analysis of these files does not fit " + full + " (" +
+                            std::to_string(set.modules.size()) + " files): nothing of it was written; analyse fewer "
+                            "files at once");
         return EXIT_FAILED;
     }
     db_close();

@@ -53,7 +53,7 @@ int zav_db_errors_caught(std::string* message) {
 }
 
 std::string zav_index_full_advice(int kept) {
-    if (kept == 0) return "this search alone fills it: search fewer files at once";
+    if (kept == 0) return "this run alone fills it: search fewer files at once";
     std::string earlier = kept == 1   ? "the earlier search kept"
                           : kept > 1 ? "the " + std::to_string(kept) + " earlier searches kept"
                                      : "the earlier searches kept";

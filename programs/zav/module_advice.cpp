@@ -42,7 +42,10 @@ std::string cant_open_advice(const std::string& name) {
 
 std::string zav_module_advice(const std::string& message, int kept) {
     std::string full = db_format_error(DBE_INDEX_FULL, "");
-    if (starts_with(message, full)) return "the records written before it are kept; " + zav_index_full_advice(kept);
+    // The searches kept share ZAV03.IDX; any other set holds one run.
+    if (starts_with(message, full))
+        return "the records written before it are kept; " +
+               zav_index_full_advice(message.find("ZAV03.IDX") != std::string::npos ? kept : 0);
     if (starts_with(message, kCantOpen) && message.back() == ']')
         return cant_open_advice(message.substr(sizeof kCantOpen - 1, message.size() - sizeof kCantOpen));
     return "";

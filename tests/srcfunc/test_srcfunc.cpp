@@ -153,6 +153,31 @@ TEST_F(SrcfuncRun, AFileThatCannotBeFoundWritesNothing) {
     EXPECT_EQ(run({}).status, 64);
 }
 
+TEST_F(SrcfuncRun, ARunThatDoesNotFitItsIndexLeavesNoPartOfIt) {
+    // 2 600 functions of 80 calls each: more than the calls' index holds.
+    std::string big;
+    for (int f = 0; f < 2600; ++f) {
+        big += "int f" + std::to_string(f) + "(void)\n{\n";
+        for (int c = 0; c < 80; c += 8) {
+            big += "\t";
+            for (int k = 0; k < 8; ++k) big += "g" + std::to_string(c + k) + "();";
+            big += "\n";
+        }
+        big += "}\n";
+    }
+    write("big.c", big);
+    ProgramRun r = run({"big.c"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the analysis of these files does not fit ZAV05.IDX (1 files): nothing of it was written"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(definitions().empty());
+    EXPECT_TRUE(calls().empty());
+    write("ok.c", "int ok(void) { return 0; }\n");
+    ASSERT_EQ(run({"ok.c"}).status, 0);
+    EXPECT_EQ(definitions(), (std::vector<std::string>{"2 OK.C ok@1"}));
+}
+
 // Whether process `pid` holds a descriptor on a file whose path ends in `name`.
 bool has_open(pid_t pid, const std::string& name) {
     std::error_code ec;

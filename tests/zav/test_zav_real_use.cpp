@@ -122,7 +122,7 @@ TEST_F(ZavRun, AFullIndexIsReportedOnceAndTheWayOutWorks) {
     const std::string said = "zav: srcfind: Index file full: ZAV03.IDX\n";
     ASSERT_TRUE(contains(full.err, said)) << full.err;
     EXPECT_EQ(full.err.find(said), full.err.rfind(said)) << full.err;
-    EXPECT_TRUE(contains(full.err, "zav: the records written before it are kept; this search alone fills it: search "
+    EXPECT_TRUE(contains(full.err, "zav: the records written before it are kept; this run alone fills it: search "
                                    "fewer files at once\n"))
         << full.err;
     // Not marked corrupt; the earlier search is still there.
