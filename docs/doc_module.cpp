@@ -10,8 +10,9 @@
 #include "runner/command_text.h"
 #include "runner/runner.h"
 #include "screen/text_util.h"
-#include "shell/program_launch.h"
+#include "shell/backup_names.h"
 #include "shell/error_box.h"
+#include "shell/program_launch.h"
 #include "shell/suite_files.h"
 
 namespace {
@@ -93,12 +94,12 @@ bool same_content(const char* a, const char* b) {
 
 }  // namespace
 
-std::string backup_path(const char* source, const char* ext) {
-    std::string path = source;
-    size_t name = path.find_last_of("\\/:");
-    size_t dot = path.rfind('.');
-    if (dot != std::string::npos && (name == std::string::npos || dot > name)) path.resize(dot);
-    return path + "." + std::string(ext, strnlen(ext, 3));
+std::string module_source(const uint8_t* def) {
+    char dir[ANALYSIS_DIRECTORY_SIZE + 1] = {};
+    memcpy(dir, def + DEF_DIRECTORY, ANALYSIS_DIRECTORY_SIZE);
+    char path[DOC_PATH_SIZE] = {};
+    snprintf(path, sizeof path, "%s%.12s", text_trim(dir), reinterpret_cast<const char*>(def + DEF_MODULE));
+    return path;
 }
 
 void module_job_start(DocJob* job) {
@@ -116,10 +117,7 @@ int module_begin(DocJob* job, const uint8_t* def) {
         return 1;
     }
     temp_made = true;
-    char dir[ANALYSIS_DIRECTORY_SIZE + 1] = {};
-    memcpy(dir, def + DEF_DIRECTORY, ANALYSIS_DIRECTORY_SIZE);
-    snprintf(job->source, sizeof job->source, "%s%.12s", text_trim(dir),
-             reinterpret_cast<const char*>(def + DEF_MODULE));
+    snprintf(job->source, sizeof job->source, "%s", module_source(def).c_str());
     if (!text_file_open(&job->in, job->source)) {
         close_files(job);
         remove_temp();
@@ -170,8 +168,20 @@ int module_finish(DocJob* job) {
         error_box();
         return 1;
     }
-    // The source is replaced only once its backup stands.
-    CopyRun backup = run_copy(job->source, backup_path(job->source, job->backup_ext));
+    // The source is replaced only once its backup stands, and only with a
+    // backup of its own: one shared with another module of the run would
+    // overwrite that module's original.
+    auto planned = job->backups.find(job->source);
+    std::string backup_file =
+        planned != job->backups.end() ? planned->second : backup_name(job->source, job->backup_ext);
+    if (backup_file.empty()) {
+        remove_temp();
+        error_set(job->source, "No backup name of its own for this source: it is left as it was.");
+        error_box();
+        shift_table_clear(&job->table);
+        return 0;
+    }
+    CopyRun backup = run_copy(job->source, backup_file);
     if (!backup.done) {
         remove_temp();
         report_copy(backup, false, job->source);

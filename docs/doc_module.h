@@ -4,6 +4,7 @@
 // line numbers.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,9 @@ struct DocJob {
     // source's path, the source and the temporary file.
     char module[ANALYSIS_MODULE_SIZE + 1] = {};
     char source[DOC_PATH_SIZE] = {};
+    // The backup of every module of the run (run_backup_names), by source
+    // path: "" when the source has no backup of its own.
+    std::map<std::string, std::string> backups;
     TextFile in;
     int temp = -1;
     std::string pending;           // lines not yet written to the temporary file
@@ -48,9 +52,12 @@ struct DocJob {
 // however the program ends.
 void module_job_start(DocJob* job);
 
+// The source path of the set 7 record `def`: its directory without the
+// blanks around it, then its module.
+std::string module_source(const uint8_t* def);
+
 // Begins the module of the set 7 record `def`: creates ZAV.HDR (it must
-// not exist yet) and opens the source (the record's directory without the
-// blanks around it, then its module). 0, or 1 after the error box
+// not exist yet) and opens the source (module_source). 0, or 1 after the error box
 // ("Can't open temporary file ZAV.HDR", "Can't open source module %s").
 int module_begin(DocJob* job, const uint8_t* def);
 
@@ -67,7 +74,8 @@ void module_write(DocJob* job, const char* text);
 void module_copy_rest(DocJob* job);
 
 // Copies the rest of the source, closes both files, copies the source to
-// its backup and ZAV.HDR over the source, removes ZAV.HDR and corrects the
+// its backup (job->backups; a source without one of its own is named in
+// the error box and left as it was) and ZAV.HDR over the source, removes ZAV.HDR and corrects the
 // module's line numbers; a failed copy leaves source and line numbers as
 // they were (its result is reported and the job goes on). Whether the
 // source was replaced is judged by its bytes when the copy over it was not
@@ -75,8 +83,3 @@ void module_copy_rest(DocJob* job);
 // line-shift table. 0, or 1 after the error box when ZAV.HDR could not be
 // written in full (the source is then left as it was).
 int module_finish(DocJob* job);
-
-// The backup path of `source`: the part before the last '.' of its name
-// (the whole path when the name has none), '.', and `ext` (3 characters
-// at most).
-std::string backup_path(const char* source, const char* ext);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "db/db.h"
 #include "db/db_bytes.h"
@@ -16,6 +17,7 @@
 #include "screen/keyboard.h"
 #include "screen/value.h"
 #include "screen/window.h"
+#include "shell/backup_names.h"
 #include "shell/error_box.h"
 #include "shell/suite_files.h"
 
@@ -117,6 +119,24 @@ int take_definition(const uint8_t* def) {
     return 0;
 }
 
+// The backups of the run's modules, from one walk of set 7 by key 2 before
+// any is rewritten: a module begins where the walk meets a new module
+// name, as in walk_definitions.
+void plan_backups(uint8_t* defs) {
+    std::vector<std::string> sources;
+    char module[ANALYSIS_MODULE_SIZE] = {};
+    for (int ok = rec_first(SET_DEFINITIONS); ok; ok = rec_next(SET_DEFINITIONS)) {
+        int32_t run = int_at(defs, REC_ANALYSIS);
+        if (run < job.analysis) continue;
+        if (run > job.analysis) break;
+        if (!sources.empty() && memcmp(defs + DEF_MODULE, module, sizeof module) == 0) continue;
+        memcpy(module, defs + DEF_MODULE, sizeof module);
+        sources.push_back(module_source(defs));
+    }
+    std::vector<std::string> names = run_backup_names(sources, job.backup_ext);
+    for (size_t i = 0; i < names.size(); ++i) job.backups.emplace(sources[i], names[i]);
+}
+
 // Walks set 7 by key 2 over the records of the current run. 0, or 1 after
 // a failure (message shown).
 int walk_definitions(uint8_t* defs) {
@@ -161,6 +181,7 @@ int write_function_headers(int argc, char** argv) {
     set_select_key(SET_CALLS, CALL_KEY_CALLED);
     if (job.style != DOC_STYLE_QUIET) job.progress_open = screen_open(SCREEN_DOC_PROGRESS) != nullptr;
 
+    plan_backups(defs);
     int rc = walk_definitions(defs);
     if (rc == 0 && job.module[0]) module_copy_rest(&job);
     if (job.progress_open) screen_close(SCREEN_DOC_PROGRESS);

@@ -8,9 +8,11 @@
 // anew; an existing file of that name stops the job), with the new boxes in
 // place and the old ones left out; then the source is copied to its backup
 // (same path, the extension after the last '.' of the name replaced by the
-// configuration record's backup extension, default "BAK") and ZAV.HDR over
-// the source, both by `COPY` through the command interpreter, and the
-// module's stored line numbers are corrected (line synchronisation). A
+// configuration record's backup extension, default "BAK"; when two modules
+// of the run would share a backup, as x.c and x.h, each keeps its original
+// under its whole name, X.C.BAK and X.H.BAK) and ZAV.HDR over the source,
+// both by `COPY` through the command interpreter, and the module's stored
+// line numbers are corrected (line synchronisation). A
 // module whose backup or replacement failed keeps its source and its line
 // numbers. ZAV.HDR is removed on every way out of the job.
 #pragma once

@@ -242,16 +242,36 @@ TEST_F(DocJob, ALineOverTheLimitStopsTheJob) {
     EXPECT_FALSE(fs::exists(root_ / "ZAV.HDR"));
 }
 
-TEST(BackupPath, TheExtensionAfterTheLastDotOfTheNameIsReplaced) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"MAIN.C", "MAIN.BAK"},
-        {"SRC\\LIST.C", "SRC\\LIST.BAK"},
-        {"V1.2\\MAKEFILE", "V1.2\\MAKEFILE.BAK"},     // a dot in the directory only
-        {"OLD.V2\\UTIL.C", "OLD.V2\\UTIL.BAK"},
-        {"A.B.C", "A.B.BAK"},
-        {"src/v1.2/prog", "src/v1.2/prog.BAK"},
-    };
-    for (auto [source, backup] : cases) EXPECT_EQ(backup_path(source, "BAK"), backup) << source;
+// Modules of one run whose backups would be one file (x.c and x.h) each
+// keep their original under the whole name; the others keep NAME.BAK.
+TEST_F(DocJob, ModulesThatWouldShareABackupEachKeepTheirOriginal) {
+    const std::string x_c = "int x_one(void) { return 1; }\n", x_h = "int x_two(void) { return 2; }\n";
+    write("x.c", x_c);
+    write("x.h", x_h);
+    analyse({"a.c", "b.c", "x.c", "x.h"});
+    SuiteRun r = document(kStyleLines);
+    ASSERT_EQ(r.status, 0) << r.err << r.screens;
+    EXPECT_EQ(slurp(root_ / "X.C.BAK"), x_c);
+    EXPECT_EQ(slurp(root_ / "X.H.BAK"), x_h);
+    EXPECT_FALSE(fs::exists(root_ / "X.BAK"));
+    EXPECT_EQ(slurp(root_ / "A.BAK"), kA);
+    EXPECT_NE(slurp(root_ / "x.c").find("x_one() is called by:"), std::string::npos);
+    EXPECT_NE(slurp(root_ / "x.h").find("x_two() is called by:"), std::string::npos);
+
+    // A whole name that is still another module's backup (q.c's would be
+    // Q.C.BAK, q.c.c's too): neither has one of its own, both stay as
+    // they were, each named; q.h is documented.
+    write("q.c", x_c);
+    write("q.h", x_h);
+    write("q.c.c", x_c);
+    analyse({"q.c", "q.h", "q.c.c"});
+    r = document(kStyleLines, "<idle 100000><Enter><idle 100000><Enter><idle 100000><Enter>");
+    ASSERT_EQ(r.status, 0) << r.err << r.screens;
+    EXPECT_NE(r.screens.find("No backup name of its own for this source"), std::string::npos) << r.screens;
+    EXPECT_EQ(slurp(root_ / "q.c"), x_c);
+    EXPECT_EQ(slurp(root_ / "q.c.c"), x_c);
+    EXPECT_EQ(slurp(root_ / "Q.H.BAK"), x_h);
+    EXPECT_FALSE(fs::exists(root_ / "Q.C.BAK"));
 }
 
 }  // namespace
