@@ -58,7 +58,9 @@ const char kUsageTail[] =
     "One command runs at a time per data directory: a second one waits for\n"
     "the first (saying so), for up to 10 minutes.\n"
     "\n"
-    "Exit status: 0 done; 1 an error or stop message (the message says\n"
+    "Exit status: 0 done, also when the user left a module with its hot keys\n"
+    "(Alt+X, Alt+M, or Alt+C, which resets all data first: zav then says so\n"
+    "on standard error); 1 an error or stop message (the message says\n"
     "which); 2 replace-search found the identifier; 64 bad command line;\n"
     "130 interrupted by Esc or a signal.\n";
 

@@ -22,6 +22,7 @@
 #include "programs/zav/drive_map.h"
 #include "programs/zav/list_files.h"
 #include "programs/zav/module_advice.h"
+#include "programs/zav/module_leave.h"
 #include "programs/zav/places.h"
 #include "programs/zav/signals.h"
 #include "shell/suite_records.h"
@@ -95,6 +96,7 @@ struct Run {
     bool needs_terminal = false; // refused headless unless the user gave keys
     // Filled by run():
     ChildEnd end;
+    ZavDataMark before;  // the database before the run
     bool headless = true;
     std::vector<std::string> messages;
     std::vector<std::vector<std::string>> screens;
@@ -113,6 +115,7 @@ int run(Run* r, std::string* message) {
     }
     if (zav_db_open(places.data_dir, message)) return 1;   // made when missing
     zav_db_close();
+    r->before = zav_data_mark();
     const char* user_log = std::getenv("ZAV_SCREEN_LOG");
     if (console.headless && !(user_log && user_log[0])) console.screen_log = zav_scratch_file("screen");
     console.message_log = zav_scratch_file("messages");
@@ -141,6 +144,7 @@ int finish(const Run& r, const char* program) {
         std::fprintf(stderr, "zav: %s was interrupted\n", program);
         return ZAV_EXIT_INTERRUPTED;
     }
+    if (zav_user_left(r.end, r.before, program)) return ZAV_EXIT_OK;
     if (r.end.status == MODULE_STOPPED && r.messages.empty()) {
         std::fprintf(stderr, "zav: %s: stopped by Esc\n", program);
         return ZAV_EXIT_INTERRUPTED;

@@ -19,6 +19,7 @@
 #include "db/db_bytes.h"
 #include "programs/zav/child_run.h"
 #include "programs/zav/data_dir.h"
+#include "programs/zav/module_leave.h"
 #include "programs/zav/places.h"
 #include "programs/zav/record_print.h"
 #include "programs/zav/signals.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-enum { TEXT_MAX = 80, EXTENSION_SIZE = 3, KEY_WAITS_SPARE = 8, SRCFIND_ESC_STATUS = 1, SIGNAL_STATUS_BASE = 128 };
+enum { TEXT_MAX = 80, EXTENSION_SIZE = 3, KEY_WAITS_SPARE = 8, SRCFIND_ESC_STATUS = 1 };
 
 // The file the phase copies a source into before it replaces it.
 const char kReplaceCopyName[] = "ZAV.RPL";
@@ -278,9 +279,8 @@ void report_unfinished(const ChildEnd& end, int status) {
     std::string killed;
     if (status == ZAV_EXIT_INTERRUPTED) {
         how = "interrupted";
-    } else if (end.status > SIGNAL_STATUS_BASE) {
-        killed = "srcfind was ended by signal " + std::to_string(end.status - SIGNAL_STATUS_BASE) + " (" +
-                 strsignal(end.status - SIGNAL_STATUS_BASE) + ")";
+    } else if (end.signal) {
+        killed = zav_child_signal_text(end, "srcfind");
         how = killed.c_str();
     }
     if (!how) return;
@@ -317,6 +317,7 @@ int zav_run_replace(const ZavArgs& args) {
     zav_db_close();
     if (rc) return rc;
     if (zav_signal_noted()) return ZAV_EXIT_INTERRUPTED;
+    ZavDataMark before = zav_data_mark();
 
     std::vector<std::string> messages;
     ChildEnd end;
@@ -330,7 +331,8 @@ int zav_run_replace(const ZavArgs& args) {
     int status = ZAV_EXIT_ERROR;
     bool interrupted = end.passed_on || zav_signal_noted() || end.status == SRCFIND_ESC_STATUS;
     if (messages.empty() && interrupted) status = ZAV_EXIT_INTERRUPTED;
-    if (messages.empty() && !interrupted && end.status == 0) status = ZAV_EXIT_OK;
+    if (messages.empty() && !interrupted && (end.status == 0 || zav_user_left(end, before, "srcfind")))
+        status = ZAV_EXIT_OK;
     report_unfinished(end, status);
     return status;
 }

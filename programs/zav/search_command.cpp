@@ -15,6 +15,7 @@
 #include "programs/zav/db_errors.h"
 #include "programs/zav/list_files.h"
 #include "programs/zav/module_advice.h"
+#include "programs/zav/module_leave.h"
 #include "programs/zav/places.h"
 #include "programs/zav/record_print.h"
 #include "programs/zav/result_keep.h"
@@ -78,10 +79,11 @@ void report_progress(const ChildProgress& p) {
 }
 
 // zav's status from how the run went.
-int exit_status(const ChildEnd& end, bool messages, const HitsPrinted& printed) {
+// `left`: the user left srcfind with its hot keys (zav_user_left).
+int exit_status(const ChildEnd& end, bool messages, const HitsPrinted& printed, bool left) {
     if (messages) return ZAV_EXIT_ERROR;
     if (end.passed_on || zav_signal_noted()) return ZAV_EXIT_INTERRUPTED;
-    if (end.status == 0) return printed.interrupted ? ZAV_EXIT_INTERRUPTED : ZAV_EXIT_OK;
+    if (end.status == 0 || left) return printed.interrupted ? ZAV_EXIT_INTERRUPTED : ZAV_EXIT_OK;
     if (end.status == ZAV_EXIT_FOUND) return ZAV_EXIT_FOUND;
     return ZAV_EXIT_ERROR;
 }
@@ -105,6 +107,7 @@ int run_search(const ZavArgs& args, SearchJobKind kind) {
         std::fprintf(stderr, "zav: interrupted before srcfind started; nothing was searched\n");
         return ZAV_EXIT_INTERRUPTED;
     }
+    ZavDataMark before = zav_data_mark();
 
     const char* user_log = std::getenv("ZAV_SCREEN_LOG");
     if (console.headless && !(user_log && user_log[0])) console.screen_log = zav_scratch_file("screen");
@@ -145,7 +148,9 @@ int run_search(const ZavArgs& args, SearchJobKind kind) {
         std::fprintf(stderr, "zav: interrupted while the hits were printed; they are kept in the database (zav show "
                              "%d)\n", selection.set_number);
     if (args.verbose) std::fprintf(stderr, "zav: srcfind ended with status %d\n", end.status);
-    return exit_status(end, !messages.empty() || !unread.empty(), printed);
+    bool messages_shown = !messages.empty() || !unread.empty();
+    bool left = !messages_shown && zav_user_left(end, before, "srcfind");
+    return exit_status(end, messages_shown, printed, left);
 }
 
 }  // namespace

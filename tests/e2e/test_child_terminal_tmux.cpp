@@ -3,6 +3,7 @@
 // the alternate screen per file, and a failed copy's message shows inside
 // the error box, not over the display. A viewer started from the view/edit
 // prompt gets the terminal, and the module's screen comes back after it.
+// A module that the user leaves with Alt+X ends zav quietly.
 #include "tests/e2e/tmux_fixture.h"
 #include "tests/support/scratch_dir.h"
 
@@ -109,6 +110,17 @@ TEST_F(ChildTerminal, AViewerGetsTheTerminalAndTheModuleScreenComesBack) {
     std::string written = slurp(log_);
     EXPECT_EQ(count(written, kEnterAlternate), 2u);   // the module's start, and after the viewer
     EXPECT_EQ(count(written, kLeaveAlternate), 2u);   // for the viewer, and at the end
+}
+
+TEST_F(ChildTerminal, AModuleLeftWithAltXEndsZavWithStatus0) {
+    ASSERT_EQ(zav_headless("init"), 0);
+    start(env_ + "zav setup 2>&1", 80, 25);
+    wait_for("Choose what to set up");
+    keys("M-x");
+    std::string after = wait_for("done");
+    EXPECT_NE(after.find("demo ended 0"), std::string::npos) << after;
+    EXPECT_EQ(after.find("zav:"), std::string::npos) << after;
+    EXPECT_NE(after.find("\nicanon"), std::string::npos) << after;
 }
 
 }  // namespace

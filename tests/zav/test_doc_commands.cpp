@@ -152,4 +152,39 @@ TEST_F(DocCommands, DrivesPrintsTheTableWithoutATerminal) {
     EXPECT_EQ(zav({"setup"}).status, 1);
 }
 
+// Alt+X and Alt+M leave a module (srcdoc ends with 9 and 10): the user's
+// way out, no failure, nothing said. Alt+C resets all data and leaves with
+// 9: zav says so, and the viewer and editor are those zav init gives.
+TEST_F(DocCommands, LeavingAModuleByItsHotKeysIsNoFailure) {
+    write("proj/main.c", kMain);
+    const std::string proj = (root_ / "proj").string();
+    ASSERT_EQ(zav({"analyse", "main.c"}, {}, proj).status, 0);
+    ASSERT_EQ(zav({"find", "helper", "main.c"}, {}, proj).status, 0);
+    for (const char* keys : {"<A-x>", "<A-m>"}) {
+        ZavResult r = zav({"setup"}, {std::string("ZAV_KEYS=") + keys});
+        EXPECT_EQ(r.status, 0) << keys << r.err;
+        EXPECT_EQ(r.err, "") << keys;
+    }
+    EXPECT_NE(zav({"show", "3"}).out, "");
+
+    ZavResult r = zav({"setup"}, {"ZAV_KEYS=<A-c><Enter>"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "zav: all data were reset in srcdoc (Alt+C): every result and analysis is gone, the settings "
+              "are the defaults again\n");
+    EXPECT_EQ(zav({"show", "3"}).out, "");
+    EXPECT_EQ(zav({"show", "7"}).out, "");
+    auto launch_settings = [](const std::string& shown) {
+        std::string kept;
+        std::istringstream in(shown);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("viewer_", 0) == 0 || line.rfind("editor_", 0) == 0) kept += line + "\n";
+        return kept;
+    };
+    const std::string fresh = "ZAV_DATA=" + (root_ / "fresh").string();
+    ASSERT_EQ(zav({"init"}, {fresh}).status, 0);
+    EXPECT_EQ(launch_settings(zav({"show", "0"}).out), launch_settings(zav({"show", "0"}, {fresh}).out));
+    EXPECT_NE(launch_settings(zav({"show", "0"}).out), "");
+}
+
 }  // namespace
