@@ -45,16 +45,34 @@ int read_header(const SetControl* sc, uint8_t* header) {
            dos_read(sc->handle, header, DATA_HEADER_SIZE) == DATA_HEADER_SIZE;
 }
 
-// Writes the set's mark into its header and commits the data file: 1, or 0
-// after reporting.
+// Writes the set's mark into its header: 1, or 0 after reporting. A mark
+// is committed to the disk, since it must be there before the changes it
+// covers. A clear is not: it follows the commit of those changes, and a
+// clear lost with the machine only costs a repair that was not needed (the
+// data file's close hands it to the host right after).
 int write_set_mark(SetControl* sc, uint8_t* header, uint16_t mark) {
     put_le16(header + DATA_CHANGE_MARK, mark);
     if (dos_seek(sc->handle, 0, DOS_SEEK_SET) != 0 ||
-        dos_write(sc->handle, header, DATA_HEADER_SIZE) != DATA_HEADER_SIZE || dos_commit(sc->handle) != 0) {
+        dos_write(sc->handle, header, DATA_HEADER_SIZE) != DATA_HEADER_SIZE ||
+        (mark != 0 && dos_commit(sc->handle) != 0)) {
         report_set_error(DBE_HEADER_WRITE_SHORT, sc->set_number);
         return 0;
     }
     return 1;
+}
+
+// Clears the dictionary's flag after the changes of the run are on the
+// disk. As for a set's clear, no commit: the write is handed to the host at
+// once (the dictionary stays open, and a program killed later must not
+// leave its database looking unfinished), but a clear lost with the
+// machine only costs a repair.
+void clear_dictionary_flag(Database* db) {
+    uint8_t header[DB_DICT_HEADER_SIZE];
+    if (!read_dictionary_header(db, header)) return;
+    put_le16(header + DB_DICT_CORRUPT_OFFSET, DB_FLAG_CLEAN);
+    if (dos_seek(db->dict_handle, 0, DOS_SEEK_SET) == 0 &&
+        dos_write(db->dict_handle, header, DB_DICT_HEADER_SIZE) == DB_DICT_HEADER_SIZE)
+        dos_flush_buffers();
 }
 
 }  // namespace
@@ -129,6 +147,6 @@ void db_mark_clean(Database* db) {
 
 void db_end_changes(Database* db) {
     if (db->changes != CHANGES_MARKED_HERE || db->marked_corrupt || db->marked_sets > 0) return;
-    if (db_dictionary_flag(db) == DB_FLAG_CHANGING) db_write_dictionary_flag(db, DB_FLAG_CLEAN);
+    if (db_dictionary_flag(db) == DB_FLAG_CHANGING) clear_dictionary_flag(db);
     db->changes = CHANGES_UNSEEN;
 }

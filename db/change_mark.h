@@ -19,7 +19,9 @@
 // disk, then the set's mark, then the changes; at a clean close every
 // change of the set (index pages and header, data file) reaches the disk,
 // then the set's mark is cleared, and when the last set is closed the
-// dictionary's. Files opened for sharing (access mode above 0) carry no
+// dictionary's. A mark is committed to the disk before anything it covers
+// changes; a clear is only handed to the host: lost with the machine, it
+// costs a repair that was not needed, never a damaged set used. Files opened for sharing (access mode above 0) carry no
 // marks: they write every change through at once.
 #pragma once
 #include <cstdint>

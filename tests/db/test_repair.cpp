@@ -3,6 +3,7 @@
 // data files, and a set left in the middle of changes.
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -217,6 +218,31 @@ TEST_F(RepairTest, ASetLeftChangingIsRefusedAndRebuilt) {
     ASSERT_NE(set_open(2), nullptr);
     EXPECT_EQ(walk(0), std::vector<uint32_t>(live.begin(), live.end()));
     EXPECT_EQ(get16(file_bytes("ZAV02.DAT"), 10), 0);
+}
+
+// The marks as another program (or the next run after a kill) finds them
+// on the host, read beside this process's disk buffers: set from a run's
+// first change, clear again as soon as the changed set is closed, while the
+// database itself stays open.
+TEST_F(RepairTest, MarksOnTheHostFollowTheChangeAndItsClose) {
+    auto flag_on_host = [&](const std::string& name) {
+        std::ifstream in(host(name), std::ios::binary);
+        uint8_t header[12] = {};
+        in.read(reinterpret_cast<char*>(header), sizeof header);
+        return header[10] | header[11] << 8;
+    };
+    ASSERT_EQ(db_open("ZAV", 1, 0, 0), 0);
+    set_error_hook(record_report);
+    ASSERT_NE(set_open(2), nullptr);
+    EXPECT_EQ(flag_on_host("ZAV.DB"), 0) << "marked before any change";
+    ASSERT_EQ(add_record(2, 400, "ONE"), 1);
+    EXPECT_EQ(flag_on_host("ZAV.DB"), DB_FLAG_CHANGING);
+    EXPECT_EQ(flag_on_host("ZAV02.DAT"), 1);
+    set_close(2);
+    EXPECT_EQ(flag_on_host("ZAV.DB"), DB_FLAG_CLEAN);
+    EXPECT_EQ(flag_on_host("ZAV02.DAT"), 0);
+    EXPECT_TRUE(reports().empty());
+    db_close();
 }
 
 // A sound database comes out of the repair unchanged; a data file that
