@@ -165,6 +165,23 @@ int open_dictionary(Database* db, const std::string& path, uint16_t expected_ver
     return 0;
 }
 
+bool g_recovery_failed = false;
+void note_recovery_error(int, const char*) { g_recovery_failed = true; }
+
+// Undoes the journals a crash left behind. db_open reports nothing: a
+// journal that cannot be undone marks the database, which then needs the
+// repair (the journal stays for it). False then, with the access mode 0.
+bool recover_journals(Database* db) {
+    g_recovery_failed = false;
+    set_error_hook(note_recovery_error);
+    txn_recover();
+    set_error_hook(fatal_error);
+    if (!g_recovery_failed) return true;
+    db_mark_corrupt();
+    db->access_mode = 0;
+    return false;
+}
+
 }  // namespace
 
 Database* db_current() { return g_current; }
@@ -224,7 +241,7 @@ int db_open(const char* name, uint16_t expected_version, uint16_t user_number, i
         db->access_mode = 0;
         return DBE_CORRUPT;
     }
-    txn_recover();
+    if (!recover_journals(db)) return DBE_CORRUPT;
     return 0;
 }
 

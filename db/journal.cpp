@@ -390,10 +390,13 @@ int txn_recover() {
             report_error(DBE_FILE_OPEN, path.c_str());
             continue;
         }
-        undo_journal(walk);
+        int undone = undo_journal(walk);
         close_opened(walk);
         dos_close(walk.handle);
-        dos_delete(path.c_str());
+        // A journal whose undo stopped stays for the repair, which mends
+        // the sets first and then undoes it again; the repair removes it
+        // in any case.
+        if (undone || db->repairing) dos_delete(path.c_str());
     }
     db->transaction_state = TXN_NONE;
     return static_cast<int>(journals.size());

@@ -87,8 +87,9 @@ void txn_abort();
 // user (a crash during a commit leaves the applied entries marked done).
 // Sets the state to TXN_RECOVERING meanwhile and opens the sets it needs,
 // closing them again. A journal that cannot be opened goes to the error
-// hook as 2 with its path; an undo that cannot be completed reports 167.
-// Returns the number of journals found.
+// hook as 2 with its path; an undo that cannot be completed reports 167
+// and the journal is kept for the repair (which deletes it whatever the
+// undo does). Returns the number of journals found.
 int txn_recover();
 
 // ---- inside the database layer ---------------------------------------------

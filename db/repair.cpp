@@ -23,7 +23,11 @@ constexpr uint32_t kChunkMax = 64512;
 
 // The errors met while the repair runs: kept, and the operation fails.
 std::vector<int> g_codes;
-void keep_error(int code, const char*) { g_codes.push_back(code); }
+std::string g_first_file;  // the file named with g_codes.front()
+void keep_error(int code, const char* file) {
+    if (g_codes.empty()) g_first_file = file ? file : "";
+    g_codes.push_back(code);
+}
 
 int first_code() { return g_codes.empty() ? 0 : g_codes.front(); }
 
@@ -147,6 +151,28 @@ bool repair_set(SetRepair* r) {
     return true;
 }
 
+// Repairs every defined set but the private ones. A set met a second time
+// (after a journal's undo stopped) keeps its first entry in the report
+// unless this pass found it worse off. False when a set could not be
+// brought back.
+bool repair_sets(RepairReport* report) {
+    bool sound = true;
+    for (int s = 0; s < DB_MAX_SETS; ++s) {
+        if (!set_defined(s)) continue;
+        SetRepair r;
+        r.set_number = s;
+        if (!repair_set(&r)) continue;
+        if (r.outcome == REPAIR_FAILED) sound = false;
+        auto earlier = std::find_if(report->sets.begin(), report->sets.end(),
+                                    [s](const SetRepair& e) { return e.set_number == s; });
+        if (earlier == report->sets.end())
+            report->sets.push_back(r);
+        else if (r.outcome > earlier->outcome)
+            *earlier = r;
+    }
+    return sound;
+}
+
 }  // namespace
 
 int db_repair(RepairReport* report) {
@@ -155,18 +181,14 @@ int db_repair(RepairReport* report) {
     ErrorHook saved = get_error_hook();
     set_error_hook(keep_error);
     db->repairing = 1;
-    bool sound = true;
-    for (int s = 0; s < DB_MAX_SETS; ++s) {
-        if (!set_defined(s)) continue;
-        SetRepair r;
-        r.set_number = s;
-        if (!repair_set(&r)) continue;
-        if (r.outcome == REPAIR_FAILED) sound = false;
-        report->sets.push_back(r);
-    }
+    bool sound = repair_sets(report);
     next_step();
     report->journals = txn_recover();
-    sound = sound && g_codes.empty();
+    if (!g_codes.empty()) {
+        report->journal_code = first_code();
+        report->journal_file = g_first_file;
+        sound = repair_sets(report) && sound;
+    }
     if (sound) db_mark_clean(db);
     g_codes.clear();
     db->repairing = 0;

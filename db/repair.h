@@ -16,9 +16,16 @@
 //      header, unreadable, or holding a unique key twice) is made anew,
 //      empty.
 // Then the journals a crash left behind are undone (txn_recover), and the
-// dictionary's flag is cleared when every set has passed.
+// dictionary's flag is cleared when every set has passed. A journal that
+// cannot be undone whole (damaged, or its undo stopped) is removed all the
+// same, as the recovery does with every journal: its transaction stays as
+// far as it was applied, and the report says so (journal_code). The sets
+// are then gone through once more, since the undo may have reached them
+// before it stopped; a failed journal alone does not keep the flag set,
+// else the database could never be used again.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 enum SetRepairOutcome {
@@ -42,7 +49,9 @@ struct SetRepair {
 
 struct RepairReport {
     std::vector<SetRepair> sets;  // every defined set but the private ones, in number order
-    int journals = 0;             // leftover journals undone
+    int journals = 0;             // leftover journals found (undone, or removed)
+    int journal_code = 0;         // the first error met undoing them (0 none)
+    std::string journal_file;     // and the file it named
     bool clean = false;           // every set passed: the flag is cleared
 };
 

@@ -134,6 +134,7 @@ int zav_init(const std::string& data_dir, std::string* message) {
     std::string dos;
     if (zav_replace_dictionary(data_dir, message) || zav_dos_dir(data_dir, &dos, message)) return 1;
     zav_keep_discard(data_dir);
+    zav_journals_remove(data_dir);
     fs::remove(fs::path(data_dir) / kDocumentMarker, ec);
     int rc = open_db(dos);
     if (rc != 0) {

@@ -87,15 +87,33 @@ std::string set_line(const SetRepair& r) {
 
 }  // namespace
 
-bool zav_holds_sets(const std::string& data_dir) {
+// The entries of the data directory whose names, in upper case, `wanted`
+// accepts.
+std::vector<std::filesystem::path> entries_where(const std::string& data_dir, bool (*wanted)(const std::string&)) {
+    std::vector<std::filesystem::path> out;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(data_dir, ec)) {
         std::string n = entry.path().filename().string();
         for (char& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (n.size() == 9 && n.compare(0, 3, "ZAV") == 0 && (n.compare(5, 4, ".DAT") == 0 || n.compare(5, 4, ".IDX") == 0))
-            return true;
+        if (wanted(n)) out.push_back(entry.path());
     }
-    return false;
+    return out;
+}
+
+bool zav_holds_sets(const std::string& data_dir) {
+    return !entries_where(data_dir, [](const std::string& n) {
+                return n.size() == 9 && n.compare(0, 3, "ZAV") == 0 &&
+                       (n.compare(5, 4, ".DAT") == 0 || n.compare(5, 4, ".IDX") == 0) && n.compare(3, 2, "99") != 0;
+            }).empty();
+}
+
+void zav_journals_remove(const std::string& data_dir) {
+    for (const auto& p : entries_where(data_dir, [](const std::string& n) {
+             return n.size() == 10 && n.compare(0, 5, "ZAV99") == 0 && n.compare(6, 4, ".DAT") == 0;
+         })) {
+        std::error_code ec;
+        std::filesystem::remove(p, ec);
+    }
 }
 
 int zav_dictionary_restore(const std::string& data_dir, std::string* message) {
@@ -134,7 +152,12 @@ int zav_repair_database(const std::string& reason, std::string* message) {
         std::string line = set_line(r);
         if (!line.empty()) say(line);
     }
-    if (report.journals) say(std::to_string(report.journals) + " unfinished transaction journal(s) undone");
+    if (report.journal_code)
+        say("a transaction journal left in the data directory could not be undone (" +
+            std::string(db_format_error(report.journal_code, report.journal_file.c_str())) +
+            "): it is removed, and its transaction stays as far as it was applied");
+    else if (report.journals)
+        say(std::to_string(report.journals) + " unfinished transaction journal(s) undone");
     if (rc != 0) {
         // On a full disk the repair needs room, not zav init: the note on
         // the full disk that ends the command says so.

@@ -29,7 +29,7 @@ int zav_repair_database(const std::string& reason, std::string* message);
 void zav_config_record_check();
 
 // Whether the data directory holds a file of a set (ZAVnn.DAT or .IDX in
-// any case).
+// any case; a journal ZAV99x.DAT is not one).
 bool zav_holds_sets(const std::string& data_dir);
 
 // The data directory's dictionary must be the suite's ZAV.DB but for its
@@ -40,3 +40,8 @@ bool zav_holds_sets(const std::string& data_dir);
 // said on standard error. Returns 0 (also when the dictionary was sound, or
 // the suite has none to compare with), or 1 with a message.
 int zav_dictionary_restore(const std::string& data_dir, std::string* message);
+
+// Removes every transaction journal (ZAV99x.DAT, any case) of the data
+// directory: zav init starts afresh, and a journal left there would be
+// undone into the fresh sets, or stop the open when it cannot be.
+void zav_journals_remove(const std::string& data_dir);

@@ -188,7 +188,9 @@ TEST_F(JournalTest, AJournalLeftBeforeItsCommitIsDroppedAtTheNextOpen) {
 }
 
 // The record that the applied add made has been changed since: the undo
-// cannot take it back, reports 167 and marks the database corrupt.
+// cannot take it back and reports 167. The repair removes the journal all
+// the same (else no open could ever get past it), says so, and leaves the
+// sets sound and the database clean.
 TEST_F(JournalTest, AnUndoThatCannotCompleteReports167) {
     db_close();
     crash_mid_commit();
@@ -199,10 +201,34 @@ TEST_F(JournalTest, AnUndoThatCannotCompleteReports167) {
     ASSERT_EQ(db_open("ZAV", 1, 0, 0), DBE_CORRUPT);
     set_error_hook(record_report);
     RepairReport repair;
-    EXPECT_EQ(db_repair(&repair), 1);
-    EXPECT_FALSE(repair.clean);
-    EXPECT_EQ(get16(file_bytes("ZAV.DB"), 10), 1);
+    EXPECT_EQ(db_repair(&repair), 0);
+    EXPECT_TRUE(repair.clean);
+    EXPECT_EQ(repair.journals, 1);
+    EXPECT_EQ(repair.journal_code, DBE_UNDO_FAILED);
+    EXPECT_FALSE(host_exists("ZAV99@.DAT"));
+    EXPECT_EQ(get16(file_bytes("ZAV.DB"), 10), 0);
     EXPECT_TRUE(reports().empty());  // the repair keeps its errors
+}
+
+// A journal that cannot be read, left in a database whose flag is clear:
+// db_open reports nothing and answers 18 with the database marked, keeping
+// the journal for the repair, which removes it and clears the flag.
+TEST_F(JournalTest, ADamagedJournalAtTheOpenIsLeftToTheRepair) {
+    db_close();
+    write_file("ZAV99@.DAT", std::vector<uint8_t>(100, 0x5A));
+    ASSERT_EQ(db_open("ZAV", 1, 0, 0), DBE_CORRUPT);
+    EXPECT_TRUE(host_exists("ZAV99@.DAT"));
+    EXPECT_EQ(get16(file_bytes("ZAV.DB"), 10), 1);
+    set_error_hook(record_report);
+    RepairReport repair;
+    EXPECT_EQ(db_repair(&repair), 0);
+    EXPECT_NE(repair.journal_code, 0);
+    EXPECT_EQ(repair.journal_file, "ZAV99@.DAT");
+    EXPECT_FALSE(host_exists("ZAV99@.DAT"));
+    EXPECT_EQ(get16(file_bytes("ZAV.DB"), 10), 0);
+    ASSERT_NE(set_open(2), nullptr);
+    EXPECT_EQ(add_record(2, 1, "AFTER"), 1);
+    EXPECT_TRUE(reports().empty());
 }
 
 }  // namespace

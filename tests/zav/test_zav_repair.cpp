@@ -138,6 +138,8 @@ const Damage kDamages[] = {
     // The dictionary is the suite's: one lost or overwritten is put back,
     // and the sets keep their records.
     {"dictionary missing", "ZAV.DB", [](const fs::path& f) { fs::remove(f); }, 0},
+    // A transaction journal that cannot be undone is removed by the repair.
+    {"damaged journal left", "ZAV99@.DAT", [](const fs::path& f) { put(f, Bytes(100, 0x5A)); }, 0},
     {"dictionary overwritten", "ZAV.DB",
      [](const fs::path& f) {
          Bytes b = read(f);
@@ -296,3 +298,17 @@ TEST_F(ZavRepair, ASearchKilledAtAnyMomentCostsNoCompletedResults) {
 }
 
 }  // namespace
+
+// zav init works whatever the data directory holds, a journal that cannot
+// be undone included (the open of the fresh database undid it before).
+TEST_F(ZavRepair, InitRemovesALeftoverJournal) {
+    write("a.c", "int alpha;\n");
+    ASSERT_EQ(zav({"find", "alpha", "a.c"}).status, 0);
+    put(data_ / "ZAV99@.DAT", Bytes(100, 0x5A));
+    ZavResult init = zav({"init"});
+    EXPECT_EQ(init.status, 0) << init.err;
+    EXPECT_FALSE(fs::exists(data_ / "ZAV99@.DAT"));
+    ZavResult next = zav({"find", "alpha", "a.c"});
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_EQ(next.err, "");
+}
