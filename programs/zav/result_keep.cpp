@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,11 +38,12 @@ std::string path_in(const std::string& dir, const char* name) { return dir + "/"
 
 int32_t tag_of(const uint8_t* r) { return static_cast<int32_t>(le32(r + kHitLayout.result_tag)); }
 
-// Positions set 3 on the first record of `tag` (or the first after it).
+// Positions set 3 on the first record of `tag` (or the first after it),
+// whatever its output line (a repaired set may hold any numbers there).
 int find_tag(uint8_t* r, int32_t tag) {
     rec_clear(SET_HITS);
     put_le32(r + kHitLayout.result_tag, static_cast<uint32_t>(tag));
-    put_le32(r + kHitLayout.output_line, 0);
+    put_le32(r + kHitLayout.output_line, static_cast<uint32_t>(INT32_MIN));
     rec_set_position(SET_HITS, 0);
     return rec_find(SET_HITS);
 }
@@ -52,7 +54,8 @@ std::vector<int32_t> tags_newest_first(uint8_t* r) {
     if (!rec_last(SET_HITS)) return tags;
     for (int32_t tag = tag_of(r);; tag = tag_of(r)) {
         tags.push_back(tag);
-        if (!find_tag(r, tag) || !rec_prev(SET_HITS)) break;
+        // Each step must reach an older tag, or the walk would not end.
+        if (!find_tag(r, tag) || !rec_prev(SET_HITS) || tag_of(r) >= tag) break;
     }
     return tags;
 }

@@ -312,3 +312,25 @@ TEST_F(ZavRepair, InitRemovesALeftoverJournal) {
     EXPECT_EQ(next.status, 0) << next.err;
     EXPECT_EQ(next.err, "");
 }
+
+// A repaired set may hold records of any content (the repair keeps every
+// whole slot it can); one whose output line lies below the search's first
+// made the walk over the kept searches go round for ever, taking memory.
+TEST_F(ZavRepair, ASetThatARepairKeptWithOddNumbersDoesNotStopTheNextSearch) {
+    write("a.c", "int alpha;\nalpha();\n");
+    ASSERT_EQ(zav({"find", "alpha", "a.c"}).status, 0);
+    Bytes data = read(data_ / "ZAV03.DAT");
+    set32(data, 16 + 6, static_cast<uint32_t>(-5));  // the output line of the first record
+    put(data_ / "ZAV03.DAT", data);
+    ZavResult repair = zav({"repair"});
+    ASSERT_EQ(repair.status, 0) << repair.err;
+    ASSERT_TRUE(contains(repair.err, "its index rebuilt")) << repair.err;
+
+    pid_t pid = start({"find", "alpha", "a.c"}, {}, "", "n");
+    for (int i = 0; i < 300 && running(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    bool ended = !running(pid);
+    if (!ended) kill(pid, SIGKILL);
+    ZavResult next = finish(pid, "n");
+    ASSERT_TRUE(ended) << "the search did not end";
+    EXPECT_EQ(next.status, 0) << next.err;
+}
