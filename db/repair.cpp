@@ -114,6 +114,7 @@ void empty_set(SetRepair* r) {
     if (set_create(r->set_number)) set_close(r->set_number);
     r->outcome = g_codes.empty() ? REPAIR_EMPTIED : REPAIR_FAILED;
     r->records = 0;
+    r->doubtful = 0;
     if (!r->code) r->code = first_code();
 }
 
@@ -128,6 +129,7 @@ bool repair_set(SetRepair* r) {
     r->was_changing = m.was_marked;
     r->data_mended = m.changed || m.cut_bytes;
     r->records = m.records;
+    r->doubtful = m.doubtful;
     if (!m.saved) {
         empty_set(r);
         return true;

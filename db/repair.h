@@ -40,6 +40,8 @@ struct SetRepair {
     int set_number = 0;
     int outcome = REPAIR_SOUND;
     uint32_t records = 0;       // live records afterwards
+    uint32_t doubtful = 0;      // of them, kept from slots whose status word
+                                // was damaged: their contents may be too
     uint32_t cut_bytes = 0;     // bytes of a torn last record cut off
     bool was_changing = false;  // it carried the mark of an unfinished change
     bool data_mended = false;   // status words, free chain or header rewritten

@@ -69,6 +69,7 @@ int scan_slots(Mending& m) {
             }
             ++m.result.records;
             if (status == DATA_STATUS_LIVE) continue;
+            ++m.result.doubtful;
             uint8_t live[2] = {0, 0};
             if (!write_at(m.sc->handle, position_of(m, first + i), live, 2)) return 0;
             m.result.changed = true;

@@ -8,6 +8,7 @@ struct DataMend {
     bool was_marked = false;   // it carried the mark of an unfinished change
     bool changed = false;      // status words, free chain or header rewritten
     uint32_t records = 0;      // live records
+    uint32_t doubtful = 0;     // of them, slots whose status word was damaged
     uint32_t cut_bytes = 0;    // bytes of a torn last record cut off
     int keys = 0;              // the set's number of keys
     bool private_set = false;  // a private set: its files live only while it is open

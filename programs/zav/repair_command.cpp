@@ -77,7 +77,11 @@ std::string set_line(const SetRepair& r) {
         if (r.data_mended && !r.cut_bytes) what += "its data file mended, ";
         if (r.index_rebuilt) what += "its index rebuilt, ";
         if (what.empty()) what = "its mark of an unfinished change cleared, ";
-        return set + ": " + what + records_text(r.records) + " kept";
+        std::string doubtful = r.doubtful ? " (" + std::to_string(r.doubtful) +
+                                                " of them from slots whose status word was damaged: their "
+                                                "contents may be wrong too)"
+                                          : "";
+        return set + ": " + what + records_text(r.records) + " kept" + doubtful;
     }
     case REPAIR_EMPTIED: return set + " could not be saved" + found + ": it is empty now";
     case REPAIR_FAILED: return set + " could not be repaired" + found;

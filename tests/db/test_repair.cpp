@@ -43,6 +43,7 @@ struct Damage {
     const char* file;  // "IDX" or "DAT"
     void (*apply)(Bytes& bytes);
     std::set<uint32_t> lost;  // record numbers the damage destroys
+    uint32_t doubtful = 0;    // records kept from slots with a damaged status word
 };
 
 const Damage kDamages[] = {
@@ -80,7 +81,7 @@ const Damage kDamages[] = {
     // Data files.
     {"header zeroed", "DAT", [](Bytes& b) { std::fill_n(b.begin(), 16, 0); }, {}},
     {"live count 7FFFFFFFh", "DAT", [](Bytes& b) { put32(&b[6], 0x7FFFFFFF); }, {}},
-    {"bad status word", "DAT", [](Bytes& b) { b[position_of(10)] = 0x34; }, {}},
+    {"bad status word", "DAT", [](Bytes& b) { b[position_of(10)] = 0x34; }, {}, 1},
     {"cut short", "DAT", [](Bytes& b) { b.resize(b.size() - kRecordLength - 7); }, {299}},
 };
 
@@ -160,6 +161,7 @@ TEST_P(RepairTest, DamageIsFoundAndTheRepairKeepsTheRecords) {
     ASSERT_EQ(report.sets.size(), 3u);  // sets 1, 2 and 52 (7 is private)
     EXPECT_EQ(report.sets[1].set_number, 2);
     EXPECT_EQ(report.sets[1].outcome, REPAIR_MENDED);
+    EXPECT_EQ(report.sets[1].doubtful, d.doubtful);
     EXPECT_EQ(report.sets[2].outcome, REPAIR_EMPTIED);  // set 52 never had files
     EXPECT_EQ(get16(file_bytes("ZAV.DB"), 10), 0);
 
