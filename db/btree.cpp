@@ -97,6 +97,19 @@ static int entries_sound(uint16_t page, const uint8_t* buf) {
     return 1;
 }
 
+// The checks of a page read: its entry count, its level (-1: any) and, for
+// a page that came from the file, its entries. 1, or 0 after reporting.
+static int page_sound(uint16_t page, int level, const uint8_t* buf, int from) {
+    BtreeWork& w = g_work;
+    int n = get16(buf + PG_COUNT);
+    if (n > w.max_entries || (level >= 0 && get16(buf + PG_LEVEL) != level) ||
+        (from == PAGE_FROM_FILE && !entries_sound(page, buf))) {
+        btree_corrupt(w.ix);
+        return 0;
+    }
+    return 1;
+}
+
 int btree_read(uint16_t page, int level, uint8_t* buf) {
     BtreeWork& w = g_work;
     if (!page_in_file(page)) {
@@ -104,14 +117,20 @@ int btree_read(uint16_t page, int level, uint8_t* buf) {
         return 0;
     }
     int read = page_cache_read(w.ix, page, buf);
-    if (!read) return 0;
-    int n = get16(buf + PG_COUNT);
-    if (n > w.max_entries || (level >= 0 && get16(buf + PG_LEVEL) != level) ||
-        (read == PAGE_FROM_FILE && !entries_sound(page, buf))) {
+    return read && page_sound(page, level, buf, read);
+}
+
+// As btree_read, the page left in its cache slot (valid until the next
+// call of the cache): nullptr after reporting.
+static const uint8_t* btree_view(uint16_t page, int level) {
+    BtreeWork& w = g_work;
+    if (!page_in_file(page)) {
         btree_corrupt(w.ix);
-        return 0;
+        return nullptr;
     }
-    return 1;
+    int from = 0;
+    const uint8_t* view = page_cache_view(w.ix, page, &from);
+    return view && page_sound(page, level, view, from) ? view : nullptr;
 }
 
 int btree_write(uint16_t page, const uint8_t* buf) {
@@ -185,14 +204,20 @@ int btree_search() {
         return -1;
     }
     uint16_t page = desc_root(w.desc);
-    for (int level = height - 1;; --level) {
-        if (!btree_read(page, level, w.a)) return -1;
-        w.a_page = page;
+    // The inner pages are searched where they lie in the cache; only the
+    // leaf, which an insertion or deletion changes, comes into buffer A.
+    for (int level = height - 1; level > 0; --level) {
+        const uint8_t* inner = btree_view(page, level);
+        if (!inner) return -1;
         w.path[level] = page;
-        int match = btree_page_search(w.a, w.search, &w.slot);
-        if (level == 0) return match;
-        page = page_child(w.a, w.slot, w.entry_size);
+        int slot = 0;
+        (void)btree_page_search(inner, w.search, &slot);
+        page = page_child(inner, slot, w.entry_size);
     }
+    if (!btree_read(page, 0, w.a)) return -1;
+    w.a_page = page;
+    w.path[0] = page;
+    return btree_page_search(w.a, w.search, &w.slot);
 }
 
 // ---- Insert -----------------------------------------------------------------

@@ -80,13 +80,39 @@ void undo_insert(IndexControl* chain, IndexControl* stop, int stop_key, const ui
     settle_after_undo(chain, stop);
 }
 
+// An entry above every entry of the key belongs at the end of the last
+// leaf, which is where the descent would take it: when that leaf has room,
+// it is placed there without the descent (keys that only grow, such as the
+// output line numbers of a search's hits, go this way). Only for a last
+// leaf that a descent of this run reached through checked pages, of a file
+// no other program writes: a damaged page on the way is found as before.
+// 1 placed (buffer A holds the leaf, the slot is its end), 0 not so, -1
+// after an error.
+int place_after_last(IndexControl* ix, int k) {
+    BtreeWork& w = g_work;
+    uint16_t last = desc_last(w.desc);
+    if (last == 0 || ix->sharing_mode != 0 || k >= INDEX_CHECKED_KEYS || ix->checked_last[k] != last) return 0;
+    if (!btree_read(last, 0, w.a)) return -1;
+    int n = get16(w.a + PG_COUNT);
+    if (n == 0 || n >= w.max_entries || get16(w.a + PG_NEXT) != 0) return 0;
+    if (btree_entry_order(w.search, page_entry(w.a, n - 1, w.entry_size)) <= 0) return 0;
+    w.a_page = last;
+    w.path[0] = last;
+    w.slot = n;
+    return 1;
+}
+
 // Inserts key k of ix for the record (done also when the key's filter
 // leaves the record out).
 Outcome insert_key(IndexControl* ix, int k, const uint8_t* record, uint32_t position) {
     btree_use(ix, k);
     if (!btree_build(g_work.search, record, position, 1)) return KEY_DONE;
-    int match = btree_search();
+    int placed = place_after_last(ix, k);
+    if (placed < 0) return KEY_FAILED;
+    int match = placed ? 0 : btree_search();
     if (match < 0) return KEY_FAILED;
+    if (!placed && k < INDEX_CHECKED_KEYS && g_work.a_page == desc_last(g_work.desc))
+        ix->checked_last[k] = g_work.a_page;
     return match ? KEY_DUPLICATE : inserted(btree_insert());
 }
 

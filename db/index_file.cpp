@@ -100,6 +100,7 @@ static void reset_runtime(IndexControl* ix) {
     ix->descriptor = ix->header + IXH_DESCRIPTORS;
     ix->key_length = ix->descriptor[KD_KEY_LENGTH];
     std::memset(ix->current_value, 0, sizeof ix->current_value);
+    std::memset(ix->checked_last, 0, sizeof ix->checked_last);
     index_clear_current(ix);
 }
 

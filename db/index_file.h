@@ -77,6 +77,7 @@ constexpr int INDEX_MAX_HEADER_LENGTH = 1020;   // L can reach at most byte 1023
 constexpr int INDEX_MAX_KEYS = 255;
 constexpr int INDEX_MAX_PAGES = 32767;  // page numbers are taken as signed
 constexpr int INDEX_MAX_LEVELS = 16;
+constexpr int INDEX_CHECKED_KEYS = 4;
 
 // Offsets inside the persistent header (file offset minus 4).
 constexpr int IXH_COUNTER = 0;
@@ -144,6 +145,11 @@ struct IndexControl {
     // Where the handle's file position stands after the last transfer of
     // the index layer, -1 when unknown: a seek to it is skipped.
     int32_t file_offset = -1;
+    // Per key (the first INDEX_CHECKED_KEYS): the last leaf, when a descent
+    // since the file was opened reached it through pages that were all
+    // checked; 0 when none. An entry above every other may go there
+    // without a descent (see btree_keys.cpp).
+    uint16_t checked_last[INDEX_CHECKED_KEYS] = {};
 };
 
 // ---- Stored image (dictionary loader, dictionary builder) ---------------

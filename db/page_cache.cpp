@@ -92,10 +92,10 @@ int index_file_write(IndexControl* ix, int32_t offset, const void* buf, uint32_t
     return put == int32_t(count);
 }
 
-int page_cache_read(IndexControl* ix, uint16_t page, uint8_t* out) {
+const uint8_t* page_cache_view(IndexControl* ix, uint16_t page, int* from) {
     int hit = 0;
     CacheSlot* s = lookup(ix, page, &hit);
-    if (!s) return 0;
+    if (!s) return nullptr;
     if (!hit) {
         s->ix = nullptr;
         s->dirty = 0;
@@ -104,13 +104,21 @@ int page_cache_read(IndexControl* ix, uint16_t page, uint8_t* out) {
         if (offset <= 0 || !index_file_read(ix, offset, s->data, INDEX_PAGE_SIZE)) {
             move_to_back(0);
             report_index_error(DBE_FILE_READ, ix);
-            return 0;
+            return nullptr;
         }
         s->ix = ix;
         s->page = page;
     }
-    std::memcpy(out, s->data, INDEX_PAGE_SIZE);
-    return hit ? PAGE_FROM_CACHE : PAGE_FROM_FILE;
+    *from = hit ? PAGE_FROM_CACHE : PAGE_FROM_FILE;
+    return s->data;
+}
+
+int page_cache_read(IndexControl* ix, uint16_t page, uint8_t* out) {
+    int from = 0;
+    const uint8_t* data = page_cache_view(ix, page, &from);
+    if (!data) return 0;
+    std::memcpy(out, data, INDEX_PAGE_SIZE);
+    return from;
 }
 
 int page_cache_write(IndexControl* ix, uint16_t page, const uint8_t* in) {

@@ -29,6 +29,11 @@ constexpr int PAGE_CACHE_SLOTS = 12;
 enum { PAGE_FROM_CACHE = 1, PAGE_FROM_FILE = 2 };
 int page_cache_read(IndexControl* ix, uint16_t page, uint8_t* out);
 
+// As page_cache_read, without the copy: the page in its slot, valid until
+// the next call of the cache (*from: PAGE_FROM_CACHE or PAGE_FROM_FILE), or
+// nullptr after reporting.
+const uint8_t* page_cache_view(IndexControl* ix, uint16_t page, int* from);
+
 // ---- Mark dirty -------------------------------------------------------------
 
 // Puts `in` into the slot of (ix, page) and marks it dirty. Returns 1, or 0
