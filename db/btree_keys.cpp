@@ -91,7 +91,8 @@ void undo_insert(IndexControl* chain, IndexControl* stop, int stop_key, const ui
 int place_after_last(IndexControl* ix, int k) {
     BtreeWork& w = g_work;
     uint16_t last = desc_last(w.desc);
-    if (last == 0 || ix->sharing_mode != 0 || k >= INDEX_CHECKED_KEYS || ix->checked_last[k] != last) return 0;
+    if (last == 0 || ix->sharing_mode != 0 || k >= INDEX_CHECKED_KEYS || ix->checked_last[k] != last)
+        return 0;
     if (!btree_read(last, 0, w.a)) return -1;
     int n = get16(w.a + PG_COUNT);
     if (n == 0 || n >= w.max_entries || get16(w.a + PG_NEXT) != 0) return 0;
