@@ -15,6 +15,8 @@
 #include "db/db.h"
 #include "db/db_bytes.h"
 #include "docs/analysis_records.h"
+#include "platform/dos_files.h"
+#include "platform/dos_search.h"
 #include "platform/host_fs.h"
 #include "programs/zav/child_run.h"
 #include "programs/zav/data_dir.h"
@@ -327,6 +329,25 @@ int file_time_list(const std::vector<std::string>& operands, std::string* list, 
     return 0;
 }
 
+// Names the operands without a wildcard that name no file as the job looks
+// for it (case-blind, through the drive map) or a read-only one; true when
+// one did: the job passes over both without a word.
+static bool missing_names(const std::vector<std::string>& operands) {
+    bool missing = false;
+    for (const std::string& f : operands) {
+        if (f.empty() || f[0] == '@' || f.find_first_of("*?") != std::string::npos) continue;
+        DosFindData dta{};
+        if (dos_find_first(zav_dos_argument(f).c_str(), 0, &dta) != 0)
+            std::fprintf(stderr, "zav: file-times: no file named %s\n", f.c_str());
+        else if (dta.attr & DOS_ATTR_READONLY)
+            std::fprintf(stderr, "zav: file-times: %s is read-only: its date and time stay as they were\n", f.c_str());
+        else
+            continue;
+        missing = true;
+    }
+    return missing;
+}
+
 int zav_run_file_times(const ZavArgs& args) {
     Run r;
     r.argv = srcdoc_argv("*SETFTIME*");
@@ -351,6 +372,11 @@ int zav_run_file_times(const ZavArgs& args) {
     std::string changed = shown_after(r, "Files given the new date and time:");
     if (status == ZAV_EXIT_OK && r.headless && !changed.empty())
         std::printf("zav: %s files given the date and time\n", changed.c_str());
+    if (status == ZAV_EXIT_OK && !args.operands.empty() && missing_names(args.operands)) status = ZAV_EXIT_ERROR;
+    if (status == ZAV_EXIT_OK && r.headless && changed == "0") {
+        std::fprintf(stderr, "zav: file-times: no file was given the date and time\n");
+        status = ZAV_EXIT_ERROR;
+    }
     return status;
 }
 

@@ -144,6 +144,28 @@ TEST_F(DocCommands, FileTimesTakesNamesWithBlanksAndMoreThanTheFormHolds) {
     EXPECT_NE(year("file.c"), 2007);
 }
 
+// A name the job passes over without a word (no such file, a read-only
+// one) or names that match nothing are told, and the status says so; the
+// files that could be given the time are.
+TEST_F(DocCommands, FileTimesTellsTheNamesItCouldNotServe) {
+    write("proj/a.c", "x\n");
+    write("proj/ro.c", "x\n");
+    std::filesystem::permissions(root_ / "proj/ro.c", std::filesystem::perms::owner_read);
+    const std::string proj = (root_ / "proj").string();
+    ZavResult r = zav({"file-times", "A.C", "ro.c", "gone.c"}, {"ZAV_CLOCK=2007-03-04 10:20:30"}, proj);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "zav: 1 files given the date and time\n");
+    EXPECT_NE(r.err.find("no file named gone.c"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("ro.c is read-only"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("A.C"), std::string::npos) << r.err;
+    EXPECT_EQ(year_of(root_ / "proj/a.c"), 2007);
+    EXPECT_NE(year_of(root_ / "proj/ro.c"), 2007);
+
+    r = zav({"file-times", "*.zz"}, {}, proj);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no file was given the date and time"), std::string::npos) << r.err;
+}
+
 TEST_F(DocCommands, DrivesPrintsTheTableWithoutATerminal) {
     ZavResult r = zav({"drives"});
     ASSERT_EQ(r.status, 0) << r.err;
