@@ -137,8 +137,10 @@ int child_start(const ChildSetup& c) {
     return errno;
 }
 
-// Waits for the child, continuing it when it stops. Fills *end.
-void wait_for(pid_t pid, bool own_group, int tty, ProcessEnd* end) {
+// Waits for the child, continuing it when it stops. Fills *end; *held
+// becomes true when the child is given the terminal's foreground here (it
+// stopped to read or write the terminal).
+void wait_for(pid_t pid, bool own_group, int tty, ProcessEnd* end, bool* held) {
     int status = 0;
     for (;;) {
         pid_t got = waitpid(pid, &status, own_group ? WUNTRACED : 0);
@@ -149,7 +151,10 @@ void wait_for(pid_t pid, bool own_group, int tty, ProcessEnd* end) {
         }
         if (!WIFSTOPPED(status)) break;
         int stop = WSTOPSIG(status);
-        if (tty >= 0 && (stop == SIGTTIN || stop == SIGTTOU)) tcsetpgrp(tty, pid);
+        if (tty >= 0 && (stop == SIGTTIN || stop == SIGTTOU)) {
+            tcsetpgrp(tty, pid);
+            *held = true;
+        }
         kill(-pid, SIGCONT);
     }
     if (WIFSIGNALED(status)) {
@@ -246,8 +251,13 @@ int process_run(const ProcessSpec& spec, ProcessEnd* end) {
             while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
             }
         } else {
-            wait_for(pid, own_group, tty, end);
+            bool had_terminal = give_tty >= 0;
+            wait_for(pid, own_group, tty, end, &had_terminal);
             end->passed_on = g_passed;
+            // A Ctrl-C typed while the child held the terminal reached the
+            // child alone, this process being out of the foreground: it
+            // was meant for us as much, as if passed on.
+            if (!end->passed_on && had_terminal && end->signal == SIGINT) end->passed_on = SIGINT;
         }
         if (own_group) tcsetpgrp(tty, getpgrp());
     }

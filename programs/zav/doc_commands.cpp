@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -132,6 +133,14 @@ int run(Run* r, std::string* message) {
     return rc;
 }
 
+// Whether the module ended for a SIGINT, SIGTERM or SIGHUP of its own: it
+// then exits with 128 plus the signal's number (a Ctrl-C typed at a
+// program it ran on the terminal comes to it so).
+bool module_took_signal(const ChildEnd& end) {
+    int sig = end.status - ZAV_SIGNAL_STATUS;
+    return !end.signal && (sig == SIGINT || sig == SIGTERM || sig == SIGHUP);
+}
+
 // zav's status after a run of srcdoc or srcfunc, its messages shown.
 int finish(const Run& r, const char* program) {
     std::fflush(stdout);
@@ -142,7 +151,7 @@ int finish(const Run& r, const char* program) {
     }
     // A job that ran to its end before a signal was acted on is done.
     if (r.end.status == 0) return ZAV_EXIT_OK;
-    if (r.end.passed_on || zav_signal_noted()) {
+    if (r.end.passed_on || zav_signal_noted() || module_took_signal(r.end)) {
         std::fprintf(stderr, "zav: %s was interrupted\n", program);
         return ZAV_EXIT_INTERRUPTED;
     }

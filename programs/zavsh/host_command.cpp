@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -88,5 +89,12 @@ int host_command(const CommandLine& line) {
         return err == ENOENT ? EXIT_NOT_FOUND : EXIT_CANNOT_EXECUTE;
     }
     dos_report_terminate(static_cast<uint8_t>(end.status & 0xFF));
+    // An interrupt of the program (passed on, or Ctrl-C typed at it on the
+    // terminal) ends the interpreter by the same signal, so that the one
+    // who started us learns of it as a shell's caller does.
+    if (end.passed_on) {
+        std::signal(end.passed_on, SIG_DFL);
+        std::raise(end.passed_on);
+    }
     return end.status;
 }

@@ -8,7 +8,9 @@
 // The program is found as process_find_program finds it along PATH (a
 // path list in DOS form is read through the drive map). Returns its exit
 // status (128 + signal when a signal ended it), and reports that status to
-// the runner that started zavsh; 127 with a message when no such program
+// the runner that started zavsh. When a signal was passed on to it, or
+// Ctrl-C typed at it ended it, zavsh ends by that signal itself after the
+// report. 127 with a message when no such program
 // is found, 126 when it cannot be executed, 1 when a redirection file
 // cannot be opened.
 int host_command(const CommandLine& line);

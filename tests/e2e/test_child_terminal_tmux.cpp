@@ -3,7 +3,9 @@
 // the alternate screen per file, and a failed copy's message shows inside
 // the error box, not over the display. A viewer started from the view/edit
 // prompt gets the terminal, and the module's screen comes back after it.
-// A module that the user leaves with Alt+X ends zav quietly.
+// A module that the user leaves with Alt+X ends zav quietly. A Ctrl-C
+// typed while a module's child runs interrupts the module: during the
+// documentation job's copies, and at a program that has the terminal.
 #include "tests/e2e/tmux_fixture.h"
 #include "tests/support/scratch_dir.h"
 
@@ -120,6 +122,63 @@ TEST_F(ChildTerminal, AModuleLeftWithAltXEndsZavWithStatus0) {
     std::string after = wait_for("done");
     EXPECT_NE(after.find("demo ended 0"), std::string::npos) << after;
     EXPECT_EQ(after.find("zav:"), std::string::npos) << after;
+    EXPECT_NE(after.find("\nicanon"), std::string::npos) << after;
+}
+
+TEST_F(ChildTerminal, ACtrlCTypedWhileTheDocumentationJobCopiesEndsTheJob) {
+    const char* files[] = {"a.c", "b.c", "c.c"};
+    for (const char* f : files)
+        write_file(scratch_.path() / "project" / f, std::string("int f_") + f[0] + "(void) { return 0; }\n");
+    // An interpreter that says when it starts and takes a second over each
+    // command, so that the Ctrl-C comes while the copies of a.c run.
+    fs::path slow = scratch_.path() / "bin" / "slowsh", started = scratch_.path() / "copying";
+    write_file(slow, "#!/bin/sh\ntouch '" + started.string() + "'\nsleep 1\nexec '" +
+                         std::string(ZAV_SUITE_DIR) + "/zavsh' \"$@\"\n");
+    fs::permissions(slow, fs::perms::owner_all);
+    std::string comspec = "C:" + slow.string();
+    for (char& c : comspec)
+        if (c == '/') c = '\\';
+    ASSERT_EQ(zav_headless("analyse '*.c'"), 0);
+
+    start(env_ + "COMSPEC='" + comspec + "' zav document 2>&1", 80, 25);
+    for (int i = 0; i < 400 && !fs::exists(started); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(started)) << pane();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    keys("C-c");
+    std::string after = wait_for("done");
+    EXPECT_NE(after.find("demo ended 130"), std::string::npos) << after;
+    EXPECT_EQ(after.find("The job is complete"), std::string::npos) << after;
+    // a.c is documented, or as it was when the Ctrl-C ended its copy.
+    std::string a = project("a.c");
+    EXPECT_TRUE(a == "int f_a(void) { return 0; }\n" || a.find("Begin VizeRuv Doc") != std::string::npos)
+        << a;
+    EXPECT_EQ(project("b.c"), "int f_b(void) { return 0; }\n");
+    EXPECT_EQ(project("c.c"), "int f_c(void) { return 0; }\n");
+}
+
+TEST_F(ChildTerminal, ACtrlCThatEndsAProgramOnTheTerminalInterruptsTheModule) {
+    // A viewer that Ctrl-C ends (a program that does not catch it).
+    fs::path viewer = scratch_.path() / "bin" / "less";
+    write_file(viewer, "#!/bin/sh\nexec sleep 60\n");
+    fs::permissions(viewer, fs::perms::owner_all);
+    write_file(scratch_.path() / "project" / "a.c", "int x;\n");
+    ASSERT_EQ(zav_headless("init"), 0);
+
+    start(env_ + "zav setup 2>&1", 80, 25);
+    wait_for("Choose what to set up");
+    keys("M-F3");
+    wait_for("Enter starts the program");
+    tmux({"send-keys", "-t", "t", "-l", "a.c"});
+    keys("Enter");
+    // The viewer has the terminal once the module's screen is away.
+    for (int i = 0; i < 100 && pane().find("\u2551") != std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    keys("C-c");
+    std::string after = wait_for("done");
+    EXPECT_NE(after.find("zav: srcdoc was interrupted"), std::string::npos) << after;
+    EXPECT_NE(after.find("demo ended 130"), std::string::npos) << after;
     EXPECT_NE(after.find("\nicanon"), std::string::npos) << after;
 }
 
