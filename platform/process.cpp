@@ -137,10 +137,8 @@ int child_start(const ChildSetup& c) {
     return errno;
 }
 
-// Waits for the child, continuing it when it stops. Fills *end; *held
-// becomes true when the child is given the terminal's foreground here (it
-// stopped to read or write the terminal).
-void wait_for(pid_t pid, bool own_group, int tty, ProcessEnd* end, bool* held) {
+// Waits for the child, continuing it when it stops. Fills *end.
+void wait_for(pid_t pid, bool own_group, int tty, ProcessEnd* end) {
     int status = 0;
     for (;;) {
         pid_t got = waitpid(pid, &status, own_group ? WUNTRACED : 0);
@@ -151,10 +149,7 @@ void wait_for(pid_t pid, bool own_group, int tty, ProcessEnd* end, bool* held) {
         }
         if (!WIFSTOPPED(status)) break;
         int stop = WSTOPSIG(status);
-        if (tty >= 0 && (stop == SIGTTIN || stop == SIGTTOU)) {
-            tcsetpgrp(tty, pid);
-            *held = true;
-        }
+        if (tty >= 0 && (stop == SIGTTIN || stop == SIGTTOU)) tcsetpgrp(tty, pid);
         kill(-pid, SIGCONT);
     }
     if (WIFSIGNALED(status)) {
@@ -251,13 +246,8 @@ int process_run(const ProcessSpec& spec, ProcessEnd* end) {
             while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
             }
         } else {
-            bool had_terminal = give_tty >= 0;
-            wait_for(pid, own_group, tty, end, &had_terminal);
+            wait_for(pid, own_group, tty, end);
             end->passed_on = g_passed;
-            // A Ctrl-C typed while the child held the terminal reached the
-            // child alone, this process being out of the foreground: it
-            // was meant for us as much, as if passed on.
-            if (!end->passed_on && had_terminal && end->signal == SIGINT) end->passed_on = SIGINT;
         }
         if (own_group) tcsetpgrp(tty, getpgrp());
     }

@@ -8,10 +8,7 @@
 // foreground at once; without, it gets it only when it stops to read or
 // write the terminal. A child stopped by any other signal (Ctrl-Z) is
 // continued: the programs of the suite know no suspended children. At the
-// end the foreground comes back. A child that held the foreground and was
-// ended by SIGINT counts as interrupted by the user, as a shell counts it:
-// the Ctrl-C typed reached the child alone, but was meant for this
-// process as much (ProcessEnd::passed_on). When this process is not in the
+// end the foreground comes back. When this process is not in the
 // foreground (no terminal, a background job), the child stays in its
 // process group, as every program of a job does.
 #pragma once
@@ -36,10 +33,7 @@ struct ProcessEnd {
     int status = 0;       // exit status 0..255; 128 + signal number when a signal ended it
     int signal = 0;       // the signal that ended the child; 0 when it exited
     int passed_on = 0;    // the last SIGINT, SIGTERM or SIGHUP that reached this
-                          // process while it waited and was passed on; also
-                          // SIGINT when the child held the terminal and SIGINT
-                          // ended it (Ctrl-C typed, which reached the child
-                          // alone); 0 none
+                          // process while it waited and was passed on; 0 none
     std::string output;   // with capture_output: what the child wrote on standard
                           // output and error, in order, the first PROCESS_OUTPUT_KEPT bytes
 };

@@ -4,8 +4,9 @@
 // the error box, not over the display. A viewer started from the view/edit
 // prompt gets the terminal, and the module's screen comes back after it.
 // A module that the user leaves with Alt+X ends zav quietly. A Ctrl-C
-// typed while a module's child runs interrupts the module: during the
-// documentation job's copies, and at a program that has the terminal.
+// typed during the documentation job's copies interrupts the job; one that
+// ends a program the user started on the terminal (a viewer) ends that
+// program only, and the module goes on, as a child ended by Ctrl-C did.
 #include "tests/e2e/tmux_fixture.h"
 #include "tests/support/scratch_dir.h"
 
@@ -157,7 +158,7 @@ TEST_F(ChildTerminal, ACtrlCTypedWhileTheDocumentationJobCopiesEndsTheJob) {
     EXPECT_EQ(project("c.c"), "int f_c(void) { return 0; }\n");
 }
 
-TEST_F(ChildTerminal, ACtrlCThatEndsAProgramOnTheTerminalInterruptsTheModule) {
+TEST_F(ChildTerminal, ACtrlCThatEndsAProgramOnTheTerminalEndsThatProgramOnly) {
     // A viewer that Ctrl-C ends (a program that does not catch it).
     fs::path viewer = scratch_.path() / "bin" / "less";
     write_file(viewer, "#!/bin/sh\nexec sleep 60\n");
@@ -176,9 +177,12 @@ TEST_F(ChildTerminal, ACtrlCThatEndsAProgramOnTheTerminalInterruptsTheModule) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     keys("C-c");
+    // The set-up menu is back, and leaving it ends zav as usual.
+    wait_for("Choose what to set up");
+    keys("Escape");
     std::string after = wait_for("done");
-    EXPECT_NE(after.find("zav: srcdoc was interrupted"), std::string::npos) << after;
-    EXPECT_NE(after.find("demo ended 130"), std::string::npos) << after;
+    EXPECT_EQ(after.find("interrupted"), std::string::npos) << after;
+    EXPECT_NE(after.find("demo ended 0"), std::string::npos) << after;
     EXPECT_NE(after.find("\nicanon"), std::string::npos) << after;
 }
 
