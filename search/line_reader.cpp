@@ -14,15 +14,20 @@ namespace {
 
 // Fills the block behind the unread bytes. Returns 0, or -1 on a DOS error.
 int refill(LineReader* r) {
+    const uint32_t room = static_cast<uint32_t>(r->block.size()) - 1;
     if (r->pos > 0) {
-        memmove(r->block.data(), r->block.data() + r->pos, r->fill - r->pos);
-        r->fill -= r->pos;
-        r->base += r->pos;
-        r->pos = 0;
+        // The unread bytes go to the front, a few bytes in where that lets
+        // the next read start at a cache-line boundary (see LINE_READER_ALIGN).
+        const uint32_t unread = r->fill - r->pos;
+        uint32_t lead = (LINE_READER_ALIGN - unread % LINE_READER_ALIGN) % LINE_READER_ALIGN;
+        if (lead > r->pos || unread + lead + LINE_READER_ALIGN >= room) lead = 0;
+        memmove(r->block.data() + lead, r->block.data() + r->pos, unread);
+        r->base += r->pos - lead;
+        r->pos = lead;
+        r->fill = lead + unread;
     }
     r->generation++;
     r->block[r->fill] = 0;
-    const uint32_t room = static_cast<uint32_t>(r->block.size()) - 1;
     while (!r->at_end && r->fill < room) {
         const uint32_t asked = room - r->fill;
         int32_t got = dos_read(r->handle, r->block.data() + r->fill, asked);

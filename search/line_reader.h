@@ -7,15 +7,40 @@
 // rule of the suite's line reader, so callers keep their fixed buffers.
 #pragma once
 #include <climits>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "search/form_scan.h"
 #include "search/search_result.h"
 
+enum { LINE_READER_ALIGN = 64 };
+
+// Storage of the read-ahead block at a cache-line boundary. The host copies
+// file data into a buffer so placed markedly faster than into one that
+// starts mid-line (as a plain allocation does), and a search spends a good
+// part of its time in that copy.
+template <class T>
+struct LineBlockAllocator {
+    using value_type = T;
+    LineBlockAllocator() = default;
+    template <class U>
+    LineBlockAllocator(const LineBlockAllocator<U>&) {}
+    T* allocate(size_t n) {
+        return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{LINE_READER_ALIGN}));
+    }
+    void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t{LINE_READER_ALIGN}); }
+    template <class U>
+    bool operator==(const LineBlockAllocator<U>&) const {
+        return true;
+    }
+};
+
 struct LineReader {
-    int handle = -1;                 // DOS handle; owned by the caller
-    std::vector<uint8_t> block;      // read-ahead block, a zero byte behind its data
+    int handle = -1;  // DOS handle; owned by the caller
+    // Read-ahead block, a zero byte behind its data.
+    std::vector<uint8_t, LineBlockAllocator<uint8_t>> block;
     uint32_t pos = 0;                // next unread byte in `block`
     uint64_t base = 0;               // offset in the file of block[0]
     uint32_t fill = 0;               // bytes held in `block`

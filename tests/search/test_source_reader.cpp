@@ -162,7 +162,8 @@ TEST_F(SourceReaderTest, ReadFailureNamesTheFile) {
 }
 
 TEST_F(SourceReaderTest, LinesAcrossReadBlocks) {
-    // Lines that straddle the read-ahead block come out whole.
+    // Lines that straddle the read-ahead block come out whole, and the
+    // reader's offset is that of the file after each of them.
     std::string text;
     for (int i = 0; text.size() < 3 * LINE_READER_BLOCK; ++i)
         text += "line " + std::to_string(i) + std::string(i % 97, 'x') + "\r\n";
@@ -174,7 +175,12 @@ TEST_F(SourceReaderTest, LinesAcrossReadBlocks) {
     int length = 0;
     SearchStatus st;
     std::string back;
-    while (line_read(&in, line, sizeof line, &length, &st) == LINE_READ) back += std::string(line, length);
+    uint64_t offset = 0;
+    while (line_read(&in, line, sizeof line, &length, &st) == LINE_READ) {
+        back += std::string(line, length);
+        offset += static_cast<uint64_t>(length) + 1;  // each line ends in CR LF
+        ASSERT_EQ(line_reader_offset(&in), offset) << back.size();
+    }
     dos_close(handle);
     std::string expected;
     for (size_t i = 0; i < text.size(); ++i)
