@@ -19,6 +19,9 @@ constexpr int kIndexBits = 7;
 constexpr int kIndexSize = 1 << kIndexBits;
 static_assert(kIndexSize >= 2 * DISK_BUFFER_MAX_BLOCKS);
 
+// Blocks read from the host at once at most, when a file is read in order.
+constexpr int kReadAhead = 8;
+
 struct Block {
     int64_t number = kNoBlock;  // block of the file held, kNoBlock when free
     bool dirty = false;
@@ -44,6 +47,7 @@ struct DiskFile {
     int dirty_limit = 0;  // dirty blocks at most: half the capacity
     int dirty_count = 0;
     int last = 0;  // slot of the last block used, looked at first
+    int64_t last_read = -1;  // the last block read from the host
     uint64_t tick = 0;
     // Slot of each held block by block number: open addressing with linear
     // probing, -1 for an empty entry; at most half full.
@@ -221,21 +225,85 @@ enum class Fill {
     none,   // the caller overwrites all of it
 };
 
+// Reads `count` blocks from `offset` on into the slots of `run` with one
+// host read where it goes through whole; `*got` is the bytes read (fewer at
+// the host's end).
+int read_run(int fd, Block** run, int count, int64_t offset, int64_t* got) {
+    struct iovec parts[kReadAhead];
+    for (int i = 0; i < count; ++i) {
+        parts[i].iov_base = run[i]->data;
+        parts[i].iov_len = DISK_BUFFER_BLOCK_SIZE;
+    }
+    *got = 0;
+    for (int first = 0; first < count;) {
+        ssize_t n = preadv(fd, parts + first, count - first, offset + *got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) break;
+        *got += n;
+        while (first < count && static_cast<size_t>(n) >= parts[first].iov_len) {
+            n -= static_cast<ssize_t>(parts[first].iov_len);
+            ++first;
+        }
+        if (n > 0) {
+            parts[first].iov_base = static_cast<uint8_t*>(parts[first].iov_base) + n;
+            parts[first].iov_len -= static_cast<size_t>(n);
+        }
+    }
+    return 0;
+}
+
+// Fills slot `first` with block `number` from the host. When the block
+// before it was the last one read from the host (the file is being read in
+// order, as a set is read record by record), the blocks after it that lie
+// in the file and are not held come along in the same host read, up to
+// kReadAhead blocks and a quarter of the slots, into clean slots used
+// longest ago. A failed read leaves none of them held.
+int fill_from_host(DiskFile* f, int64_t number, Block* first) {
+    Block* run[kReadAhead];
+    int count = 0;
+    assign(f, first, number);
+    first->used = ++f->tick;
+    run[count++] = first;
+    const int most = f->last_read == number - 1 ? std::min(kReadAhead, f->capacity / 4) : 1;
+    while (count < most) {
+        const int64_t next = number + count;
+        if (next * DISK_BUFFER_BLOCK_SIZE >= f->size || held(f, next)) break;
+        Block* b = victim(f);
+        // Never a slot of this read again (with few slots, all others dirty).
+        if (!b || (b->number != kNoBlock && b->used >= first->used)) break;
+        forget(f, b);
+        assign(f, b, next);
+        b->used = ++f->tick;
+        run[count++] = b;
+    }
+    int64_t got = 0;
+    int rc = read_run(read_fd(f), run, count, number * DISK_BUFFER_BLOCK_SIZE, &got);
+    if (rc) {
+        for (int i = 0; i < count; ++i) forget(f, run[i]);
+        return rc;
+    }
+    for (int i = 0; i < count; ++i) {
+        int64_t have = std::clamp<int64_t>(got - int64_t{i} * DISK_BUFFER_BLOCK_SIZE, 0, DISK_BUFFER_BLOCK_SIZE);
+        std::memset(run[i]->data + have, 0, static_cast<size_t>(DISK_BUFFER_BLOCK_SIZE - have));
+    }
+    f->last_read = number + count - 1;
+    return 0;
+}
+
 // Block `number`, held or filled as `fill` says.
 int get_block(DiskFile* f, int64_t number, Fill fill, Block** out) {
     Block* b = held(f, number);
     if (!b) {
         b = victim(f);
         forget(f, b);
-        int64_t got = 0;
         if (fill == Fill::host) {
-            int rc =
-                read_all(read_fd(f), b->data, DISK_BUFFER_BLOCK_SIZE, number * DISK_BUFFER_BLOCK_SIZE, &got);
+            int rc = fill_from_host(f, number, b);
             if (rc) return rc;
+        } else {
+            if (fill == Fill::zeros) std::memset(b->data, 0, DISK_BUFFER_BLOCK_SIZE);
+            assign(f, b, number);
         }
-        if (fill != Fill::none)
-            std::memset(b->data + got, 0, static_cast<size_t>(DISK_BUFFER_BLOCK_SIZE - got));
-        assign(f, b, number);
     }
     b->used = ++f->tick;
     f->last = static_cast<int>(b - f->blocks.get());

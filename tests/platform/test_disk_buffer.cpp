@@ -291,8 +291,14 @@ TEST_F(DiskBuffer, FaultInjectionCountsDosCalls) {
 // Random transfers over a file many times the buffer's size, through two
 // handles, against a copy kept in memory: eviction, the block index and
 // write-back must never lose or mix up bytes.
-TEST_F(DiskBuffer, RandomTransfersMatchAModel) {
-    ASSERT_EQ(dos_set_buffers(DISK_BUFFER_MAX_BLOCKS), 0);
+// Transfers at random places, and (the second round) mostly going on where
+// the last one ended, as a set is read record by record: reading in order
+// brings the blocks ahead along, which must stay coherent with the writes.
+class DiskBufferModel : public DiskBuffer, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DiskBufferModel, RandomTransfersMatchAModel) {
+    const bool in_order = GetParam();
+    ASSERT_EQ(dos_set_buffers(in_order ? 16 : DISK_BUFFER_MAX_BLOCKS), 0);
     int a = keep(dos_create("R.DAT", 0));
     int b = keep(dos_open("R.DAT", DOS_READ_WRITE));
     std::string model;
@@ -303,10 +309,13 @@ TEST_F(DiskBuffer, RandomTransfersMatchAModel) {
         seed ^= seed << 5;
         return seed;
     };
+    int32_t end = 0;
     for (int step = 0; step < 20000; ++step) {
         int h = next() % 2 ? a : b;
         int32_t at = static_cast<int32_t>(next() % (4 * DISK_BUFFER_MAX_BLOCKS * kBlock));
+        if (in_order && next() % 8 != 0) at = end;
         uint32_t count = next() % 3 == 0 ? next() % (2 * kBlock) : next() % 300;
+        end = at + static_cast<int32_t>(count);
         ASSERT_EQ(dos_seek(h, at, DOS_SEEK_SET), at);
         if (next() % 2) {
             std::string data(count, static_cast<char>('a' + step % 26));
@@ -329,6 +338,8 @@ TEST_F(DiskBuffer, RandomTransfersMatchAModel) {
     close_kept(b);
     EXPECT_TRUE(host("R.DAT") == model);
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, DiskBufferModel, ::testing::Bool());
 
 TEST(DiskBufferSetting, BlockCountsOutsideTheRangeAreRefused) {
     for (int bad : {-1, 1, DISK_BUFFER_MAX_BLOCKS + 1}) {
