@@ -26,7 +26,11 @@ struct Block {
     int64_t number = kNoBlock;  // block of the file held, kNoBlock when free
     bool dirty = false;
     uint64_t used = 0;  // tick of the last use, for the LRU rule
-    uint8_t data[DISK_BUFFER_BLOCK_SIZE] = {};
+    // DISK_BUFFER_BLOCK_SIZE bytes of the file's block storage. Filled
+    // whenever the slot takes a block (read, zeros or overwritten whole), so
+    // the storage is left as allocated: the host gives a buffer memory only
+    // for the slots it uses.
+    uint8_t* data = nullptr;
 };
 
 struct User {
@@ -43,6 +47,7 @@ struct DiskFile {
     int64_t size = 0;
     std::vector<User> users;
     std::unique_ptr<Block[]> blocks;
+    std::unique_ptr<uint8_t[]> storage;  // the slots' data, one block each
     int capacity = 0;     // blocks held at most, fixed when the buffer is made
     int dirty_limit = 0;  // dirty blocks at most: half the capacity
     int dirty_count = 0;
@@ -194,7 +199,12 @@ void assign(DiskFile* f, Block* b, int64_t number) {
 
 void drop_blocks(DiskFile* f) {
     if (!f->blocks) return;
-    for (int i = 0; i < f->capacity; ++i) f->blocks[i] = Block{};
+    for (int i = 0; i < f->capacity; ++i) {
+        Block& b = f->blocks[i];
+        b.number = kNoBlock;
+        b.dirty = false;
+        b.used = 0;
+    }
     for (int16_t& e : f->index) e = -1;
     f->dirty_count = 0;
 }
@@ -378,11 +388,13 @@ DiskFile* disk_buffer_attach(int fd, const struct stat& st, bool writable, bool 
     }
     if (!f->blocks) {
         f->blocks.reset(new (std::nothrow) Block[f->capacity]);
-        if (!f->blocks) {
+        f->storage.reset(new (std::nothrow) uint8_t[static_cast<size_t>(f->capacity) * DISK_BUFFER_BLOCK_SIZE]);
+        if (!f->blocks || !f->storage) {
             g_files.pop_back();
             errno = ENOMEM;
             return nullptr;
         }
+        for (int i = 0; i < f->capacity; ++i) f->blocks[i].data = f->storage.get() + i * DISK_BUFFER_BLOCK_SIZE;
         for (int16_t& e : f->index) e = -1;
     }
     if (truncated) {

@@ -142,7 +142,7 @@ void index_listing(Listing* l) {
 }
 
 // Reads the entries of `dir` (whose state before the read is `st`) into
-// *out. false when the directory cannot be read.
+// *out, not indexed. false when the directory cannot be read.
 bool read_listing(const std::string& dir, const struct stat& st, Listing* out) {
     DIR* d = opendir(dir.c_str());
     if (!d) return false;
@@ -158,7 +158,7 @@ bool read_listing(const std::string& dir, const struct stat& st, Listing* out) {
         out->names.append(entry, strlen(entry) + 1);
     }
     closedir(d);
-    index_listing(out);
+    out->order.clear();
     return true;
 }
 
@@ -206,8 +206,10 @@ void each_alike(const Listing& l, const std::string& name, Fn fn) {
 }
 
 // The current listing of the directory whose state is `st`: the kept one
-// while its times still match, else one read now (kept when the directory
-// has settled, else left in *fresh). nullptr when it cannot be read.
+// while its times still match, else one read now (indexed and kept when the
+// directory has settled, else left in *fresh for the one lookup at hand,
+// which a search name by name answers sooner than an index would be built).
+// nullptr when it cannot be read.
 const Listing* listing_of(const std::string& dir, const struct stat& st, Listing* fresh) {
     if (Listing* l = find_listing(dir); l && listing_current(*l, st)) return l;
     struct timespec now = {};
@@ -220,6 +222,7 @@ const Listing* listing_of(const std::string& dir, const struct stat& st, Listing
         host_listing_forget(dir);
         return fresh;
     }
+    index_listing(fresh);
     keep_listing(std::move(*fresh));
     return find_listing(dir);
 }
