@@ -12,6 +12,42 @@
 
 namespace {
 
+enum : uint8_t { CTRL_Z = 0x1A };
+
+// The first byte of [p, p + n) that is a zero or a Ctrl-Z, or n: one pass
+// over what a read brought, where most files hold neither.
+size_t first_zero_or_eof(const uint8_t* p, size_t n) {
+    const void* eof = memchr(p, CTRL_Z, n);
+    size_t upto = eof ? static_cast<size_t>(static_cast<const uint8_t*>(eof) - p) : n;
+    const void* zero = memchr(p, 0, upto);
+    return zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - p) : upto;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) size_t first_zero_or_eof_avx2(const uint8_t* p, size_t n) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i eof = _mm256_set1_epi8(static_cast<char>(CTRL_Z));
+    size_t i = 0;
+    for (; n - i >= 64; i += 64) {
+        const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
+        const __m256i hit = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi8(v0, zero), _mm256_cmpeq_epi8(v0, eof)),
+            _mm256_or_si256(_mm256_cmpeq_epi8(v1, zero), _mm256_cmpeq_epi8(v1, eof)));
+        if (!_mm256_testz_si256(hit, hit)) break;
+    }
+    return i + first_zero_or_eof(p + i, n - i);
+}
+#endif
+
+size_t first_stop_byte(const uint8_t* p, size_t n) {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return first_zero_or_eof_avx2(p, n);
+#endif
+    return first_zero_or_eof(p, n);
+}
+
 // Fills the block behind the unread bytes. Returns 0, or -1 on a DOS error.
 int refill(LineReader* r) {
     const uint32_t room = static_cast<uint32_t>(r->block.size()) - 1;
@@ -39,19 +75,18 @@ int refill(LineReader* r) {
         // A disk file gives fewer bytes than asked only at its end: no
         // read more to learn it.
         if (static_cast<uint32_t>(got) < asked && r->disk_file) r->at_end = true;
-        // A Ctrl-Z ends a text file: keep what stands before it.
-        void* eof_mark = memchr(r->block.data() + r->fill, 0x1A, static_cast<size_t>(got));
-        if (eof_mark) {
-            uint32_t kept =
-                static_cast<uint32_t>(static_cast<uint8_t*>(eof_mark) - (r->block.data() + r->fill));
-            if (!r->zero_seen && memchr(r->block.data() + r->fill, 0, kept)) r->zero_seen = true;
-            r->fill += kept;
-            r->at_end = true;
-            break;
-        }
-        if (!r->zero_seen && memchr(r->block.data() + r->fill, 0, static_cast<size_t>(got)))
+        // A Ctrl-Z ends a text file: keep what stands before it. A zero
+        // byte before it is noted (lines may hold one).
+        const uint8_t* data = r->block.data() + r->fill;
+        const size_t n = static_cast<size_t>(got);
+        size_t kept = first_stop_byte(data, n);
+        if (kept < n && data[kept] == 0) {
             r->zero_seen = true;
-        r->fill += static_cast<uint32_t>(got);
+            const void* eof_mark = memchr(data + kept, CTRL_Z, n - kept);
+            kept = eof_mark ? static_cast<size_t>(static_cast<const uint8_t*>(eof_mark) - data) : n;
+        }
+        if (kept < n) r->at_end = true;  // at a Ctrl-Z
+        r->fill += static_cast<uint32_t>(kept);
         break;
     }
     r->block[r->fill] = 0;

@@ -161,6 +161,34 @@ TEST_F(SourceReaderTest, ReadFailureNamesTheFile) {
     EXPECT_STREQ(l1, "Can't read FAIL.C");
 }
 
+// A Ctrl-Z ends the file wherever it lies in a read, and a zero byte before
+// or after it changes nothing of that: the lines are the bytes before the
+// Ctrl-Z.
+TEST_F(SourceReaderTest, ReadingStopsAtTheFirstCtrlZ) {
+    const size_t places[] = {0, 1, 31, 32, 63, 64, 65, 127, 128, 4000, LINE_READER_BLOCK - 1};
+    for (size_t eof : places) {
+        for (int zero : {-1, 0, 1}) {  // none, one before the Ctrl-Z, one after it
+            std::string text;
+            for (size_t i = 0; i < eof + 300; ++i) text += "abc def\n"[i % 8];
+            text.replace(eof, 1, 1, '\x1a');
+            if (zero == 0 && eof > 0) text.replace(eof / 2, 1, 1, '\0');
+            if (zero == 1) text.replace(eof + 7, 1, 1, '\0');
+            write("Z.C", text);
+            int handle = dos_open("Z.C", DOS_READ);
+            ASSERT_GE(handle, 0);
+            LineReader in;
+            line_reader_attach(&in, handle);
+            char line[SOURCE_LINE_SIZE];
+            int length = 0;
+            SearchStatus st;
+            std::string back;
+            while (line_read(&in, line, sizeof line, &length, &st) == LINE_READ) back += std::string(line, length);
+            dos_close(handle);
+            EXPECT_EQ(back, text.substr(0, eof)) << eof << " " << zero;
+        }
+    }
+}
+
 TEST_F(SourceReaderTest, LinesAcrossReadBlocks) {
     // Lines that straddle the read-ahead block come out whole, and the
     // reader's offset is that of the file after each of them.
