@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/dos_error.h"
@@ -161,6 +162,25 @@ TEST_F(SourceReaderTest, ReadFailureNamesTheFile) {
     EXPECT_STREQ(l1, "Can't read FAIL.C");
 }
 
+// The lines line_read gives of the file `name`, one after the other;
+// `each` sees the reader and the length of each line as it is read.
+std::string lines_of(const char* name, const std::function<void(const LineReader&, int)>& each = {}) {
+    int handle = dos_open(name, DOS_READ);
+    if (handle < 0) return "(cannot open)";
+    LineReader in;
+    line_reader_attach(&in, handle);
+    char line[SOURCE_LINE_SIZE];
+    int length = 0;
+    SearchStatus st;
+    std::string back;
+    while (line_read(&in, line, sizeof line, &length, &st) == LINE_READ) {
+        back += std::string(line, length);
+        if (each) each(in, length);
+    }
+    dos_close(handle);
+    return back;
+}
+
 // A Ctrl-Z ends the file wherever it lies in a read, and a zero byte before
 // or after it changes nothing of that: the lines are the bytes before the
 // Ctrl-Z.
@@ -174,17 +194,7 @@ TEST_F(SourceReaderTest, ReadingStopsAtTheFirstCtrlZ) {
             if (zero == 0 && eof > 0) text.replace(eof / 2, 1, 1, '\0');
             if (zero == 1) text.replace(eof + 7, 1, 1, '\0');
             write("Z.C", text);
-            int handle = dos_open("Z.C", DOS_READ);
-            ASSERT_GE(handle, 0);
-            LineReader in;
-            line_reader_attach(&in, handle);
-            char line[SOURCE_LINE_SIZE];
-            int length = 0;
-            SearchStatus st;
-            std::string back;
-            while (line_read(&in, line, sizeof line, &length, &st) == LINE_READ) back += std::string(line, length);
-            dos_close(handle);
-            EXPECT_EQ(back, text.substr(0, eof)) << eof << " " << zero;
+            EXPECT_EQ(lines_of("Z.C"), text.substr(0, eof)) << eof << " " << zero;
         }
     }
 }
@@ -196,20 +206,11 @@ TEST_F(SourceReaderTest, LinesAcrossReadBlocks) {
     for (int i = 0; text.size() < 3 * LINE_READER_BLOCK; ++i)
         text += "line " + std::to_string(i) + std::string(i % 97, 'x') + "\r\n";
     write("B.C", text);
-    int handle = dos_open("B.C", DOS_READ);
-    LineReader in;
-    line_reader_attach(&in, handle);
-    char line[SOURCE_LINE_SIZE];
-    int length = 0;
-    SearchStatus st;
-    std::string back;
     uint64_t offset = 0;
-    while (line_read(&in, line, sizeof line, &length, &st) == LINE_READ) {
-        back += std::string(line, length);
+    std::string back = lines_of("B.C", [&offset](const LineReader& in, int length) {
         offset += static_cast<uint64_t>(length) + 1;  // each line ends in CR LF
-        ASSERT_EQ(line_reader_offset(&in), offset) << back.size();
-    }
-    dos_close(handle);
+        EXPECT_EQ(line_reader_offset(&in), offset);
+    });
     std::string expected;
     for (size_t i = 0; i < text.size(); ++i)
         if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) expected += text[i];
