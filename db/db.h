@@ -5,6 +5,7 @@
 #include "db/database.h"
 #include "db/db_error.h"
 #include "db/fields.h"
+#include "db/index_reclaim.h"
 #include "db/journal.h"
 #include "db/list_step.h"
 #include "db/navigation.h"

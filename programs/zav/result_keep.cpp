@@ -206,13 +206,18 @@ int zav_keep_newest(const std::string& data_dir, int keep, int* dropped, int* ke
         set_select_key(SET_HITS, KEY_BY_OUTPUT_LINE);
         std::vector<int32_t> tags = tags_newest_first(r);
         int searches = static_cast<int>(tags.size());
-        // With room in the index, the older searches go in place; an index
-        // grown past half its data file (deletes never free its pages) or
-        // close to its page limit is rewritten.
+        // With room in the index, the older searches go in place, and the
+        // index pages they emptied go to its free-page list; an index grown
+        // past half its data file all the same (by a version that left its
+        // pages) or close to its page limit is rewritten.
         bool crowded = index_crowded(data_dir, r);
         bool bloated = !crowded && index_bloated(data_dir);
         if (!crowded && !bloated) {
             bool done = searches <= keep || drop_in_place(r, tags, keep);
+            // The leaves the deletes emptied (every key leads with the
+            // search's tag, so they are the first ones) serve the next
+            // search's entries: the index stops growing too.
+            if (done && searches > keep) done = set_reclaim_index_pages(SET_HITS) >= 0;
             set_close(SET_HITS);
             *kept = std::min(searches, keep);
             if (searches > keep) *dropped += searches - keep;

@@ -1,0 +1,160 @@
+#include "db/index_reclaim.h"
+
+#include <cstring>
+
+#include "db/btree.h"
+#include "db/change_mark.h"
+#include "db/db_state.h"
+
+namespace {
+
+// Puts `page` at the head of the free-page list of the file in use; the
+// page holds only the link then.
+int free_page(uint16_t page) {
+    BtreeWork& w = g_work;
+    uint8_t buf[INDEX_PAGE_SIZE] = {};
+    put16(buf + PG_NEXT, get16(w.ix->header + IXH_FREE_HEAD));
+    if (!btree_write(page, buf)) return 0;
+    put16(w.ix->header + IXH_FREE_HEAD, page);
+    w.ix->dirty |= INDEX_DIRTY_HEADER;
+    return 1;
+}
+
+// The page after a page freed at the front of its level no longer has one
+// before it.
+int unlink_next(uint16_t next, int level) {
+    if (next == 0) return 1;
+    uint8_t buf[INDEX_PAGE_SIZE];
+    if (!btree_read(next, level, buf)) return 0;
+    put16(buf + PG_PREV, 0);
+    return btree_write(next, buf);
+}
+
+// Takes entry 0 (and the child it leads to) out of an inner page with
+// entries: the entries after it and the trailing child move up one.
+// Returns whether the page still leads somewhere (the left page of an inner
+// split has no trailing child, so its last entry may have been its last
+// way down).
+bool drop_first_entry(uint8_t* page) {
+    const int size = g_work.entry_size;
+    int n = get16(page + PG_COUNT);
+    uint8_t* first = page + PG_ENTRIES;
+    std::memmove(first, first + size, static_cast<size_t>((n - 1) * size + 2));
+    std::memset(first + (n - 1) * size + 2, 0, static_cast<size_t>(size));
+    put16(page + PG_COUNT, static_cast<unsigned>(n - 1));
+    return n - 1 > 0 || page_child(page, 0, size) != 0;
+}
+
+// Whether the key in use starts with an empty leaf that another follows.
+// 1 yes, 0 no, -1 after a report.
+int front_leaf_empty() {
+    const BtreeWork& w = g_work;
+    if (desc_height(w.desc) <= 1) return 0;
+    uint8_t leaf[INDEX_PAGE_SIZE];
+    if (!btree_read(desc_first(w.desc), 0, leaf)) return -1;
+    return get16(leaf + PG_COUNT) == 0 && get16(leaf + PG_NEXT) != 0 ? 1 : 0;
+}
+
+// Frees the first leaf of the key in use (empty, another after it) and
+// every page above it that led to it alone. 1, or 0 after a report.
+int free_front_leaf(int* freed) {
+    BtreeWork& w = g_work;
+    const int height = desc_height(w.desc);
+    uint16_t path[INDEX_MAX_LEVELS] = {};
+    uint8_t buf[INDEX_PAGE_SIZE];
+    uint16_t page = desc_root(w.desc);
+    for (int level = height - 1; level > 0; --level) {
+        if (!btree_read(page, level, buf)) return 0;
+        path[level] = page;
+        page = page_child(buf, 0, w.entry_size);
+    }
+    // The leftmost descent must end at the first leaf of the links.
+    const uint16_t leaf = desc_first(w.desc);
+    if (page != leaf || !btree_read(leaf, 0, buf)) {
+        if (page != leaf) btree_corrupt(w.ix);
+        return 0;
+    }
+    uint16_t next = get16(buf + PG_NEXT);
+    if (!unlink_next(next, 0) || !free_page(leaf)) return 0;
+    put16(w.desc + KD_FIRST_LEAF, next);
+    ++*freed;
+    for (int level = 1; level < height; ++level) {
+        if (!btree_read(path[level], level, buf)) return 0;
+        if (get16(buf + PG_COUNT) > 0 && drop_first_entry(buf)) return btree_write(path[level], buf);
+        // Its last way down is gone: the page leads to nothing. The root
+        // always leads to the leaf after the freed one, so it is never met
+        // here.
+        if (level == height - 1) {
+            btree_corrupt(w.ix);
+            return 0;
+        }
+        if (!unlink_next(get16(buf + PG_NEXT), level) || !free_page(path[level])) return 0;
+        ++*freed;
+    }
+    return 1;
+}
+
+// While the root is an inner page that leads to one page only, that page
+// becomes the root. 1, or 0 after a report.
+int drop_single_roots(int* freed) {
+    BtreeWork& w = g_work;
+    uint8_t buf[INDEX_PAGE_SIZE];
+    for (int height = desc_height(w.desc); height > 1; --height) {
+        uint16_t root = desc_root(w.desc);
+        if (!btree_read(root, height - 1, buf)) return 0;
+        if (get16(buf + PG_COUNT) != 0) return 1;
+        put16(w.desc + KD_ROOT, page_child(buf, 0, w.entry_size));
+        put16(w.desc + KD_HEIGHT, static_cast<unsigned>(height - 1));
+        w.ix->dirty |= INDEX_DIRTY_HEADER;
+        if (!free_page(root)) return 0;
+        ++*freed;
+    }
+    return 1;
+}
+
+int reclaim_key(IndexControl* ix, int k, int* freed) {
+    btree_use(ix, k);
+    for (;;) {
+        int empty = front_leaf_empty();
+        if (empty < 0) return 0;
+        if (!empty) break;
+        if (!free_front_leaf(freed)) return 0;
+    }
+    if (!drop_single_roots(freed)) return 0;
+    if (k < INDEX_CHECKED_KEYS) ix->checked_last[k] = 0;
+    return 1;
+}
+
+// Whether any key of the set starts with an empty leaf that another
+// follows: 1 yes, 0 no, -1 after a report.
+int anything_to_free(SetControl* sc) {
+    for (IndexControl* ix = sc->index; ix; ix = ix->next) {
+        for (int k = 0; k < index_key_count(ix); ++k) {
+            btree_use(ix, k);
+            int empty = front_leaf_empty();
+            if (empty != 0) return empty;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int set_reclaim_index_pages(int set_number) {
+    SetControl* sc = db_set_for_operation(set_number);
+    if (!sc) return -1;
+    if (sc->sharing_mode != 0 || db_current()->transaction_state > 0) return 0;
+    for (IndexControl* ix = sc->index; ix; ix = ix->next)
+        if (ix->sharing_mode != 0) return 0;
+    int any = anything_to_free(sc);
+    if (any <= 0) return any;
+    if (!db_begin_change(sc, 1)) return -1;
+    int freed = 0;
+    for (IndexControl* ix = sc->index; ix; ix = ix->next) {
+        for (int k = 0; k < index_key_count(ix); ++k)
+            if (!reclaim_key(ix, k, &freed)) return -1;
+        index_clear_current(ix);
+        index_start_walk(ix);
+    }
+    return freed;
+}
