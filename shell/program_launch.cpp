@@ -6,6 +6,7 @@
 
 #include "db/db.h"
 #include "platform/dos_drives.h"
+#include "platform/message_log.h"
 #include "runner/child_command.h"
 #include "runner/command_text.h"
 #include "runner/runner.h"
@@ -193,6 +194,10 @@ const char* child_result_text(int code) {
 void report_child_result(int code) {
     if (code == 0) return;
     const char* text = child_result_text(code);
+    // The step that wanted the child did not happen: a message that stops
+    // it, which the program that started this one shows too (the message
+    // line is gone with the screen).
+    message_log_write(text);
     alert_beep();
     msg_wait(text);
     pending_error = text;

@@ -151,11 +151,15 @@ int finish(const Run& r, const char* program) {
     }
     // A job that ran to its end before a signal was acted on is done.
     if (r.end.status == 0) return ZAV_EXIT_OK;
-    if (r.end.passed_on || zav_signal_noted() || module_took_signal(r.end)) {
+    // A module that wrote a message ended for it, whatever its status:
+    // a database error's code can read as a signal's (143) or as the
+    // user leaving (9, "File write error").
+    bool said = !r.messages.empty();
+    if (r.end.passed_on || zav_signal_noted() || (!said && module_took_signal(r.end))) {
         std::fprintf(stderr, "zav: %s was interrupted\n", program);
         return ZAV_EXIT_INTERRUPTED;
     }
-    if (zav_user_left(r.end, r.before, program)) return ZAV_EXIT_OK;
+    if (!said && zav_user_left(r.end, r.before, program)) return ZAV_EXIT_OK;
     if (r.end.status == MODULE_STOPPED && r.messages.empty()) {
         std::fprintf(stderr, "zav: %s: stopped by Esc\n", program);
         return ZAV_EXIT_INTERRUPTED;

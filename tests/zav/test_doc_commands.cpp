@@ -75,6 +75,22 @@ TEST_F(DocCommands, ASourceThatCannotBeRewrittenIsAFailure) {
     EXPECT_NE(slurp(root_ / "proj/util.c").find("Begin VizeRuv Doc"), std::string::npos);
 }
 
+// A copy the runner could not even start (the first write of the run, its
+// memory file, fails) leaves that file as it was, and says so: the runner's
+// text is shown on the message line only, which zav never sees.
+TEST_F(DocCommands, ACopyTheRunnerCouldNotStartIsAFailure) {
+    write("proj/main.c", kMain);
+    const std::string proj = (root_ / "proj").string();
+    ASSERT_EQ(zav({"analyse", "*.c"}, {}, proj).status, 0);
+    write("fault", "w 1 29\n");
+    ZavResult r = zav({"document"}, {"ZAV_FAULT_FILE=" + (root_ / "fault").string()}, proj);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "") << r.out;
+    EXPECT_NE(r.err.find("zav: srcdoc: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("zav: not every file was rewritten"), std::string::npos) << r.err;
+    EXPECT_EQ(slurp(root_ / "proj/main.c"), kMain);
+}
+
 TEST_F(DocCommands, ADocumentationRunThatWasKilledAsksForANewAnalysis) {
     std::string big;
     for (int i = 0; i < 3000; ++i) big += "int f" + std::to_string(i) + "(void) { return f" + std::to_string(i + 1) + "(); }\n";
