@@ -52,6 +52,8 @@ ZavDataMark zav_data_mark() {
     return m;
 }
 
+ZavDataMark zav_data_mark_here() { return read_mark(); }
+
 bool zav_user_left(const ChildEnd& end, const ZavDataMark& before, const char* program) {
     if (end.status != STATUS_LEFT_SUITE && end.status != STATUS_TO_MENU) return false;
     if (end.passed_on || zav_signal_noted()) return false;

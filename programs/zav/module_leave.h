@@ -25,6 +25,10 @@ struct ZavDataMark {
 // here); `read` false when it could not be opened.
 ZavDataMark zav_data_mark();
 
+// The mark of the database open now, for a command that has it open
+// already. REQUIRES: the database open.
+ZavDataMark zav_data_mark_here();
+
 // Whether `end` is the user leaving the module (status 9 or 10, and no
 // signal passed on or noted). After 9, when the data were reset since
 // `before`, one line on standard error says so, naming `program`, and the

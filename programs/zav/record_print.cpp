@@ -36,11 +36,13 @@ std::string field_text(const uint8_t* r, int offset, int width) {
     return std::string(p, strnlen(p, width));
 }
 
-// The characters of an output line: the text field, continued from the
+// The characters of an output line into *out: the text field, continued from the
 // cells when the text filled its field (lines are longer than 250 at most
 // by the few characters the cells still hold).
-std::string line_chars(const uint8_t* r, const OutputLayout& L) {
-    std::string s = field_text(r, L.text, OUTPUT_TEXT_SIZE);
+void line_chars(const uint8_t* r, const OutputLayout& L, std::string* out) {
+    std::string& s = *out;
+    const char* text = reinterpret_cast<const char*>(r + L.text);
+    s.assign(text, strnlen(text, OUTPUT_TEXT_SIZE));
     if (s.size() == OUTPUT_TEXT_SIZE) {
         for (int i = OUTPUT_TEXT_SIZE; i < CELL_COUNT; ++i) {
             uint8_t ch = r[L.cells + 2 * i];
@@ -49,7 +51,6 @@ std::string line_chars(const uint8_t* r, const OutputLayout& L) {
         }
     }
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-    return s;
 }
 
 // Host paths of the files named in the records. A record names its file by
@@ -57,16 +58,28 @@ std::string line_chars(const uint8_t* r, const OutputLayout& L) {
 // the module opened it. Each file is resolved once in a row, each
 // directory once: its files are then looked up in it alone.
 struct FileNamer {
-    std::string dos_key;
+    std::string dos_file, dos_dir;  // the fields of the file named last
+    bool named = false;
     std::string shown;
     std::unordered_map<std::string, std::string> host_dirs;  // DOS directory -> host ("" when none)
 
+    // Whether the record names the file named last (its fields compared
+    // as they stand).
+    bool same_file(const uint8_t* r, const OutputLayout& L) const {
+        const char* file = reinterpret_cast<const char*>(r + L.file_name);
+        const char* dir = reinterpret_cast<const char*>(r + L.directory);
+        return named && strnlen(file, L.file_name_size) == dos_file.size() &&
+               strnlen(dir, L.directory_size) == dos_dir.size() &&
+               memcmp(file, dos_file.data(), dos_file.size()) == 0 && memcmp(dir, dos_dir.data(), dos_dir.size()) == 0;
+    }
+
     const std::string& name(const uint8_t* r, const OutputLayout& L) {
-        std::string file = field_text(r, L.file_name, L.file_name_size);
-        std::string dir = field_text(r, L.directory, L.directory_size);
-        std::string key = dir + '\n' + file;
-        if (key == dos_key) return shown;
-        dos_key = key;
+        if (same_file(r, L)) return shown;
+        dos_file = field_text(r, L.file_name, L.file_name_size);
+        dos_dir = field_text(r, L.directory, L.directory_size);
+        named = true;
+        const std::string& file = dos_file;
+        const std::string& dir = dos_dir;
         size_t cut = file.find_last_of("\\/:");
         std::string base = cut == std::string::npos ? file : file.substr(cut + 1);
         auto at = host_dirs.find(dir);
@@ -278,6 +291,7 @@ HitsPrinted zav_print_hits(const HitSelection& sel, bool colour, FILE* out) {
         found = rec_first(sel.set_number);
     }
     FileNamer namer;
+    std::string text, head;             // the line's text, its FILE:LINE: (kept for the next)
     std::vector<std::string> pending;   // headers, or the summary after the last hit
     for (; found; found = rec_next(sel.set_number)) {
         if (zav_signal_noted()) {
@@ -285,14 +299,20 @@ HitsPrinted zav_print_hits(const HitSelection& sel, bool colour, FILE* out) {
             break;
         }
         if (sel.by_tag && L.result_tag >= 0 && static_cast<int32_t>(le32(r + L.result_tag)) != sel.result_tag) break;
-        std::string text = line_chars(r, L);
+        line_chars(r, L, &text);
         uint32_t line = le32(r + L.line_number);
         if (line == 0) {
             if (!blank(text)) pending.push_back(text);
             continue;
         }
         pending.clear();
-        std::fprintf(out, "%s:%u:", namer.name(r, L).c_str(), line);
+        // FILE:LINE: in one write.
+        const std::string& file = namer.name(r, L);
+        head.assign(file);
+        char number[16];
+        int digits = std::snprintf(number, sizeof number, ":%u:", line);
+        head.append(number, static_cast<size_t>(digits));
+        std::fwrite(head.data(), 1, head.size(), out);
         print_line_text(r, L, text, colour, out);
         ++printed.hits;
     }

@@ -50,8 +50,9 @@ int32_t next_result_tag() {
 }
 
 // Prepares the database for the run: the results kept (*kept: the earlier
-// searches left in the set), the result tag.
-int prepare(SearchJobKind kind, HitSelection* selection, int* kept, std::string* message) {
+// searches left in the set), the result tag, and the mark of what the
+// database then holds (*before, see zav_user_left).
+int prepare(SearchJobKind kind, HitSelection* selection, int* kept, ZavDataMark* before, std::string* message) {
     const ZavPlaces& places = zav_places();
     int keep = 0;
     if (zav_keep_setting(&keep, message) || zav_db_open(places.data_dir, message)) return 1;
@@ -66,6 +67,7 @@ int prepare(SearchJobKind kind, HitSelection* selection, int* kept, std::string*
         }
         selection->result_tag = next_result_tag();
     }
+    *before = zav_data_mark_here();
     zav_db_close();
     return 0;
 }
@@ -102,12 +104,12 @@ int run_search(const ZavArgs& args, SearchJobKind kind) {
     if (!zav_child_headless(&console.headless, &message)) return fail(message);
     HitSelection selection;
     int kept = -1;
-    if (prepare(kind, &selection, &kept, &message)) return fail(message);
+    ZavDataMark before;
+    if (prepare(kind, &selection, &kept, &before, &message)) return fail(message);
     if (zav_signal_noted()) {
         std::fprintf(stderr, "zav: interrupted before srcfind started; nothing was searched\n");
         return ZAV_EXIT_INTERRUPTED;
     }
-    ZavDataMark before = zav_data_mark();
 
     const char* user_log = std::getenv("ZAV_SCREEN_LOG");
     if (console.headless && !(user_log && user_log[0])) console.screen_log = zav_scratch_file("screen");
