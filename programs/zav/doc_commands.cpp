@@ -34,6 +34,8 @@ namespace {
 
 enum {
     MODULE_STOPPED = 1,          // srcdoc's status after an error or Esc
+    STATUS_LEFT_SUITE = 9,       // Alt+X, and Alt+C after the reset
+    STATUS_TO_MENU = 10,         // Alt+M
     ZAV_SIGNAL_STATUS = 128,     // from here: ended by a signal
     FORM_ESCAPED = 255,
     FORM_LIST_MAX = 80,          // characters of the file-time form's list
@@ -139,6 +141,17 @@ int run(Run* r, std::string* message) {
 bool module_took_signal(const ChildEnd& end) {
     int sig = end.status - ZAV_SIGNAL_STATUS;
     return !end.signal && (sig == SIGINT || sig == SIGTERM || sig == SIGHUP);
+}
+
+// Whether srcdoc ended as its job ends: done (0), stopped at an error box
+// or by Esc (1), the form left (255), or the user leaving (9, 10) with
+// nothing said. Any other status is a database or screen error that ended
+// the program on the way (their codes include 9 and 10), or a signal.
+bool job_ended(const Run& r) {
+    int s = r.end.status;
+    if (r.end.signal) return false;
+    return s == 0 || s == MODULE_STOPPED || s == FORM_ESCAPED ||
+           ((s == STATUS_LEFT_SUITE || s == STATUS_TO_MENU) && r.messages.empty());
 }
 
 // zav's status after a run of srcdoc or srcfunc, its messages shown.
@@ -274,18 +287,23 @@ int zav_run_document(const ZavArgs& args) {
     // failed), and the summary waits for a key: each answer comes only
     // after the polls for Esc meanwhile have found nothing.
     for (size_t i = 0; i < modules + 1; ++i) r.keys += "<idle 999999999><Enter>";
-    // The marker stays when srcdoc does not end by itself (killed, or
-    // ended at once by a second signal): a module may then have been
-    // replaced without its stored lines moved.
+    // The marker stays when srcdoc does not end as its job ends (killed,
+    // ended at once by a second signal, or by a database error on the
+    // way): a module may then have been replaced without its stored lines
+    // moved.
     if (!write_marker(marker)) return fail("cannot write " + marker + ": " + std::strerror(errno));
     std::string message;
     int rc = run(&r, &message);
-    if (rc || r.end.status < ZAV_SIGNAL_STATUS) unlink(marker.c_str());
+    bool job_end = job_ended(r);
+    if (rc || job_end) unlink(marker.c_str());
     if (rc) return fail(message);
     int status = finish(r, "srcdoc");
-    if (r.end.status >= ZAV_SIGNAL_STATUS)
+    if (!job_end && (r.end.signal || r.messages.empty()))
         std::fprintf(stderr, "zav: srcdoc did not end by itself (status %d): run zav analyse again before the next "
                              "zav document\n", r.end.status);
+    else if (!job_end)
+        std::fprintf(stderr, "zav: srcdoc stopped on the error above while it rewrote the files, so the stored line "
+                             "numbers may not match them: run zav analyse again before the next zav document\n");
     if (status != ZAV_EXIT_OK) return status;
     if (!r.messages.empty()) {
         std::fprintf(stderr, "zav: not every file was rewritten: the files named above are as they were\n");

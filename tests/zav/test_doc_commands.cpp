@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <sstream>
+
 #include "zav_fixture.h"
 
 namespace {
@@ -89,6 +91,47 @@ TEST_F(DocCommands, ACopyTheRunnerCouldNotStartIsAFailure) {
     EXPECT_NE(r.err.find("zav: srcdoc: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("zav: not every file was rewritten"), std::string::npos) << r.err;
     EXPECT_EQ(slurp(root_ / "proj/main.c"), kMain);
+}
+
+// A write that fails anywhere in a documentation run (the runner's memory
+// file, ZAV.HDR, a COPY, the database) either leaves the stored lines of the
+// analysis in step with the files, as a new analysis finds them, or leaves
+// the run marked so that the next zav document asks for that analysis.
+TEST_F(DocCommands, AWriteFaultAnywhereLeavesTheLinesInStepOrAsksForANewAnalysis) {
+    write("proj/main.c", kMain);
+    write("proj/util.c", "int twice(int n)\n{\n\treturn helper(n) * 2;\n}\n");
+    ASSERT_EQ(zav({"analyse", "*.c"}, {}, (root_ / "proj").string()).status, 0);
+    // The analysis as zav show prints it, without the analysis number.
+    auto lines = [&](const char* set, const std::vector<std::string>& env, const fs::path& dir) {
+        std::string out = zav({"show", set}, env, dir.string()).out, kept;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);) kept += line.substr(line.find(' ') + 1) + "\n";
+        return kept;
+    };
+    int fired = 0;
+    for (int n = 1; n <= 80; ++n) {
+        const fs::path run = root_ / ("run" + std::to_string(n));
+        fs::create_directories(run);
+        fs::copy(root_ / "proj", run / "proj", fs::copy_options::recursive);
+        fs::copy(data_, run / "data", fs::copy_options::recursive);
+        const std::string fault = (run / "fault").string();
+        write("run" + std::to_string(n) + "/fault", "w " + std::to_string(n) + " 29\n");
+        const std::vector<std::string> env = {"ZAV_DATA=" + (run / "data").string()};
+        std::vector<std::string> faulty = env;
+        faulty.push_back("ZAV_FAULT_FILE=" + fault);
+        ZavResult r = zav({"document"}, faulty, (run / "proj").string());
+        if (slurp(fault).rfind("w -1", 0) != 0) break;  // the run had fewer writes
+        ++fired;
+        if (fs::exists(run / "data" / "zav-document.run")) {
+            EXPECT_NE(r.err.find("run zav analyse again"), std::string::npos) << "write " << n << ": " << r.err;
+            continue;
+        }
+        std::string stored7 = lines("7", env, run / "proj"), stored5 = lines("5", env, run / "proj");
+        ASSERT_EQ(zav({"analyse", "*.c"}, env, (run / "proj").string()).status, 0) << "write " << n;
+        EXPECT_EQ(lines("7", env, run / "proj"), stored7) << "write " << n << ": " << r.err;
+        EXPECT_EQ(lines("5", env, run / "proj"), stored5) << "write " << n << ": " << r.err;
+    }
+    EXPECT_GT(fired, 20);
 }
 
 TEST_F(DocCommands, ADocumentationRunThatWasKilledAsksForANewAnalysis) {
