@@ -297,6 +297,40 @@ TEST_F(ZavRepair, ASearchKilledAtAnyMomentCostsNoCompletedResults) {
     EXPECT_GE(in_flight, kKills - 2);
 }
 
+
+// A write that fails anywhere in a search (zav's dropping of older results,
+// srcfind's records and index pages, the change marks) is told or harmless:
+// the next command works, set 3's files agree, and the search completed
+// before it is there line for line.
+TEST_F(ZavRepair, AWriteFaultAnywhereInASearchCostsNoCompletedResults) {
+    std::string big;
+    for (int i = 0; i < 300; ++i) big += "int alpha; /* line " + std::to_string(i) + " */\n";
+    write("big.c", big);
+    write("small.c", "int alpha;\nalpha();\n");
+    const std::vector<std::string> env = {"ZAV_KEEP=2"};
+    ASSERT_EQ(zav({"find", "alpha", "big.c"}, env).status, 0);
+    ASSERT_EQ(zav({"find", "alpha", "small.c"}, env).status, 0);
+    const fs::path fault = root_ / "fault";
+    std::vector<std::string> faulty = env;
+    faulty.push_back("ZAV_FAULT_FILE=" + fault.string());
+    int fired = 0;
+    for (int n = 1; n <= 400; n += n < 40 ? 1 : 7) {
+        const auto [done_tag, done_lines] = *by_tag(zav({"show", "3"}, env).out).rbegin();
+        write("fault", "w " + std::to_string(n) + " 29\n");
+        ZavResult r = zav({"find", "alpha", "big.c"}, faulty);
+        if (slurp(fault).rfind("w -1", 0) != 0) break;  // the search had fewer writes
+        ++fired;
+        const std::string when = "write " + std::to_string(n) + " failed: " + r.err;
+        EXPECT_TRUE(r.status == 0 || !r.err.empty()) << when;
+        ZavResult next = zav({"find", "alpha", "small.c"}, env);
+        ASSERT_EQ(next.status, 0) << when << "; next: " << next.err;
+        EXPECT_EQ(next.out.substr(0, 19), "small.c:1:int alpha") << when;
+        expect_set3_sound(when);
+        EXPECT_EQ(by_tag(zav({"show", "3"}, env).out)[done_tag], done_lines) << when;
+    }
+    EXPECT_GT(fired, 30);
+}
+
 }  // namespace
 
 // zav init works whatever the data directory holds, a journal that cannot
