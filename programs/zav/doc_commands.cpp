@@ -212,12 +212,14 @@ std::string shown_after(const Run& r, const char* label) {
     return first == std::string::npos ? "" : found.substr(first, found.find_last_not_of(' ') - first + 1);
 }
 
-// Functions and modules of the current analysis run in set 7.
-void count_documented(long* functions, size_t* modules) {
+// Functions and modules of the current analysis run in set 7; false when
+// the database could not be opened.
+bool count_documented(long* functions, size_t* modules) {
     *functions = 0;
+    *modules = 0;
     std::set<std::string> names;
     std::string message;
-    if (zav_db_open(zav_places().data_dir, &message)) return;
+    if (zav_db_open(zav_places().data_dir, &message)) return false;
     uint8_t* config = set_open(SET_CONFIG);
     int32_t run = config && rec_first(SET_CONFIG) ? static_cast<int32_t>(le32(config + CFG_ANALYSIS_NUMBER)) : 0;
     if (config) set_close(SET_CONFIG);
@@ -232,6 +234,7 @@ void count_documented(long* functions, size_t* modules) {
     }
     zav_db_close();
     *modules = names.size();
+    return true;
 }
 
 // The style byte of the documentation job for its name.
@@ -279,7 +282,11 @@ int zav_run_document(const ZavArgs& args) {
                     "file there first and never over a file of that name: remove it if it is not yours");
     long functions = 0;
     size_t modules = 0;
-    count_documented(&functions, &modules);
+    // Without an analysis the job has nothing to do (a first run, or one
+    // that failed and was taken out whole); a database that cannot be
+    // opened is srcdoc's to report.
+    if (count_documented(&functions, &modules) && modules == 0)
+        return fail("there is no analysis to document: run zav analyse FILE... in this directory first");
     Run r;
     r.argv = srcdoc_argv("*FNCHDRS*");
     r.argv.push_back(std::string(1, static_cast<char>(code)));

@@ -49,6 +49,13 @@ TEST_F(DocCommands, AnalyseThenDocumentWritesTheBoxesAndASecondRunChangesNothing
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(slurp(root_ / "proj/main.c"), kMain);
     EXPECT_EQ(zav({"document", "boxes"}, {}, proj).status, 64);
+
+    // An analysis that found nothing leaves nothing to document: said so.
+    write("proj/empty.c", "int x;\n");
+    ASSERT_EQ(zav({"analyse", "empty.c"}, {}, proj).status, 0);
+    r = zav({"document"}, {}, proj);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("there is no analysis to document: run zav analyse"), std::string::npos) << r.err;
 }
 
 TEST_F(DocCommands, AnalyseReportsWhatItLeavesOut) {
