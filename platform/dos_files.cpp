@@ -53,8 +53,16 @@ struct NotedStatus {
     bool set = false;
     std::string host;
     struct stat st = {};
+    int fd = -1;  // the file opened for reading, or -1 (dos_note_descriptor)
 };
 NotedStatus g_noted;
+
+// Drops the noted status, closing a descriptor noted with it.
+void drop_noted() {
+    if (g_noted.fd >= 0) close(g_noted.fd);
+    g_noted.fd = -1;
+    g_noted.set = false;
+}
 int g_shared_handles = 0;   // open handles with `shared` set
 FaultCountdown g_faults[4];
 
@@ -246,12 +254,21 @@ int create_file(const char* path, int attr, bool must_be_new) {
 int open_exact_for_reading(const char* path, int access) {
     std::string host;
     bool noted = g_noted.set;
+    int noted_fd = g_noted.fd;
     g_noted.set = false;
-    if (!dos_exact_host(path, &host)) return -1;
-    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    g_noted.fd = -1;
+    const bool exact = dos_exact_host(path, &host);
+    if (!exact || !noted || host != g_noted.host) {
+        if (noted_fd >= 0) close(noted_fd);
+        noted = false;
+        noted_fd = -1;
+    }
+    if (!exact) return -1;
+    // The file the directory search opened and noted, else opened now.
+    int fd = noted_fd >= 0 ? noted_fd : open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return -1;
     struct stat st;
-    if (noted && host == g_noted.host) {
+    if (noted) {
         st = g_noted.st;  // a regular file, a moment ago
     } else if (fstat(fd, &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode))) {
         close(fd);
@@ -266,12 +283,18 @@ int open_exact_for_reading(const char* path, int access) {
 }  // namespace
 
 void dos_note_status(const std::string& host, const struct stat& st) {
+    drop_noted();
     g_noted.set = true;
     g_noted.host = host;
     g_noted.st = st;
 }
 
-void dos_drop_noted_status() { g_noted.set = false; }
+void dos_note_descriptor(const std::string& host, int fd, const struct stat& st) {
+    dos_note_status(host, st);
+    g_noted.fd = fd;
+}
+
+void dos_drop_noted_status() { drop_noted(); }
 
 int dos_open(const char* path, int access) {
     if (fault_due('o')) return -1;
@@ -282,7 +305,7 @@ int dos_open(const char* path, int access) {
         int h = open_exact_for_reading(path, access);
         if (h >= 0) return h;
     }
-    g_noted.set = false;
+    drop_noted();
     DosResolved r;
     int rc = dos_resolve_path(path, true, &r);
     if (rc) return fail(rc);

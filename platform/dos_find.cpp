@@ -22,6 +22,10 @@ int find_first(const char* pattern, int attr, DosFindData* dta) {
     return map_find_result(dos_find_first(pattern, attr, dta));
 }
 
+int find_first_to_read(const char* pattern, int attr, DosFindData* dta) {
+    return map_find_result(dos_find_first_to_read(pattern, attr, dta));
+}
+
 int find_next(DosFindData* dta) { return map_find_result(dos_find_next(dta)); }
 
 int find_error() { return g_find_error; }

@@ -10,6 +10,9 @@
 // files (also: nothing matched), -1 any other DOS error, whose code
 // find_error() then gives.
 int find_first(const char* pattern, int attr, DosFindData* dta);
+// As find_first, for a caller that opens each file found for reading at
+// once (dos_find_first_to_read).
+int find_first_to_read(const char* pattern, int attr, DosFindData* dta);
 int find_next(DosFindData* dta);
 int find_error();
 

@@ -28,8 +28,10 @@
 #include <algorithm>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -42,6 +44,7 @@ struct Found {
     // The entry's status is taken when it is returned, unless the directory
     // did not tell its kind (a link, an unknown kind): then when it is found.
     bool settled = false;
+    bool regular = false;  // the directory told a regular file
     uint8_t attr = 0;
     uint16_t time = 0;
     uint16_t date = 0;
@@ -56,6 +59,7 @@ struct Snapshot {
     std::vector<std::string> parts;
     std::string host;  // its host path
     int attr = 0;      // the search attribute
+    bool to_read = false;  // the files returned are opened (dos_find_first_to_read)
     std::vector<Found> entries;
 };
 
@@ -166,15 +170,25 @@ bool attr_allowed(int entry_attr, int search_attr) {
 
 // Takes the status of the entry `f` of directory `dir`: false when it is
 // gone, is no file or directory (stat follows links: a broken link fails
-// here) or its attributes do not pass the filter.
-bool settle(const std::string& dir, Found* f, int search_attr) {
+// here) or its attributes do not pass the filter. With `to_read`, a regular
+// file is opened for the status, and the descriptor noted for the open that
+// follows (dos_note_descriptor).
+bool settle(const std::string& dir, Found* f, int search_attr, bool to_read) {
     if (f->settled) return true;
     std::string host = host_join(dir, f->host_name);
     struct stat st;
-    if (stat(host.c_str(), &st) != 0) return false;
+    int fd = to_read && f->regular ? open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        close(fd);
+        fd = -1;
+    }
+    if (fd < 0 && stat(host.c_str(), &st) != 0) return false;
     if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return false;
     int attr = host_attributes(host, f->host_name, st);
-    if (!attr_allowed(attr, search_attr)) return false;
+    if (!attr_allowed(attr, search_attr)) {
+        if (fd >= 0) close(fd);
+        return false;
+    }
     f->settled = true;
     f->attr = static_cast<uint8_t>(attr);
     dos_pack_time(static_cast<long long>(st.st_mtime), &f->date, &f->time);
@@ -182,7 +196,8 @@ bool settle(const std::string& dir, Found* f, int search_attr) {
               : st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu
                                           : static_cast<uint32_t>(st.st_size);
     // The open that usually follows need not ask again.
-    if (S_ISREG(st.st_mode)) dos_note_status(host, st);
+    if (fd >= 0) dos_note_descriptor(host, fd, st);
+    else if (S_ISREG(st.st_mode)) dos_note_status(host, st);
     return true;
 }
 
@@ -198,12 +213,13 @@ void consider_entry(const std::string& dir, const std::string& host_name, unsign
     Found f;
     f.name = dos_name;
     f.host_name = host_name;
+    f.regular = type == DT_REG;
     if (type == DT_REG || type == DT_DIR) {
         int attr = (type == DT_DIR ? DOS_ATTR_DIRECTORY : 0) | (host_name[0] == '.' ? DOS_ATTR_HIDDEN : 0);
         if (!attr_allowed(attr, search_attr)) return;
     } else if (type != DT_LNK && type != DT_UNKNOWN) {
         return;  // a device, a pipe, a socket
-    } else if (!settle(dir, &f, search_attr)) {
+    } else if (!settle(dir, &f, search_attr, false)) {
         return;
     }
     out->push_back(std::move(f));
@@ -261,7 +277,9 @@ bool dos_wildcard_match(const char* pattern, const char* name) {
            match_part(pat_ext, strlen(pat_ext), name_ext, strlen(name_ext));
 }
 
-int dos_find_first(const char* pattern, int attr, DosFindData* dta) {
+namespace {
+
+int start_search(const char* pattern, int attr, bool to_read, DosFindData* dta) {
     memset(dta->reserved, 0, sizeof dta->reserved);
     if (!pattern || !*pattern) return fail(DOS_PATH_NOT_FOUND);
     std::string dir_path, name_pattern;
@@ -298,12 +316,21 @@ int dos_find_first(const char* pattern, int attr, DosFindData* dta) {
     snap.parts = std::move(dir.parts);
     snap.host = std::move(dir.host);
     snap.attr = attr;
+    snap.to_read = to_read;
     snap.entries = std::move(entries);
     dta->reserved[0] = STATE_MARK;
     dta->reserved[1] = static_cast<uint8_t>(slot);
     put_u32(dta->reserved + 2, snap.generation);
     put_u32(dta->reserved + 6, 0);
     return dos_find_next(dta);
+}
+
+}  // namespace
+
+int dos_find_first(const char* pattern, int attr, DosFindData* dta) { return start_search(pattern, attr, false, dta); }
+
+int dos_find_first_to_read(const char* pattern, int attr, DosFindData* dta) {
+    return start_search(pattern, attr, true, dta);
 }
 
 namespace {
@@ -338,7 +365,8 @@ int dos_find_next(DosFindData* dta) {
     Snapshot& snap = *live;
     uint32_t index = get_u32(dta->reserved + 6);
     // An entry gone since the search began is passed over.
-    while (index < snap.entries.size() && !settle(snap.host, &snap.entries[index], snap.attr)) ++index;
+    while (index < snap.entries.size() && !settle(snap.host, &snap.entries[index], snap.attr, snap.to_read))
+        ++index;
     if (index >= snap.entries.size()) {
         // The search is over: its snapshot is given up.
         snap.used = false;

@@ -45,6 +45,15 @@ static_assert(sizeof(DosFindData) == 30 + DOS_FIND_NAME_SIZE);
 int dos_find_first(const char* pattern, int attr, DosFindData* dta);
 int dos_find_next(DosFindData* dta);
 
+// As dos_find_first, for a caller that opens each file found for reading
+// as soon as it is returned: every regular file that this search returns
+// is opened, its status taken from the descriptor, and the descriptor
+// handed to the dos_open for reading of exactly its host path
+// (dos_find_exact_path) that follows, so that the host looks each name up
+// once, not twice (see dos_note_descriptor). A file that cannot be opened
+// so is looked at as dos_find_first does.
+int dos_find_first_to_read(const char* pattern, int attr, DosFindData* dta);
+
 // The name that the last find first or find next gave `dta` as a full DOS
 // path in the host's own case of each component ("D:\work\src\Main.c" for
 // a found "MAIN.C" searched as "D:\WORK\SRC\*.C"): the same object as the

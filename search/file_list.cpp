@@ -175,7 +175,8 @@ int file_arg_next(FileArgIter* it, char* name, size_t size, SearchStatus* status
             // A wildcard argument: its matches, named with their full
             // directory. One that matches nothing yields nothing.
             if (!path_directory(it->arg, it->dir, sizeof it->dir)) continue;
-            if (find_first(it->arg, 0, &it->dta) != 1) continue;
+            // Each match is opened as soon as it is returned.
+            if (find_first_to_read(it->arg, 0, &it->dta) != 1) continue;
             it->wild = true;
             return yield_match(it, name, size, status);
         }

@@ -6,6 +6,9 @@
 #include "tests/platform/test_dos_scratch.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -193,6 +196,55 @@ TEST_F(DosSearch, FoundNamesOpenUnderTheirHostPaths) {
     ASSERT_EQ(dos_rename("SUB", "main.c"), 0);  // now a directory of that host name
     EXPECT_EQ(dos_open(path.c_str(), DOS_READ), -1);
     EXPECT_EQ(dos_error(), DOS_ACCESS_DENIED);
+}
+
+// A search for reading finds what any search finds; each file it returns
+// opens under its exact path with its own bytes, also when something else
+// was opened in between, and a match that is never opened holds no host
+// descriptor for long.
+TEST_F(DosSearch, ASearchForReadingOpensWhatItFinds) {
+    std::vector<std::string> names;
+    std::vector<std::string> texts;
+    DosFindData dta;
+    for (int rc = dos_find_first_to_read("*.*", 0, &dta); rc == 0; rc = dos_find_next(&dta)) {
+        names.push_back(dta.name);
+        std::string path;
+        ASSERT_TRUE(dos_find_exact_path(&dta, &path));
+        if (names.size() == 2) {  // another file opened first: it is itself, and the note goes
+            int other = dos_open("SUB\\INNER.TXT", DOS_READ);
+            char x[4] = {};
+            EXPECT_EQ(dos_read(other, x, sizeof x), 1);
+            EXPECT_EQ(x[0], 'x');
+            dos_close(other);
+        }
+        int h = dos_open(path.c_str(), DOS_READ);
+        ASSERT_GE(h, 0) << path;
+        char buf[64] = {};
+        int32_t n = dos_read(h, buf, sizeof buf - 1);
+        const uint32_t size = dta.size;  // a field of the packed record
+        EXPECT_EQ(static_cast<uint32_t>(n), size) << path;
+        texts.push_back(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0));
+        dos_close(h);
+    }
+    EXPECT_EQ(names, find_all("*.*", 0));
+    auto at = std::find(names.begin(), names.end(), "ABC.C");
+    ASSERT_NE(at, names.end());
+    EXPECT_EQ(texts[static_cast<size_t>(at - names.begin())], "upper");
+    at = std::find(names.begin(), names.end(), "LINK.C");  // a link: read through it
+    ASSERT_NE(at, names.end());
+    EXPECT_EQ(texts[static_cast<size_t>(at - names.begin())], "int main(void) { return 0; }\n");
+
+    auto open_descriptors = [] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) n += e.exists() ? 1 : 0;
+        return n;
+    };
+    int before = open_descriptors();
+    for (int i = 0; i < 200; ++i) {
+        DosFindData left;
+        ASSERT_EQ(dos_find_first_to_read("*.C", 0, &left), 0);
+    }
+    EXPECT_LE(open_descriptors(), before + 1);
 }
 
 TEST_F(DosSearch, VolumeLabelIsTheOnlyEntryOfAttribute8) {
