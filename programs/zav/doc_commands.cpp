@@ -19,6 +19,7 @@
 #include "platform/dos_files.h"
 #include "platform/dos_search.h"
 #include "platform/host_fs.h"
+#include "programs/zav/case_twins.h"
 #include "programs/zav/child_run.h"
 #include "programs/zav/data_dir.h"
 #include "programs/zav/db_errors.h"
@@ -251,6 +252,7 @@ int zav_run_analyse(const ZavArgs& args) {
     Run r;
     r.argv.push_back(zav_places().suite_dir + "srcfunc");
     std::vector<std::string> files = args.operands;
+    zav_tell_wildcard_twins(files);
     r.operands = args.operands;
     std::vector<std::string> copies = zav_translate_list_args(&files);
     for (const std::string& f : files) r.argv.push_back(zav_dos_argument(f));

@@ -13,6 +13,7 @@
 #include "docs/analysis_records.h"
 #include "platform/dos_drives.h"
 #include "platform/host_fs.h"
+#include "programs/zav/case_twins.h"
 #include "programs/zav/child_run.h"
 #include "programs/zav/signals.h"
 #include "screen/date.h"
@@ -93,6 +94,8 @@ struct FileNamer {
             shown = zav_host_name(dir + base, file);
         } else {
             shown = zav_shown_path(host_join(at->second, found));
+            std::string note = zav_twins_note(at->second, base, shown);
+            if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
         }
         return shown;
     }

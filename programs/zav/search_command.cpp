@@ -10,6 +10,7 @@
 
 #include "db/db.h"
 #include "db/db_bytes.h"
+#include "programs/zav/case_twins.h"
 #include "programs/zav/child_run.h"
 #include "programs/zav/data_dir.h"
 #include "programs/zav/db_errors.h"
@@ -115,6 +116,7 @@ int run_search(const ZavArgs& args, SearchJobKind kind) {
     if (console.headless && !(user_log && user_log[0])) console.screen_log = zav_scratch_file("screen");
     console.message_log = zav_scratch_file("messages");
     std::vector<std::string> files(args.operands.begin() + 1, args.operands.end());
+    zav_tell_wildcard_twins(files);
     std::vector<std::string> scratch_lists = zav_translate_list_args(&files);
     std::vector<std::string> argv = zav_child_argv(places.suite_dir + "srcfind", kind, args.options, list, files);
     ChildEnd end;
