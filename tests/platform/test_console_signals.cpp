@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/console.h"
 #include "platform/console_signals.h"
@@ -60,7 +61,24 @@ TEST(ConsoleSignals, TheSameSignalPassedOnByTheParentIsOneSignal) {
     EXPECT_EQ(run_child(3, SIGHUP), STILL_NOTED);
 }
 
+// The program of ATerminalThatGoesAwayIsAHangupSeenAsEsc: this test binary
+// started afresh on the terminal (a fork would inherit the console that
+// tests before it chose in this process), ZAV_TEST_TERMINAL_CHILD naming
+// the descriptor that says it is ready. Polls for Esc as a job does.
+[[noreturn]] void terminal_child(int ready) {
+    setenv("ZAV_CONSOLE", "terminal", 1);
+    console_open();
+    char c = 1;
+    if (write(ready, &c, 1) != 1) _exit(2);
+    for (int i = 0; i < 100000; ++i) {
+        if (bios_key_peek() == 0x011B) _exit(STILL_NOTED);
+        usleep(1000);
+    }
+    _exit(NOT_NOTED);
+}
+
 TEST(ConsoleSignals, ATerminalThatGoesAwayIsAHangupSeenAsEsc) {
+    if (const char* ready = std::getenv("ZAV_TEST_TERMINAL_CHILD")) terminal_child(std::atoi(ready));
     // A program on a terminal polls for Esc, as a job does; then the
     // terminal goes away (here without the hangup signal: it is not the
     // controlling terminal, as after the first hangup was taken). It must
@@ -79,15 +97,10 @@ TEST(ConsoleSignals, ATerminalThatGoesAwayIsAHangupSeenAsEsc) {
         setsid();
         dup2(slave, 0);
         dup2(slave, 1);
-        setenv("ZAV_CONSOLE", "terminal", 1);
-        console_open();
-        char c = 1;
-        if (write(ready[1], &c, 1) != 1) _exit(2);
-        for (int i = 0; i < 100000; ++i) {
-            if (bios_key_peek() == 0x011B) _exit(STILL_NOTED);
-            usleep(1000);
-        }
-        _exit(NOT_NOTED);
+        setenv("ZAV_TEST_TERMINAL_CHILD", std::to_string(ready[1]).c_str(), 1);
+        execl("/proc/self/exe", "test_platform", "--gtest_filter=ConsoleSignals.ATerminalThatGoesAwayIsAHangupSeenAsEsc",
+              static_cast<char*>(nullptr));
+        _exit(2);
     }
     close(slave);
     char c = 0;
