@@ -211,6 +211,36 @@ uint32_t line_chars(const uint8_t* b, uint32_t start, uint32_t end, bool has_lf)
     return 0;
 }
 
+// For the vector counts below, at 64 bytes from `i` that hold no LF: the
+// line around them is measured once (*measured_to: the end of the last one
+// measured). true with *stop at its start when it is longer than
+// `max_chars`.
+[[maybe_unused]] bool long_line_at(const uint8_t* b, uint32_t pos, uint32_t i, uint32_t end, uint32_t max_chars,
+                                   uint32_t* measured_to, uint32_t* stop) {
+    if (i < *measured_to) return false;
+    const uint8_t* before = i > pos ? static_cast<const uint8_t*>(memrchr(b + pos, '\n', i - pos)) : nullptr;
+    uint32_t start = before ? static_cast<uint32_t>(before - b) + 1 : pos;
+    const uint8_t* nl = static_cast<const uint8_t*>(memchr(b + i, '\n', end - i));
+    uint32_t line_end = nl ? static_cast<uint32_t>(nl - b) : end;
+    if (line_chars(b, start, line_end, nl != nullptr) > max_chars) {
+        *stop = start;
+        return true;
+    }
+    *measured_to = line_end;
+    return false;
+}
+
+// The end of the vector counts: the LFs of [i, end) added to `n` and a last
+// line without its LF; 0 with *stop = end.
+[[maybe_unused]] int count_tail(const uint8_t* b, uint32_t pos, uint32_t i, uint32_t end, uint32_t n,
+                                uint32_t* lines, uint32_t* stop) {
+    for (; i < end; ++i) n += b[i] == '\n';
+    if (end > pos && b[end - 1] != '\n') ++n;
+    *lines = n;
+    *stop = end;
+    return 0;
+}
+
 #if defined(__SSE2__)
 // Bit i set when byte i of the 64 at p is a LF.
 uint64_t lf_mask64(const uint8_t* p) {
@@ -240,25 +270,12 @@ int count_lines_wide(const uint8_t* b, uint32_t pos, uint32_t end, uint32_t max_
             for (; m; m &= m - 1) ++n;
             continue;
         }
-        if (i < measured_to) continue;
-        const uint8_t* before =
-            i > pos ? static_cast<const uint8_t*>(memrchr(b + pos, '\n', i - pos)) : nullptr;
-        uint32_t start = before ? static_cast<uint32_t>(before - b) + 1 : pos;
-        const uint8_t* nl = static_cast<const uint8_t*>(memchr(b + i, '\n', end - i));
-        uint32_t line_end = nl ? static_cast<uint32_t>(nl - b) : end;
-        if (line_chars(b, start, line_end, nl != nullptr) > max_chars) {
+        if (long_line_at(b, pos, i, end, max_chars, &measured_to, stop)) {
             *lines = n;
-            *stop = start;
             return -1;
         }
-        measured_to = line_end;
     }
-    for (; i < end; ++i) n += b[i] == '\n';
-    // A last line without its LF.
-    if (end > pos && b[end - 1] != '\n') ++n;
-    *lines = n;
-    *stop = end;
-    return 0;
+    return count_tail(b, pos, i, end, n, lines, stop);
 }
 #endif
 
@@ -282,24 +299,12 @@ __attribute__((target("avx2,popcnt"))) int count_lines_avx2(const uint8_t* b, ui
             n += static_cast<uint32_t>(__builtin_popcountll(m));
             continue;
         }
-        if (i < measured_to) continue;
-        const uint8_t* before =
-            i > pos ? static_cast<const uint8_t*>(memrchr(b + pos, '\n', i - pos)) : nullptr;
-        uint32_t start = before ? static_cast<uint32_t>(before - b) + 1 : pos;
-        const uint8_t* nl = static_cast<const uint8_t*>(memchr(b + i, '\n', end - i));
-        uint32_t line_end = nl ? static_cast<uint32_t>(nl - b) : end;
-        if (line_chars(b, start, line_end, nl != nullptr) > max_chars) {
+        if (long_line_at(b, pos, i, end, max_chars, &measured_to, stop)) {
             *lines = n;
-            *stop = start;
             return -1;
         }
-        measured_to = line_end;
     }
-    for (; i < end; ++i) n += b[i] == '\n';
-    if (end > pos && b[end - 1] != '\n') ++n;
-    *lines = n;
-    *stop = end;
-    return 0;
+    return count_tail(b, pos, i, end, n, lines, stop);
 }
 #endif
 
