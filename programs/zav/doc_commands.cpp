@@ -35,8 +35,6 @@ namespace {
 
 enum {
     MODULE_STOPPED = 1,          // srcdoc's status after an error or Esc
-    STATUS_LEFT_SUITE = 9,       // Alt+X, and Alt+C after the reset
-    STATUS_TO_MENU = 10,         // Alt+M
     ZAV_SIGNAL_STATUS = 128,     // from here: ended by a signal
     FORM_ESCAPED = 255,
     FORM_LIST_MAX = 80,          // characters of the file-time form's list
@@ -152,7 +150,7 @@ bool job_ended(const Run& r) {
     int s = r.end.status;
     if (r.end.signal) return false;
     return s == 0 || s == MODULE_STOPPED || s == FORM_ESCAPED ||
-           ((s == STATUS_LEFT_SUITE || s == STATUS_TO_MENU) && r.messages.empty());
+           (zav_leaving_status(s) && r.messages.empty());
 }
 
 // zav's status after a run of srcdoc or srcfunc, its messages shown.

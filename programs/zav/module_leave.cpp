@@ -15,8 +15,6 @@
 namespace {
 
 enum {
-    STATUS_LEFT_SUITE = 9,  // Alt+X, and Alt+C after the reset
-    STATUS_TO_MENU = 10,    // Alt+M
     FIRST_DATA_SET = 1,
     LAST_COUNTED_SET = 7,
 };
@@ -55,9 +53,9 @@ ZavDataMark zav_data_mark() {
 ZavDataMark zav_data_mark_here() { return read_mark(); }
 
 bool zav_user_left(const ChildEnd& end, const ZavDataMark& before, const char* program) {
-    if (end.status != STATUS_LEFT_SUITE && end.status != STATUS_TO_MENU) return false;
+    if (!zav_leaving_status(end.status)) return false;
     if (end.passed_on || zav_signal_noted()) return false;
-    if (end.status != STATUS_LEFT_SUITE || !before.read) return true;
+    if (end.status != MODULE_LEFT_SUITE || !before.read) return true;
     std::string message;
     if (zav_db_open(zav_places().data_dir, &message)) return true;
     ZavDataMark after = read_mark();

@@ -8,6 +8,15 @@
 
 #include "programs/zav/child_run.h"
 
+// The module's exit status when the user left it with its hot keys.
+enum {
+    MODULE_LEFT_SUITE = 9,  // Alt+X, and Alt+C after the reset
+    MODULE_TO_MENU = 10,    // Alt+M
+};
+
+// Whether `status` is one of the two.
+inline bool zav_leaving_status(int status) { return status == MODULE_LEFT_SUITE || status == MODULE_TO_MENU; }
+
 // What the database holds before a module runs, to tell afterwards
 // whether the module reset all data: the counters of the configuration
 // record (the result tag of the searches, the number of the analysis),
