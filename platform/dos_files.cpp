@@ -10,6 +10,7 @@
 
 #include "platform/dos_clock.h"
 #include "platform/dos_error.h"
+#include "platform/dos_handle_adopt.h"
 #include "platform/disk_buffer.h"
 #include "platform/dos_resolve.h"
 #include "platform/host_fs.h"
@@ -619,3 +620,8 @@ int dos_set_buffers(int count) {
 }
 
 int dos_handle_adopt(int fd) { return take_slot(fd, nullptr, DOS_READ_WRITE, true, true, false); }
+
+int dos_handle_fd(int handle) {
+    Handle* h = handle_of(handle);
+    return h ? h->fd : -1;
+}
