@@ -250,6 +250,8 @@ int zav_run_analyse(const ZavArgs& args) {
     Run r;
     r.argv.push_back(zav_places().suite_dir + "srcfunc");
     std::vector<std::string> files = args.operands;
+    std::string refusal = zav_list_refusal(files);
+    if (!refusal.empty()) return fail(refusal);
     zav_tell_wildcard_twins(files);
     r.operands = args.operands;
     std::vector<std::string> copies = zav_translate_list_args(&files);

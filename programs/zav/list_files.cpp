@@ -3,16 +3,24 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <vector>
 
 #include "platform/dos_drives.h"
+#include "platform/host_read.h"
 #include "programs/zav/child_run.h"
 #include "platform/dos_search.h"
 
 namespace {
 
-enum { LIST_LINE_MAX = 78 };   // characters of a list line before its end
+enum {
+    LIST_LINE_MAX = 78,     // characters of a list line before its end
+    // What a line is read up to: a longer line cannot name a file, and
+    // srcfind reports it; past this bound the rest of it is passed over,
+    // so that a list without line ends cannot fill the memory.
+    LIST_READ_MAX = 4096,
+};
 
 std::string trim(const std::string& s) {
     size_t first = s.find_first_not_of(" \t");
@@ -43,11 +51,11 @@ std::string translated(const std::string& entry, const std::string& dos_list_dir
 }  // namespace
 
 bool zav_translate_list(const std::string& host_list, const std::string& scratch) {
-    std::ifstream in(host_list, std::ios::binary);
-    if (!in) return false;
+    std::FILE* in = nullptr;
+    if (host_open_regular(host_list, &in)) return false;
     std::vector<std::string> lines;
     bool absolute = false;
-    for (std::string line; std::getline(in, line);) {
+    for (std::string line; host_read_line(in, LIST_READ_MAX, &line) > 0;) {
         size_t eof = line.find('\x1A');
         if (eof != std::string::npos) {
             line.erase(eof);
@@ -58,6 +66,7 @@ bool zav_translate_list(const std::string& host_list, const std::string& scratch
         if (is_entry(entry) && entry[0] == '/') absolute = true;
         lines.push_back(line);
     }
+    std::fclose(in);
     if (!absolute) return false;
     size_t slash = host_list.find_last_of('/');
     std::string dos_dir = dos_from_host(slash == std::string::npos ? "." : host_list.substr(0, slash + 1));
@@ -70,6 +79,17 @@ bool zav_translate_list(const std::string& host_list, const std::string& scratch
         out << (shown.size() <= LIST_LINE_MAX ? shown : line) << "\n";
     }
     return static_cast<bool>(out);
+}
+
+std::string zav_list_refusal(const std::vector<std::string>& files) {
+    for (const std::string& f : files) {
+        if (f.size() < 2 || f[0] != '@') continue;
+        std::FILE* in = nullptr;
+        int rc = host_open_regular(f.substr(1), &in);
+        if (in) std::fclose(in);
+        if (rc == HOST_READ_NOT_REGULAR) return "the list file " + f.substr(1) + " is not a regular file";
+    }
+    return "";
 }
 
 std::vector<std::string> zav_translate_list_args(std::vector<std::string>* files) {

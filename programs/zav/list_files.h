@@ -19,3 +19,8 @@ bool zav_translate_list(const std::string& host_list, const std::string& scratch
 // paths with a translated copy in a scratch file. Returns the copies, to
 // be removed after the run.
 std::vector<std::string> zav_translate_list_args(std::vector<std::string>* files);
+
+// The message for the first "@" list file argument that exists but is no
+// regular file (a directory, a pipe, a device): such a list would be read
+// without end or wait for a writer. "" when there is none.
+std::string zav_list_refusal(const std::vector<std::string>& files);

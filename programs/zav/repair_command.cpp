@@ -15,6 +15,7 @@
 #include "db/db.h"
 #include "db/file_names.h"
 #include "platform/host_fs.h"
+#include "platform/host_read.h"
 #include "programs/zav/command_line.h"
 #include "programs/zav/data_dir.h"
 #include "programs/zav/db_errors.h"
@@ -29,10 +30,20 @@ const char kDictionary[] = "ZAV.DB";
 
 enum { DICTIONARY_FLAG = 10 };  // the flag word, the one part that changes
 
+enum { DICTIONARY_READ_MAX = 1 << 20 };  // far above any dictionary
+
+// The bytes of a dictionary file; empty when it is no regular file, cannot
+// be read, or is far larger than a dictionary can be (so never a wait on a
+// pipe, nor a read without end of a device).
 std::vector<char> file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes;
+    if (host_read_file(path, DICTIONARY_READ_MAX, &bytes)) return {};
+    return std::vector<char>(bytes.begin(), bytes.end());
 }
+
+// What the repair told on standard error so far: `zav repair` calls the
+// database sound only when it had nothing to tell.
+int g_told = 0;
 
 // Whether two dictionaries are the same but for the flag word.
 bool same_dictionary(std::vector<char> a, std::vector<char> b) {
@@ -53,6 +64,7 @@ bool mark_for_repair(const std::string& path) {
 }
 
 void say(const std::string& line) {
+    ++g_told;
     std::fflush(stdout);
     std::fprintf(stderr, "zav: %s\n", line.c_str());
 }
@@ -184,6 +196,7 @@ int zav_run_repair(const ZavArgs&) {
     const std::string& dir = zav_places().data_dir;
     std::string message;
     int code = 0;
+    int told = g_told;
     if (zav_db_open_as_found(dir, &code, &message)) {
         say(message);
         return ZAV_EXIT_ERROR;
@@ -194,7 +207,10 @@ int zav_run_repair(const ZavArgs&) {
         return ZAV_EXIT_ERROR;
     }
     zav_config_record_check();
-    std::printf("zav: the database in %s is sound\n", dir.c_str());
+    if (g_told == told)
+        std::printf("zav: the database in %s is sound\n", dir.c_str());
+    else
+        std::printf("zav: the database in %s is repaired\n", dir.c_str());
     zav_db_close();
     return ZAV_EXIT_OK;
 }

@@ -116,6 +116,8 @@ int run_search(const ZavArgs& args, SearchJobKind kind) {
     if (console.headless && !(user_log && user_log[0])) console.screen_log = zav_scratch_file("screen");
     console.message_log = zav_scratch_file("messages");
     std::vector<std::string> files(args.operands.begin() + 1, args.operands.end());
+    message = zav_list_refusal(files);
+    if (!message.empty()) return fail(message);
     zav_tell_wildcard_twins(files);
     std::vector<std::string> scratch_lists = zav_translate_list_args(&files);
     std::vector<std::string> argv = zav_child_argv(places.suite_dir + "srcfind", kind, args.options, list, files);

@@ -1,5 +1,7 @@
 // zav end to end: the data directory and its reset, the searches through
 // srcfind with their FILE:LINE:TEXT output, exit statuses, and show.
+#include <sys/stat.h>
+
 #include "tests/zav/zav_fixture.h"
 
 namespace {
@@ -145,6 +147,30 @@ TEST_F(ZavRun, RefusesAWorkingDirectoryWithADatabaseOfItsOwn) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.err, "which srcfind would use in place of the database")) << r.err;
     EXPECT_EQ(r.out, "");
+}
+
+}  // namespace
+
+namespace {
+
+// A list file that is no regular file (a pipe without a writer, a device
+// without end, a directory) is refused at once, with its name, by every
+// command that reads lists; none waits or reads without end.
+TEST_F(ZavRun, AListFileThatIsNoRegularFileIsRefusedAtOnce) {
+    write("a.c", "int alpha;\n");
+    fs::path fifo = root_ / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(root_ / "dir");
+    for (const std::string& list : {fifo.string(), std::string("/dev/zero"), (root_ / "dir").string()}) {
+        for (const char* command : {"find", "analyse"}) {
+            std::vector<std::string> args = {command};
+            if (std::string(command) == "find") args.push_back("alpha");
+            args.push_back("@" + list);
+            ZavResult r = zav(args);
+            EXPECT_EQ(r.status, 1) << command << " " << list;
+            EXPECT_TRUE(contains(r.err, "the list file " + list + " is not a regular file")) << r.err;
+        }
+    }
 }
 
 }  // namespace

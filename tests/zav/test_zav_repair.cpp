@@ -368,3 +368,20 @@ TEST_F(ZavRepair, ASetThatARepairKeptWithOddNumbersDoesNotStopTheNextSearch) {
     ASSERT_TRUE(ended) << "the search did not end";
     EXPECT_EQ(next.status, 0) << next.err;
 }
+
+// zav repair calls the database sound only when it found nothing to mend:
+// after it mended a set it says the database is repaired, and the next
+// repair, with nothing left to mend, calls it sound.
+TEST_F(ZavRun, RepairCallsTheDatabaseSoundOnlyWhenItChangedNothing) {
+    write("a.c", "int alpha;\nint alpha2;\n");
+    ASSERT_EQ(zav({"find", "alpha", "a.c"}).status, 0);
+    fs::resize_file(data_ / "ZAV03.DAT", fs::file_size(data_ / "ZAV03.DAT") - 7);
+    ZavResult mended = zav({"repair"});
+    EXPECT_EQ(mended.status, 0) << mended.err;
+    EXPECT_TRUE(contains(mended.out, "is repaired")) << mended.out;
+    EXPECT_FALSE(contains(mended.out, "is sound")) << mended.out;
+    EXPECT_TRUE(contains(mended.err, "torn last record cut off")) << mended.err;
+    ZavResult again = zav({"repair"});
+    EXPECT_TRUE(contains(again.out, "is sound")) << again.out;
+    EXPECT_EQ(again.err, "");
+}
