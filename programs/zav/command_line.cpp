@@ -58,11 +58,14 @@ const char kUsageTail[] =
     "One command runs at a time per data directory: a second one waits for\n"
     "the first (saying so), for up to 10 minutes.\n"
     "\n"
-    "Exit status: 0 done, also when the user left a module with its hot keys\n"
+    "Exit status, as grep has it: 0 something found (find, text and\n"
+    "replace-search: a hit; every other command: done); 1 nothing found (no\n"
+    "hit; document: no analysis to document; replace: no hit in set 8;\n"
+    "file-times: no file given the time); 2 an error, or a file that could\n"
+    "not be searched (the hits found are still printed); 64 bad command line;\n"
+    "130 interrupted by Esc or a signal. A module left with its hot keys\n"
     "(Alt+X, Alt+M, or Alt+C, which resets all data first: zav then says so\n"
-    "on standard error); 1 an error or stop message (the message says\n"
-    "which); 2 replace-search found the identifier; 64 bad command line;\n"
-    "130 interrupted by Esc or a signal.\n";
+    "on standard error) ends zav with 0.\n";
 
 const ZavCommandDef* find_command(const char* word) {
     for (const ZavCommandDef* c = kZavCommands; c->word; ++c)

@@ -8,14 +8,16 @@
 #include <string>
 #include <vector>
 
-// Exit statuses of zav, as grep has them where they fit: 0 the command
-// (or the search) ran to its end; 1 any error or stop message, whatever
-// status the module ended with; 2 replace-search found the identifier;
-// 64 a bad command line; 130 interrupted by Esc or a signal.
+// Exit statuses of zav, as grep has them: 0 something found (a search
+// with a hit) or the command done; 1 nothing found (a search without a
+// hit, nothing to document, to replace or to give a time); 2 an error or
+// a stop message, whatever status the module ended with (the hits found
+// are still printed); 64 a bad command line; 130 interrupted by Esc or a
+// signal.
 enum {
     ZAV_EXIT_OK = 0,
-    ZAV_EXIT_ERROR = 1,
-    ZAV_EXIT_FOUND = 2,
+    ZAV_EXIT_NOTHING = 1,
+    ZAV_EXIT_ERROR = 2,
     ZAV_EXIT_USAGE = 64,
     ZAV_EXIT_INTERRUPTED = 130,
 };

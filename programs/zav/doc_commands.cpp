@@ -287,8 +287,10 @@ int zav_run_document(const ZavArgs& args) {
     // Without an analysis the job has nothing to do (a first run, or one
     // that failed and was taken out whole); a database that cannot be
     // opened is srcdoc's to report.
-    if (count_documented(&functions, &modules) && modules == 0)
-        return fail("there is no analysis to document: run zav analyse FILE... in this directory first");
+    if (count_documented(&functions, &modules) && modules == 0) {
+        fail("there is no analysis to document: run zav analyse FILE... in this directory first");
+        return ZAV_EXIT_NOTHING;
+    }
     Run r;
     r.argv = srcdoc_argv("*FNCHDRS*");
     r.argv.push_back(std::string(1, static_cast<char>(code)));
@@ -415,7 +417,7 @@ int zav_run_file_times(const ZavArgs& args) {
     if (status == ZAV_EXIT_OK && !args.operands.empty() && missing_names(args.operands)) status = ZAV_EXIT_ERROR;
     if (status == ZAV_EXIT_OK && r.headless && changed == "0") {
         std::fprintf(stderr, "zav: file-times: no file was given the date and time\n");
-        status = ZAV_EXIT_ERROR;
+        status = ZAV_EXIT_NOTHING;
     }
     return status;
 }

@@ -307,7 +307,8 @@ int zav_run_replace(const ZavArgs& args) {
     std::vector<Hit> hits = read_hits();
     if (hits.empty()) {
         zav_db_close();
-        return fail("set 8 holds no hits: run zav replace-search first");
+        fail("set 8 holds no hits: run zav replace-search first");
+        return ZAV_EXIT_NOTHING;
     }
     std::vector<std::string> specs(args.operands.begin() + 2, args.operands.end());
     int rc = mark_exclusions(specs, &hits);

@@ -81,14 +81,17 @@ void report_progress(const ChildProgress& p) {
                  shown.c_str(), p.ordinal.c_str(), p.lines.c_str());
 }
 
-// zav's status from how the run went.
+// srcfind's status after a search and replace that found its identifier.
+enum { SRCFIND_SAR_FOUND = 2 };
+
+// zav's status from how the run went: grep's, 0 a hit, 1 none, 2 an error.
 // `left`: the user left srcfind with its hot keys (zav_user_left).
 int exit_status(const ChildEnd& end, bool messages, const HitsPrinted& printed, bool left) {
     if (messages) return ZAV_EXIT_ERROR;
     if (end.passed_on || zav_signal_noted()) return ZAV_EXIT_INTERRUPTED;
-    if (end.status == 0 || left) return printed.interrupted ? ZAV_EXIT_INTERRUPTED : ZAV_EXIT_OK;
-    if (end.status == ZAV_EXIT_FOUND) return ZAV_EXIT_FOUND;
-    return ZAV_EXIT_ERROR;
+    if (!left && end.status != 0 && end.status != SRCFIND_SAR_FOUND) return ZAV_EXIT_ERROR;
+    if (printed.interrupted) return ZAV_EXIT_INTERRUPTED;
+    return printed.hits > 0 ? ZAV_EXIT_OK : ZAV_EXIT_NOTHING;
 }
 
 int run_search(const ZavArgs& args, SearchJobKind kind) {

@@ -56,7 +56,7 @@ TEST_F(ChildTerminal, ReplaceCopiesKeepTheScreenAndAFailedOneIsToldInTheErrorBox
     // where a directory stands in its way.
     fs::create_directories(scratch_.path() / "project" / "F3.BAK" / "F3.C");
     ASSERT_EQ(zav_headless("init"), 0);
-    ASSERT_EQ(zav_headless("replace-search count '*.c'"), 2);
+    ASSERT_EQ(zav_headless("replace-search count '*.c'"), 0);
 
     start_recorded(env_ + "zav replace count total 2>&1", 80, 25, log_);
     std::vector<std::string> rows = split_lines(wait_for("Press any key to continue"));
@@ -72,7 +72,7 @@ TEST_F(ChildTerminal, ReplaceCopiesKeepTheScreenAndAFailedOneIsToldInTheErrorBox
     keys("Enter");
     std::string after = wait_for("done");
     EXPECT_NE(after.find("zav: srcfind: zavsh: COPY: access denied"), std::string::npos) << after;
-    EXPECT_NE(after.find("demo ended 1"), std::string::npos) << after;
+    EXPECT_NE(after.find("demo ended 2"), std::string::npos) << after;
     EXPECT_NE(after.find("\nicanon"), std::string::npos) << after;
 
     // One program on the alternate screen from its start to its end, however

@@ -14,7 +14,7 @@ TEST_F(CaseTwins, AWildcardAndThePrintedNamesTellNamesAlikeButForCase) {
     const std::string proj = (root_ / "proj").string();
 
     ZavResult r = zav({"find", "lower_one", "*.h"}, {}, proj);
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("zav: xt_DSCP.h and xt_dscp.h differ only in case, which the suite's DOS names cannot "
                          "tell apart: '*.h' searches xt_DSCP.h alone"),
               std::string::npos)

@@ -65,7 +65,7 @@ TEST_F(DocCommands, AnalyseReportsWhatItLeavesOut) {
     EXPECT_NE(r.err.find("zav: srcfunc: LONG_FILE_NAME.C: the file name is longer than the 12 characters"),
               std::string::npos)
         << r.err;
-    EXPECT_EQ(zav({"analyse", "none.c"}, {}, (root_ / "proj").string()).status, 1);
+    EXPECT_EQ(zav({"analyse", "none.c"}, {}, (root_ / "proj").string()).status, 2);
 }
 
 TEST_F(DocCommands, ASourceThatCannotBeRewrittenIsAFailure) {
@@ -76,7 +76,7 @@ TEST_F(DocCommands, ASourceThatCannotBeRewrittenIsAFailure) {
     fs::permissions(root_ / "proj/main.c", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     ZavResult r = zav({"document"}, {}, proj);
-    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_EQ(r.out, "") << r.out;
     EXPECT_NE(r.err.find("zav: srcdoc: The copy failed; MAIN.C is left as it was."), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("zav: not every file was rewritten"), std::string::npos) << r.err;
@@ -93,7 +93,7 @@ TEST_F(DocCommands, ACopyTheRunnerCouldNotStartIsAFailure) {
     ASSERT_EQ(zav({"analyse", "*.c"}, {}, proj).status, 0);
     write("fault", "w 1 29\n");
     ZavResult r = zav({"document"}, {"ZAV_FAULT_FILE=" + (root_ / "fault").string()}, proj);
-    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_EQ(r.out, "") << r.out;
     EXPECT_NE(r.err.find("zav: srcdoc: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("zav: not every file was rewritten"), std::string::npos) << r.err;
@@ -152,12 +152,12 @@ TEST_F(DocCommands, ADocumentationRunThatWasKilledAsksForANewAnalysis) {
     ASSERT_TRUE(child_reads(pid, "/ZAV.HDR"));
     kill(child_of(pid), SIGKILL);
     ZavResult r = finish(pid);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("run zav analyse again"), std::string::npos) << r.err;
     EXPECT_TRUE(fs::exists(root_ / "proj/ZAV.HDR"));
 
     r = zav({"document"}, {}, proj);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("the last zav document was cut off"), std::string::npos) << r.err;
     // The new analysis also takes away the ZAV.HDR the killed run left.
     r = zav({"analyse", "big.c"}, {}, proj);
@@ -170,7 +170,7 @@ TEST_F(DocCommands, ADocumentationRunThatWasKilledAsksForANewAnalysis) {
     // A ZAV.HDR of the user's own stops the job before it begins.
     write("proj/ZAV.HDR", "mine\n");
     r = zav({"document"}, {}, proj);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("ZAV.HDR in " + proj + " is in the way of the documentation job"), std::string::npos)
         << r.err;
     EXPECT_EQ(slurp(root_ / "proj/ZAV.HDR"), "mine\n");
@@ -219,7 +219,7 @@ TEST_F(DocCommands, FileTimesTellsTheNamesItCouldNotServe) {
     std::filesystem::permissions(root_ / "proj/ro.c", std::filesystem::perms::owner_read);
     const std::string proj = (root_ / "proj").string();
     ZavResult r = zav({"file-times", "A.C", "ro.c", "gone.c"}, {"ZAV_CLOCK=2007-03-04 10:20:30"}, proj);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "zav: 1 files given the date and time\n");
     EXPECT_NE(r.err.find("no file named gone.c"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("ro.c is read-only"), std::string::npos) << r.err;
@@ -237,7 +237,7 @@ TEST_F(DocCommands, DrivesPrintsTheTableWithoutATerminal) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Drv Label          Total bytes"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\nC: "), std::string::npos) << r.out;
-    EXPECT_EQ(zav({"setup"}).status, 1);
+    EXPECT_EQ(zav({"setup"}).status, 2);
 }
 
 // Alt+X and Alt+M leave a module (srcdoc ends with 9 and 10): the user's

@@ -15,7 +15,7 @@ protected:
         write("b.c", "extern int count;\n");
         write("sub/my file;1.c", "int g(void) { return count; }\n");
         ZavResult r = zav({"replace-search", "count", "a.c", "b.c", "sub/my file;1.c"});
-        ASSERT_EQ(r.status, 2) << r.err;
+        ASSERT_EQ(r.status, 0) << r.err;
     }
     std::string read(const std::string& name) { return slurp(root_ / name); }
 };
@@ -38,13 +38,13 @@ TEST_F(ZavReplace, RewritesEveryHitButTheOnesNamedAndKeepsTheOriginals) {
 TEST_F(ZavReplace, RefusesWhenTheFilesNoLongerMatchTheSearch) {
     // Another identifier than the one searched for.
     ZavResult r = zav({"replace", "cnt", "x"});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(contains(r.err, "a.c:1: cnt does not stand at column 5; replace-search looked for another identifier"))
         << r.err;
     // A file changed since the search.
     write("b.c", "extern long count;\n");
     r = zav({"replace", "count", "x"});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(contains(r.err, "b.c:1: the line has changed since replace-search")) << r.err;
     EXPECT_EQ(read("a.c"), "int count;\nvoid f(void) { count = count + 1; }\n");
     EXPECT_FALSE(fs::exists(root_ / "A.BAK"));
@@ -53,7 +53,7 @@ TEST_F(ZavReplace, RefusesWhenTheFilesNoLongerMatchTheSearch) {
     EXPECT_EQ(zav({"replace", "count", std::string(81, 'x')}).status, 64);
     EXPECT_EQ(zav({"replace", "", "x"}).status, 64);
     // Nothing found by the last replace-search.
-    ASSERT_EQ(zav({"replace-search", "nowhere", "a.c"}).status, 0);
+    ASSERT_EQ(zav({"replace-search", "nowhere", "a.c"}).status, 1);
     r = zav({"replace", "nowhere", "x"});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.err, "set 8 holds no hits")) << r.err;
@@ -64,7 +64,7 @@ TEST_F(ZavReplace, AFailedCopyIsToldWithTheInterpretersWordsAndTheSourceStays) {
     // directory stands in its way.
     fs::create_directories(root_ / "A.BAK" / "A.C");
     ZavResult r = zav({"replace", "count", "total_count"});
-    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_TRUE(contains(r.err, "zav: srcfind: Can't make the backup copy: the source module is left unchanged."))
         << r.err;
     EXPECT_TRUE(contains(r.err, "zav: srcfind: zavsh: COPY: access denied: A.BAK")) << r.err;
@@ -80,7 +80,7 @@ TEST_F(ZavReplace, AFailedCopyIsToldWithTheInterpretersWordsAndTheSourceStays) {
 TEST_F(ZavReplace, EveryOriginalIsKeptAndEveryFileRewrittenOnce) {
     write("x.c", "int count(void) { return 0; }\n");
     write("x.h", "int count(void);\n");
-    ASSERT_EQ(zav({"replace-search", "count", "x.c", "x.h", "./x.c", "a.c"}).status, 2);
+    ASSERT_EQ(zav({"replace-search", "count", "x.c", "x.h", "./x.c", "a.c"}).status, 0);
     ZavResult r = zav({"replace", "count", "total_count"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read("x.c"), "int total_count(void) { return 0; }\n");
@@ -119,9 +119,9 @@ TEST_F(ZavReplace, AHeadlessPhaseAnswersAMessageBoxForEveryFile) {
         fs::permissions(root_ / name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         args.push_back(name);
     }
-    ASSERT_EQ(zav(args).status, 2);
+    ASSERT_EQ(zav(args).status, 0);
     ZavResult r = zav({"replace", "count", "total"});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_FALSE(contains(r.err, "key script exhausted")) << r.err;
     size_t told = 0;
     for (size_t at = r.err.find("Can't copy ZAV.RPL over the source module"); at != std::string::npos;

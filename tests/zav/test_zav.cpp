@@ -89,12 +89,12 @@ TEST_F(ZavRun, TerminalOutputHighlightsTheMatchedCharacters) {
 TEST_F(ZavRun, ReplaceSearchReportsFoundAndPrintsSet8) {
     write("a.c", "\tint gamma = gamma + 1;\n");
     ZavResult found = zav({"replace-search", "gamma", "a.c"});
-    EXPECT_EQ(found.status, 2) << found.err;
+    EXPECT_EQ(found.status, 0) << found.err;
     // The line is kept as read (the tab), and set 8 carries both columns.
     EXPECT_EQ(found.out.substr(0, 29), "a.c:1:\tint gamma = gamma + 1;") << found.out;
     EXPECT_TRUE(contains(zav({"show", "8"}).out, "columns=6,14,0,")) << zav({"show", "8"}).out;
     ZavResult missing = zav({"replace-search", "delta", "a.c"});
-    EXPECT_EQ(missing.status, 0) << missing.err;
+    EXPECT_EQ(missing.status, 1) << missing.err;
     EXPECT_FALSE(contains(missing.out, "gamma")) << "set 8 starts empty";
 }
 
@@ -114,8 +114,8 @@ TEST_F(ZavRun, ExitStatusesAndMessages) {
         {{"show", "64"}, 64, "one set number from 0 to 63"},
         {{"init", "extra"}, 64, "takes no arguments"},
         // srcfind's own errors come back with its status and its message.
-        {{"find", "a b c d e f g h i j k", "a.c"}, 1, "Can't search for more than 10 identifiers in one pass"},
-        {{"find", "alpha", "missing.c"}, 1, "Can't open input file: [missing.c]"},
+        {{"find", "a b c d e f g h i j k", "a.c"}, 2, "Can't search for more than 10 identifiers in one pass"},
+        {{"find", "alpha", "missing.c"}, 2, "Can't open input file: [missing.c]"},
     };
     for (const Case& c : cases) {
         ZavResult r = zav(c.args);
@@ -144,7 +144,7 @@ TEST_F(ZavRun, RefusesAWorkingDirectoryWithADatabaseOfItsOwn) {
     write("a.c", "int alpha;\n");
     write("zav.db", "not ours");
     ZavResult r = zav({"find", "alpha", "a.c"});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(contains(r.err, "which srcfind would use in place of the database")) << r.err;
     EXPECT_EQ(r.out, "");
 }

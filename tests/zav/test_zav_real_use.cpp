@@ -54,7 +54,7 @@ TEST_F(ZavRun, KeptResultsStayBoundedAndTheNewestAreShown) {
     EXPECT_EQ(tags_shown(zav({"show", "3"}).out), (std::set<int>{27, 28, 29, 30}));
 
     ZavResult bad = zav({"find", "alpha", "a.c"}, {"ZAV_KEEP=0"});
-    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.status, 2);
     EXPECT_TRUE(contains(bad.err, "ZAV_KEEP must be a number of searches from 1 to 1000")) << bad.err;
 }
 
@@ -88,7 +88,7 @@ TEST_F(ZavRun, InitMakesAWorkingDatabaseWhateverTheDirectoryHolds) {
         ASSERT_EQ(zav({"find", "alpha", "a.c"}).status, 0) << d.what;
         d.apply(data_);
         ZavResult broken = zav({"find", "alpha", "a.c"});
-        EXPECT_EQ(broken.status, d.repaired ? 0 : 1) << d.what << broken.err;
+        EXPECT_EQ(broken.status, d.repaired ? 0 : 2) << d.what << broken.err;
         EXPECT_TRUE(contains(broken.err, d.repaired ? "repairing it" : "zav: ")) << d.what << broken.err;
         EXPECT_EQ(contains(broken.err, "zav repair"), d.marked_for_repair) << d.what << broken.err;
         EXPECT_FALSE(contains(broken.out, "ERROR")) << d.what << broken.out;
@@ -118,7 +118,7 @@ TEST_F(ZavRun, AFullIndexIsReportedOnceAndTheWayOutWorks) {
     for (int i = 0; i < 3000; ++i) text += "int alpha;\n";
     write("b.c", text);
     ZavResult full = zav({"find", "alpha", "b.c"});
-    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.status, 2);
     const std::string said = "zav: srcfind: Index file full: ZAV03.IDX\n";
     ASSERT_TRUE(contains(full.err, said)) << full.err;
     EXPECT_EQ(full.err.find(said), full.err.rfind(said)) << full.err;
@@ -215,7 +215,7 @@ TEST_F(ZavRun, LongNamesAreFoundByWildcardsAndIncludes) {
     std::string name = "fs/" + std::string(70, 'n') + ".c";
     write(name, "int ext4_map_blocks;\n");
     ZavResult too_long = zav({"find", "ext4_map_blocks", name});
-    EXPECT_EQ(too_long.status, 1);
+    EXPECT_EQ(too_long.status, 2);
     EXPECT_TRUE(contains(too_long.err, "zav: srcfind: Can't open input file with a path of more than 64 characters: [" +
                                            name + "]\n"))
         << too_long.err;
@@ -390,7 +390,7 @@ TEST_F(ZavRun, AModuleKilledOnTheTerminalLeavesItAsItWas) {
     close(master);
     reader.join();
     ASSERT_TRUE(reading);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
     ASSERT_EQ(got, 0);
     EXPECT_EQ(after.c_lflag & (ICANON | ECHO | ISIG), before.c_lflag & (ICANON | ECHO | ISIG));
     EXPECT_EQ(after.c_oflag & OPOST, before.c_oflag & OPOST);
@@ -406,7 +406,7 @@ TEST_F(ZavRun, ModuleMessagesGoToStandardErrorInFull) {
     ASSERT_EQ(zav({"init"}).status, 0);
     std::ofstream(data_ / "ZAV.SCN") << "not a screen file";
     ZavResult r = zav({"find", "alpha", "a.c"});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(contains(r.err, "zav: srcfind: File ID invalid: ")) << r.err;
     EXPECT_TRUE(contains(r.err, "ZAV.SCN\n")) << r.err;
     EXPECT_FALSE(contains(r.out, "File ID")) << r.out;
@@ -415,7 +415,7 @@ TEST_F(ZavRun, ModuleMessagesGoToStandardErrorInFull) {
     // A line too long: its text with tabs as blanks, and where the scan was.
     write("long.c", "int alpha;\n\t\tx = " + std::string(260, 'y') + ";\n");
     ZavResult line = zav({"find", "-v", "alpha", "long.c"});
-    EXPECT_EQ(line.status, 1);
+    EXPECT_EQ(line.status, 2);
     EXPECT_TRUE(contains(line.err, "zav: srcfind: Can't process line with more than 255 characters.\n")) << line.err;
     EXPECT_TRUE(contains(line.err, "zav: srcfind: x = yyy")) << line.err;
     EXPECT_FALSE(contains(line.err, "\t")) << line.err;
@@ -449,7 +449,7 @@ TEST_F(ZavRun, ControlCharactersOfASourceNeverReachTheTerminal) {
     // Piped, the line goes out as it is.
     EXPECT_TRUE(contains(zav({"find", "alpha", "a.c"}).out, "\033]0;owned\007")) << "raw in a pipe";
     ZavResult line = zav({"find", "alpha", "b.c"});
-    EXPECT_EQ(line.status, 1);
+    EXPECT_EQ(line.status, 2);
     EXPECT_TRUE(contains(line.err, "zav: srcfind: /* ^[[?1049h yyy")) << line.err;
     EXPECT_FALSE(contains(line.err, "\033")) << line.err;
 }
@@ -457,7 +457,7 @@ TEST_F(ZavRun, ControlCharactersOfASourceNeverReachTheTerminal) {
 TEST_F(ZavRun, AFileThatCannotBeOpenedIsExplained) {
     write("src/a.c", "#include <missing.h>\nint alpha;\n");
     ZavResult dir = zav({"find", "alpha", "src"});
-    EXPECT_EQ(dir.status, 1);
+    EXPECT_EQ(dir.status, 2);
     EXPECT_TRUE(contains(dir.err, "zav: src is a directory: name its files (src/*.c) or list them in a @LISTFILE\n"))
         << dir.err;
     // A name the user gave is told as given, not in the DOS form zav passed on.
@@ -467,7 +467,7 @@ TEST_F(ZavRun, AFileThatCannotBeOpenedIsExplained) {
     ZavResult list = zav({"find", "alpha", "@../none.lst"}, {}, (root_ / "src").string());
     EXPECT_TRUE(contains(list.err, "zav: srcfind: Can't open @file [../none.lst]\n")) << list.err;
     ZavResult inc = zav({"find", "-i", "alpha", "src/a.c"});
-    EXPECT_EQ(inc.status, 1);
+    EXPECT_EQ(inc.status, 2);
     EXPECT_TRUE(contains(inc.err, "zav: missing.h is included but was found neither along INCLUDE nor in the suite "
                                   "directory"))
         << inc.err;
@@ -487,7 +487,7 @@ TEST_F(ZavRun, AFileThatCannotBeReadIsNamedByItsHostPath) {
 TEST_F(ZavRun, ADataDirectoryThatDbpathCannotCarryIsRefused) {
     write("a.c", "int alpha;\n");
     ZavResult r = zav({"find", "alpha", "a.c"}, {"ZAV_DATA=" + (root_ / "semi;colon").string()});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(contains(r.err, "holds a ';', which DBPATH cannot carry")) << r.err;
     EXPECT_EQ(r.out, "");
 }
@@ -505,7 +505,7 @@ TEST_F(ZavRun, AFullDiskIsNamedWithTheWayOut) {
     for (int i = 0; i < 5000; ++i) many += "int alpha" + std::to_string(i) + " = alpha;\n";
     write("many.c", many);
     ZavResult r = zav({"find", "alpha", "many.c"});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(contains(r.err, "zav: the file system of " + data_.string() + " is full (")) << r.err;
     EXPECT_TRUE(contains(r.err, "make room there and run the command again")) << r.err;
     EXPECT_FALSE(contains(r.err, "zav init makes")) << "the way out that deletes the results: " << r.err;
@@ -535,7 +535,7 @@ TEST_F(ZavRun, ListFilesMayNameFilesByHostPaths) {
 
 TEST_F(ZavRun, ShowOfAnUndefinedSetSaysSo) {
     ZavResult r = zav({"show", "9"});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "zav: set 9 is not defined in the dictionary ZAV.DB\n");
 }

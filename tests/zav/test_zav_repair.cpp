@@ -186,7 +186,7 @@ TEST_P(ZavRepair, DamageIsReportedAndTheNextCommandRepairsIt) {
         ZavResult r = show ? zav({"show", "3"}) : zav({"find", "alpha", "b.c"});
         bool repairing = contains(r.err, "repairing it") || contains(r.err, "defaults again");
         if (r.status != 0) {
-            EXPECT_EQ(r.status, 1) << command << r.err;
+            EXPECT_EQ(r.status, 2) << command << r.err;
             EXPECT_TRUE(repairing || contains(r.err, "the next zav command repairs it")) << command << r.err;
             reported = true;
             break;
