@@ -167,7 +167,7 @@ TEST_F(ZavRun, AListFileThatIsNoRegularFileIsRefusedAtOnce) {
             if (std::string(command) == "find") args.push_back("alpha");
             args.push_back("@" + list);
             ZavResult r = zav(args);
-            EXPECT_EQ(r.status, 1) << command << " " << list;
+            EXPECT_EQ(r.status, 2) << command << " " << list;
             EXPECT_TRUE(contains(r.err, "the list file " + list + " is not a regular file")) << r.err;
         }
     }
