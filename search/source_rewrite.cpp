@@ -1,6 +1,8 @@
 // The column replacement and the line copier.
 #include "search/source_rewrite.h"
 
+#include <algorithm>
+
 #include "platform/dos_files.h"
 
 namespace {
@@ -53,7 +55,12 @@ int copy_read_line(SourceCopy* c, std::string* text, std::string* end) {
     size_t stop = nl == std::string::npos ? c->block.size() : nl;
     if (nl == std::string::npos && stop == c->pos) return 0;
     size_t text_end = stop > c->pos && c->block[stop - 1] == '\r' && nl != std::string::npos ? stop - 1 : stop;
-    if (text_end - c->pos > LINE_MAX_CHARS) return -2;
+    if (text_end - c->pos > LINE_MAX_CHARS) {
+        // The start of the long line, as the line reader's message shows it.
+        text->assign(c->block, c->pos, std::min<size_t>(text_end - c->pos, REWRITE_LINE_SIZE - 1));
+        end->clear();
+        return -2;
+    }
     text->assign(c->block, c->pos, text_end - c->pos);
     end->assign(c->block, text_end, nl == std::string::npos ? stop - text_end : stop + 1 - text_end);
     c->pos = nl == std::string::npos ? stop : nl + 1;

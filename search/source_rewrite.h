@@ -35,7 +35,7 @@ struct SourceCopy {
 // Reads the next line: 1 with its text (without its end) in *text and its
 // end in *end; 0 at the end of the file; -1 when the source cannot be
 // read. A line of more than 253 characters before its end is refused: -2
-// (the caller reports it).
+// with its first 254 characters in *text (the caller reports it).
 int copy_read_line(SourceCopy* c, std::string* text, std::string* end);
 // Queues bytes for the temporary file; false once a write has failed.
 bool copy_write(SourceCopy* c, const std::string& bytes);

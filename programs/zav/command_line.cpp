@@ -33,7 +33,7 @@ const char kUsageTail[] =
     "Ctrl-C interrupts; otherwise it runs without a screen.\n"
     "\n"
     "Limits of srcfind: a source path within the project (below the working\n"
-    "directory) of 63 characters, a line of 255 characters, identifiers and\n"
+    "directory) of 64 characters, a line of 255 characters, identifiers and\n"
     "texts of 80 characters. A search stops at an #include line whose name is\n"
     "not in <> or \"\" (a macro), and at a file it cannot open.\n"
     "\n"
@@ -144,7 +144,12 @@ int zav_parse_args(int argc, char** argv, ZavArgs* out, std::string* message) {
     }
     int n = static_cast<int>(out->operands.size());
     if (cmd->max_operands == 0 && n > 0) return usage_error(message, std::string(cmd->word) + " takes no arguments");
-    if (n < cmd->min_operands || (cmd->max_operands >= 0 && n > cmd->max_operands))
-        return usage_error(message, std::string(cmd->word) + " needs " + cmd->operands_text);
+    if (cmd->max_operands >= 0 && n > cmd->max_operands) {
+        int max = cmd->max_operands;
+        return usage_error(message, std::string(cmd->word) + " takes at most " + std::to_string(max) +
+                                        (max == 1 ? " argument" : " arguments") + "; '" + out->operands[max] +
+                                        "' is one too many");
+    }
+    if (n < cmd->min_operands) return usage_error(message, std::string(cmd->word) + " needs " + cmd->operands_text);
     return 0;
 }

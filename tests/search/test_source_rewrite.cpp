@@ -67,6 +67,7 @@ TEST(SourceRewrite, LinesKeepTheirEndsAndLongLinesAreRefused) {
     EXPECT_EQ(copy_read_line(&l, &text, &end), 1);
     EXPECT_EQ(text.size(), 253u);
     EXPECT_EQ(copy_read_line(&l, &text, &end), -2);
+    EXPECT_EQ(text, std::string(254, 'y')) << "the long line's start, for its message";
     dos_close(l.source);
 }
 

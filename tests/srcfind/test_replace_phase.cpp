@@ -168,6 +168,7 @@ TEST_F(ReplacePhase, ASourceThatChangedSinceTheSearchIsLeftAsItIs) {
     r = replace();
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.screens.find("Can't process line with more than 255 characters."), std::string::npos);
+    EXPECT_NE(r.screens.find(std::string(67, 'x')), std::string::npos) << "the long line is the detail" << r.screens;
     EXPECT_EQ(slurp(root_ / "A.C"), std::string(kA) + "\n" + std::string(300, 'x') + "\n");
 }
 

@@ -113,6 +113,8 @@ TEST_F(ZavRun, ExitStatusesAndMessages) {
         {{"find", "  ", "a.c"}, 64, "only blanks"},
         {{"show", "64"}, 64, "one set number from 0 to 63"},
         {{"init", "extra"}, 64, "takes no arguments"},
+        {{"document", "lines", "extra"}, 64, "zav: document takes at most 1 argument; 'extra' is one too many"},
+        {{"show", "3", "8"}, 64, "zav: show takes at most 1 argument; '8' is one too many"},
         // srcfind's own errors come back with its status and its message.
         {{"find", "a b c d e f g h i j k", "a.c"}, 2, "Can't search for more than 10 identifiers in one pass"},
         {{"find", "alpha", "missing.c"}, 2, "Can't open input file: [missing.c]"},

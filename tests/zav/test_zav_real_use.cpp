@@ -221,6 +221,30 @@ TEST_F(ZavRun, LongNamesAreFoundByWildcardsAndIncludes) {
         << too_long.err;
 }
 
+TEST_F(ZavRun, ThePathLimitIsTheOneTheHelpAndTheReadmeGive) {
+    // The limit that srcfind's message names holds: a path of that many
+    // characters is searched, one more is refused; the help and the
+    // README give the same number.
+    std::string over = "d/" + std::string(70, 'p') + ".c";
+    write(over, "int alpha;\n");
+    ZavResult refused = zav({"find", "alpha", over});
+    const std::string head = "with a path of more than ";
+    size_t at = refused.err.find(head);
+    ASSERT_NE(at, std::string::npos) << refused.err;
+    int limit = std::atoi(refused.err.c_str() + at + head.size());
+    ASSERT_GT(limit, 10) << refused.err;
+    for (int length : {limit, limit + 1}) {
+        std::string name = "d/" + std::string(static_cast<size_t>(length - 4), 'p') + ".c";
+        write(name, "int alpha;\n");
+        ZavResult r = zav({"find", "alpha", name});
+        EXPECT_EQ(r.status, length == limit ? 0 : 1) << length << r.err;
+    }
+    std::string n = std::to_string(limit);
+    EXPECT_TRUE(contains(zav({"--help"}).out, "(below the working\ndirectory) of " + n + " characters"));
+    std::string readme = slurp(fs::path(ZAV_SOURCE_DIR) / "README.md");
+    EXPECT_TRUE(contains(readme, "srcfind opens it) holds at most " + n + " characters")) << "README: limit " << n;
+}
+
 TEST_F(ZavRun, ASignalDuringASearchActsAsEscAndLeavesTheDatabaseSound) {
     write("big.c", big_source());
     write("small.c", "int alpha;\n");
