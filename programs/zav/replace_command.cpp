@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -137,11 +138,73 @@ bool file_lines(const std::string& path, std::vector<std::string>* out) {
     return true;
 }
 
+bool word_char(char c, bool qualified) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u > 127) return false;
+    return std::isalnum(u) || c == '_' || (qualified && (c == '-' || c == '.' || c == '>'));
+}
+
+// Whether the identifier is qualified ("." or "->" in it), as the search
+// phase tells it.
+bool qualified_identifier(const std::string& identifier) {
+    return identifier.find('.') != std::string::npos || identifier.find("->") != std::string::npos;
+}
+
+// Whether `text` is a C identifier: a letter or "_", then letters, digits
+// and "_" (ASCII). With `qualified`, identifiers joined by "." or "->"
+// count too, as a qualified identifier's replacement.
+bool c_identifier(const std::string& text, bool qualified) {
+    size_t at = 0;
+    for (;;) {
+        if (at >= text.size() || std::isdigit(static_cast<unsigned char>(text[at])) || !word_char(text[at], false))
+            return false;
+        while (at < text.size() && word_char(text[at], false)) ++at;
+        if (at == text.size()) return true;
+        if (!qualified) return false;
+        if (text[at] == '.') at += 1;
+        else if (text.compare(at, 2, "->") == 0) at += 2;
+        else return false;
+    }
+}
+
+// The whole-word occurrences of `pattern` on `line`, counted as the search
+// phase counts them: the line searched from its start, each occurrence
+// counted when neither the character before nor the one after is a word
+// character, and the search going on after it whether it counted or not.
+size_t word_occurrences(const std::string& line, const std::string& pattern, bool qualified) {
+    size_t count = 0;
+    if (pattern.empty()) return 0;
+    for (size_t at = line.find(pattern); at != std::string::npos; at = line.find(pattern, at + pattern.size())) {
+        bool before = at > 0 && word_char(line[at - 1], qualified);
+        size_t end = at + pattern.size();
+        bool after = end < line.size() && word_char(line[end], qualified);
+        if (!before && !after) ++count;
+    }
+    return count;
+}
+
+// The occurrences on a hit line that the search phase gives a column: those
+// of the identifier and, for a qualified one, of its other form (the last
+// "." written "->", or the last "->" written ".").
+size_t column_occurrences(const std::string& line, const std::string& identifier) {
+    bool qualified = qualified_identifier(identifier);
+    size_t count = word_occurrences(line, identifier, qualified);
+    if (!qualified) return count;
+    size_t dot = identifier.rfind('.'), arrow = identifier.rfind("->");
+    std::string other = identifier;
+    if (arrow != std::string::npos && (dot == std::string::npos || arrow > dot)) other.replace(arrow, 2, ".");
+    else other.replace(dot, 1, "->");
+    return count + word_occurrences(line, other, qualified);
+}
+
 // Every hit to replace must still be in its file as replace-search found
-// it, with the identifier at each of its columns. 0, or 1 with a message.
-int check_hits(const std::vector<Hit>& hits, const std::string& identifier) {
+// it, with the identifier at each of its columns, and with no occurrence
+// beyond the columns a record holds (ten): such a line would be renamed in
+// part. 0, or 1 with a message (every such line named).
+int check_hits(const std::vector<Hit>& hits, const std::string& identifier, const std::string& replacement) {
     std::string loaded;
     std::vector<std::string> lines;
+    std::string overfull;   // the first line with more occurrences than columns, FILE:LINE
     bool readable = false;
     for (const Hit& h : hits) {
         if (h.excluded) continue;
@@ -160,8 +223,17 @@ int check_hits(const std::vector<Hit>& hits, const std::string& identifier) {
             if (c - 1u > h.text.size() || h.text.compare(c - 1u, identifier.size(), identifier) != 0)
                 return fail(where + ": " + identifier + " does not stand at column " + std::to_string(c) +
                             "; replace-search looked for another identifier");
+        size_t found = column_occurrences(lines[h.line - 1], identifier);
+        if (found > h.columns.size()) {
+            fail(where + ": " + identifier + " occurs " + std::to_string(found) +
+                 " times on the line, and replace-search could record the columns of " +
+                 std::to_string(h.columns.size()));
+            if (overfull.empty()) overfull = where;
+        }
     }
-    return 0;
+    if (overfull.empty()) return 0;
+    return fail("nothing was changed, as such a line would be renamed in part: rename it by hand, then leave it "
+                "out by naming it (zav replace " + identifier + " " + replacement + " " + overfull + ")");
 }
 
 void put_text(uint8_t* rec, int offset, const std::string& text) {
@@ -300,6 +372,16 @@ int zav_run_replace(const ZavArgs& args) {
                              "characters each\n", TEXT_MAX);
         return ZAV_EXIT_USAGE;
     }
+    bool any_text = args.options.find('A') != std::string::npos;
+    if (!any_text && !c_identifier(replacement, qualified_identifier(identifier))) {
+        if (replacement.empty())
+            std::fprintf(stderr, "zav: replace: the replacement is empty, which would delete %s wherever it was "
+                                 "found; -a does that\n", identifier.c_str());
+        else
+            std::fprintf(stderr, "zav: replace: '%s' is not a C identifier (a letter or _, then letters, digits "
+                                 "and _); -a replaces with it all the same\n", replacement.c_str());
+        return ZAV_EXIT_USAGE;
+    }
     const ZavPlaces& places = zav_places();
     std::string message;
     if (zav_check_working_dir(places.data_dir, &message)) return fail(message);
@@ -312,7 +394,7 @@ int zav_run_replace(const ZavArgs& args) {
     }
     std::vector<std::string> specs(args.operands.begin() + 2, args.operands.end());
     int rc = mark_exclusions(specs, &hits);
-    if (!rc) rc = check_hits(hits, identifier);
+    if (!rc) rc = check_hits(hits, identifier, replacement);
     std::string extension;
     if (!rc) extension = store_settings(hits, identifier, replacement);
     zav_db_close();

@@ -59,6 +59,61 @@ TEST_F(ZavReplace, RefusesWhenTheFilesNoLongerMatchTheSearch) {
     EXPECT_TRUE(contains(r.err, "set 8 holds no hits")) << r.err;
 }
 
+TEST_F(ZavReplace, AReplacementThatIsNoIdentifierIsRefusedUnlessAsked) {
+    struct Case {
+        const char* replacement;
+        const char* said;
+    } cases[] = {
+        {"", "the replacement is empty, which would delete count wherever it was found; -a does that"},
+        {"1bad", "'1bad' is not a C identifier"},
+        {"bad name", "'bad name' is not a C identifier"},
+        {"a.b", "'a.b' is not a C identifier"},
+        {"caf\xc3\xa9", "'caf\xc3\xa9' is not a C identifier"},
+    };
+    for (const Case& c : cases) {
+        ZavResult r = zav({"replace", "count", c.replacement});
+        EXPECT_EQ(r.status, 64) << c.replacement;
+        EXPECT_TRUE(contains(r.err, std::string("zav: replace: ") + c.said)) << r.err;
+    }
+    EXPECT_EQ(read("a.c"), "int count;\nvoid f(void) { count = count + 1; }\n");
+    EXPECT_FALSE(fs::exists(root_ / "A.BAK"));
+    // Asked for: the empty replacement deletes the identifier.
+    ZavResult r = zav({"replace", "-a", "count", ""});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read("a.c"), "int ;\nvoid f(void) {  =  + 1; }\n");
+    EXPECT_EQ(read("A.BAK"), "int count;\nvoid f(void) { count = count + 1; }\n");
+}
+
+TEST_F(ZavReplace, ALineWithMoreOccurrencesThanColumnsIsNamedAndNothingChanges) {
+    // 13 occurrences on one line (set 8 holds ten columns), ten on another.
+    std::string many = "int f(int xx) { return g(xx";
+    for (int i = 1; i < 12; ++i) many += ",xx";
+    many += "); }\n";
+    std::string ten = "int h(void) { return k(xx,xx,xx,xx,xx,xx,xx,xx,xx,xx); }\n";
+    write("m.c", "int xx;\n" + many);
+    write("t.c", ten);
+    ASSERT_EQ(zav({"replace-search", "xx", "m.c", "t.c"}).status, 2);
+    ZavResult r = zav({"replace", "xx", "yy"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.err, "zav: replace: m.c:2: xx occurs 13 times on the line, and replace-search could "
+                                "record the columns of 10\n"))
+        << r.err;
+    EXPECT_TRUE(contains(r.err, "nothing was changed")) << r.err;
+    EXPECT_TRUE(contains(r.err, "(zav replace xx yy m.c:2)")) << r.err;
+    EXPECT_FALSE(contains(r.err, "t.c")) << "ten occurrences fit: " << r.err;
+    EXPECT_EQ(read("m.c"), "int xx;\n" + many);
+    EXPECT_EQ(read("t.c"), ten);
+    EXPECT_FALSE(fs::exists(root_ / "M.BAK"));
+    EXPECT_FALSE(fs::exists(root_ / "T.BAK"));
+    // The line named is left out; every other occurrence is replaced.
+    r = zav({"replace", "xx", "yy", "m.c:2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read("m.c"), "int yy;\n" + many);
+    std::string renamed = ten;
+    for (size_t at; (at = renamed.find("xx")) != std::string::npos;) renamed.replace(at, 2, "yy");
+    EXPECT_EQ(read("t.c"), renamed);
+}
+
 TEST_F(ZavReplace, AFailedCopyIsToldWithTheInterpretersWordsAndTheSourceStays) {
     // The backup cannot be written: COPY would put it into A.BAK, where a
     // directory stands in its way.
