@@ -13,7 +13,7 @@
 // (joined by "." or "->" when IDENTIFIER is qualified) unless -a is given;
 // a hit line on which IDENTIFIER occurs more often than set 8 holds
 // columns (ten) is named and nothing is changed. Returns zav's exit
-// status: 0 done, 1 an error or stop message (nothing is changed when a
+// status: 0 done, 2 an error or stop message (nothing is changed when a
 // check fails), 130 interrupted, 64 a bad FILE:LINE, an operand too long
 // or a REPLACEMENT refused.
 int zav_run_replace(const ZavArgs& args);

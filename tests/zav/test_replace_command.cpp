@@ -92,9 +92,9 @@ TEST_F(ZavReplace, ALineWithMoreOccurrencesThanColumnsIsNamedAndNothingChanges) 
     std::string ten = "int h(void) { return k(xx,xx,xx,xx,xx,xx,xx,xx,xx,xx); }\n";
     write("m.c", "int xx;\n" + many);
     write("t.c", ten);
-    ASSERT_EQ(zav({"replace-search", "xx", "m.c", "t.c"}).status, 2);
+    ASSERT_EQ(zav({"replace-search", "xx", "m.c", "t.c"}).status, 0);
     ZavResult r = zav({"replace", "xx", "yy"});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(contains(r.err, "zav: replace: m.c:2: xx occurs 13 times on the line, and replace-search could "
                                 "record the columns of 10\n"))
         << r.err;

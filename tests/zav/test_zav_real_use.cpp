@@ -237,7 +237,7 @@ TEST_F(ZavRun, ThePathLimitIsTheOneTheHelpAndTheReadmeGive) {
         std::string name = "d/" + std::string(static_cast<size_t>(length - 4), 'p') + ".c";
         write(name, "int alpha;\n");
         ZavResult r = zav({"find", "alpha", name});
-        EXPECT_EQ(r.status, length == limit ? 0 : 1) << length << r.err;
+        EXPECT_EQ(r.status, length == limit ? 0 : 2) << length << r.err;
     }
     std::string n = std::to_string(limit);
     EXPECT_TRUE(contains(zav({"--help"}).out, "(below the working\ndirectory) of " + n + " characters"));
