@@ -125,6 +125,9 @@ int module_begin(DocJob* job, const uint8_t* def) {
         error_box();
         return 1;
     }
+    // The module is copied whole: a Ctrl-Z, which ends a text file for the
+    // analysis, is one more byte of the source here.
+    job->in.keep_ctrl_z = true;
     memset(job->module, 0, sizeof job->module);
     memcpy(job->module, def + DEF_MODULE, ANALYSIS_MODULE_SIZE);
     job->next_line = 1;
@@ -135,33 +138,43 @@ int module_begin(DocJob* job, const uint8_t* def) {
     return 0;
 }
 
-const char* module_read_line(DocJob* job) {
+bool module_read_line(DocJob* job, std::string_view* line) {
     const char* text = read_line(job->line, sizeof job->line, &job->in);
-    if (!text) return nullptr;
+    if (!text) return false;
+    *line = std::string_view(text, static_cast<size_t>(job->in.line_length));
     job->next_line++;
     job->lines_read++;
     job->crlf = job->in.line_crlf;
-    return text;
+    return true;
 }
 
-void module_write(DocJob* job, const char* text) {
-    size_t n = strlen(text);
+void module_write(DocJob* job, std::string_view text) {
+    size_t n = text.size();
     if (job->crlf && n > 0 && text[n - 1] == '\n') {
-        job->pending.append(text, n - 1);
+        job->pending.append(text.data(), n - 1);
         job->pending += "\r\n";
     } else {
-        job->pending.append(text, n);
+        job->pending.append(text);
     }
     if (job->pending.size() >= kWriteBlock) flush_pending(job);
 }
 
 void module_copy_rest(DocJob* job) {
-    while (const char* text = module_read_line(job)) module_write(job, text);
+    std::string_view text;
+    while (module_read_line(job, &text)) module_write(job, text);
 }
 
 int module_finish(DocJob* job) {
     module_copy_rest(job);
+    bool read_failed = job->in.read_failed;
     close_files(job);
+    if (read_failed) {
+        // The copy ends where the read failed: it is no copy of the source.
+        remove_temp();
+        error_set(job->source, "Can't read source module %s", job->source);
+        error_box();
+        return 1;
+    }
     if (job->write_failed) {
         remove_temp();
         error_set(job->source, "Can't write temporary file %s", kTempName);

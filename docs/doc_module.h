@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -61,14 +62,17 @@ std::string module_source(const uint8_t* def);
 // ("Can't open temporary file ZAV.HDR", "Can't open source module %s").
 int module_begin(DocJob* job, const uint8_t* def);
 
-// The next source line (its newline kept), counted; null at the end. A
-// line of more than 253 characters ends the program (exit code 1).
-const char* module_read_line(DocJob* job);
+// Reads the next source line into *line (its newline kept, and every byte
+// of it, a zero byte or a Ctrl-Z among them), counted; false at the end,
+// and after a failed read (job->in.read_failed: module_finish then leaves
+// the source as it was). A line of more than 253 characters ends the
+// program (exit code 1).
+bool module_read_line(DocJob* job, std::string_view* line);
 
 // Writes a line to ZAV.HDR, its newline as CR LF when the source line
 // read last ended so: copied lines keep their own line ends, and a box
 // takes those of the line before it.
-void module_write(DocJob* job, const char* text);
+void module_write(DocJob* job, std::string_view text);
 
 // Copies the rest of the source unchanged.
 void module_copy_rest(DocJob* job);
@@ -80,6 +84,7 @@ void module_copy_rest(DocJob* job);
 // they were (its result is reported and the job goes on). Whether the
 // source was replaced is judged by its bytes when the copy over it was not
 // reported as made: its lines are corrected whenever it holds the new text. Empties the
-// line-shift table. 0, or 1 after the error box when ZAV.HDR could not be
-// written in full (the source is then left as it was).
+// line-shift table. 0, or 1 after the error box when the source could not
+// be read to its end or ZAV.HDR could not be written in full (the source
+// is then left as it was).
 int module_finish(DocJob* job);

@@ -35,7 +35,7 @@ void release_held() {
     bool crlf = job.crlf;
     for (const auto& [text, line_crlf] : job.held) {
         job.crlf = line_crlf;
-        module_write(&job, text.c_str());
+        module_write(&job, text);
     }
     job.crlf = crlf;
     job.held.clear();
@@ -48,9 +48,11 @@ void release_held() {
 // the end marker, both before the function's line.
 void copy_before(int32_t line) {
     while (job.next_line < line) {
-        const char* text = module_read_line(&job);
-        if (!text) break;
-        if (strstr(text, kDocBegin)) {
+        std::string_view text;
+        if (!module_read_line(&job, &text)) break;
+        // The markers are looked for in the line as a text (up to a zero
+        // byte in it).
+        if (strstr(text.data(), kDocBegin)) {
             release_held();
             job.in_old_block = true;
         }
@@ -58,8 +60,8 @@ void copy_before(int32_t line) {
             module_write(&job, text);
             continue;
         }
-        job.held.emplace_back(text, job.crlf);
-        if (strstr(text, kDocEnd)) {
+        job.held.emplace_back(std::string(text), job.crlf);
+        if (strstr(text.data(), kDocEnd)) {
             for (size_t i = 0; i < job.held.size(); ++i) shift_entry_add(&job.table, -1);
             job.held.clear();
             job.in_old_block = false;
@@ -69,7 +71,7 @@ void copy_before(int32_t line) {
 }
 
 void put_box_line(const std::string& line) {
-    module_write(&job, line.c_str());
+    module_write(&job, line);
     shift_entry_add(&job.table, 1);
 }
 

@@ -141,7 +141,13 @@ void touch_list_file(const char* name, uint16_t date, uint16_t time, uint32_t* c
         char* spec = text_trim(line);
         if (spec[0] != 0 && spec[0] != ';') touch_matching(spec, date, time, changed);
     }
+    bool failed = f.read_failed;
     text_file_close(&f);
+    if (failed) {
+        // The names after the failed read were never seen: no end of the list.
+        error_set("", "Can't read @file [%s]", name);
+        error_box_exit();
+    }
 }
 
 int set_file_times(int, char**) {

@@ -12,21 +12,22 @@ namespace {
 
 enum { CTRL_Z = 0x1A, LINE_DETAIL_CUT = 254 };
 
-// The next byte of the file, or -1 at its end (also after a read failure,
-// which a text-mode read does not tell apart from the end).
+// The next byte of the file, or -1 at its end or after a read failure
+// (f->read_failed set).
 int next_byte(TextFile* f) {
     if (f->pos >= f->fill) {
         if (f->at_end || f->handle < 0) return -1;
         int32_t n = dos_read(f->handle, f->block, sizeof f->block);
         if (n <= 0) {
             f->at_end = true;
+            f->read_failed = n < 0;
             return -1;
         }
         f->pos = 0;
         f->fill = n;
     }
     int c = f->block[f->pos++];
-    if (c == CTRL_Z) {
+    if (c == CTRL_Z && !f->keep_ctrl_z) {
         f->at_end = true;
         f->pos = f->fill;
         return -1;
@@ -57,6 +58,7 @@ char* read_line(char* buffer, int size, TextFile* file) {
     memset(buffer, 0, size);
     int n = 0;
     file->line_crlf = false;
+    file->line_length = 0;
     while (n < size - 1) {
         int c = next_byte(file);
         if (c < 0) break;
@@ -67,13 +69,17 @@ char* read_line(char* buffer, int size, TextFile* file) {
         buffer[n++] = static_cast<char>(c);
         if (c == '\n') break;
     }
+    if (file->read_failed) {
+        memset(buffer, 0, size);
+        return nullptr;
+    }
     if (n == 0) return nullptr;
-    char last = buffer[size - 2];
-    if (last != 0 && last != '\n') {
+    if (n == size - 1 && buffer[n - 1] != '\n') {
         if (size - 1 > LINE_DETAIL_CUT) buffer[LINE_DETAIL_CUT] = 0;
         error_set(buffer, "Can't process line with more than %d characters.", size);
         error_box_exit();
     }
+    file->line_length = n;
     return buffer;
 }
 

@@ -159,6 +159,20 @@ TEST_F(DocJob, LineEndsOfTheSourceAreKept) {
     EXPECT_EQ(slurp(root_ / "a.c"), crlf(kA));
 }
 
+// Every byte of a source stays: a zero byte in a line, and what follows a
+// Ctrl-Z (the end of the text for the analysis, not for the copy).
+TEST_F(DocJob, EveryByteOfTheSourceIsKept) {
+    const std::string head = std::string("// a zero \0 byte\n", 17);
+    const std::string tail = "\x1A\nint after_the_end(void) { return shared(2); }\n\x1A\x1A";
+    write("a.c", head + kA + tail);
+    analyse({"a.c", "b.c"});
+    ASSERT_EQ(document(kStyleLines).status, 0);
+    EXPECT_EQ(slurp(root_ / "a.c"), head + kLinesBoxesOfA + tail);
+    EXPECT_EQ(slurp(root_ / "A.BAK"), head + kA + tail);
+    ASSERT_EQ(document(kStyleRemove).status, 0);
+    EXPECT_EQ(slurp(root_ / "a.c"), head + kA + tail);
+}
+
 TEST_F(DocJob, FailuresLeaveTheSourcesAsTheyWere) {
     // An existing ZAV.HDR is never written over.
     write("ZAV.HDR", "mine\n");

@@ -1,6 +1,9 @@
 // The line reader's limits and the text mode of the files it reads.
 #include "shell/text_file.h"
 
+#include "platform/dos_error.h"
+#include "platform/dos_files.h"
+
 #include "platform/console.h"
 #include "screen/screen_file.h"
 #include "screen/toolkit.h"
@@ -24,6 +27,43 @@ TEST_F(ReadLine, LinesUpToTheLimitWithTheirLineEnds) {
     ASSERT_NE(read_line(buf, sizeof buf, &f), nullptr);
     EXPECT_STREQ(buf, "last");
     EXPECT_EQ(read_line(buf, sizeof buf, &f), nullptr);
+    text_file_close(&f);
+}
+
+// A reader that copies a source keeps every byte: a Ctrl-Z is a character
+// there, and a zero byte counts in the line's length. A failed read is no
+// end of the file: the line under way is not handed out as the last one.
+TEST_F(ReadLine, ACopyingReaderKeepsEveryByteAndTellsAFailedRead) {
+    write("S.C", std::string("a\0b\n\x1A\nrest\r\n", 12));
+    TextFile f;
+    ASSERT_EQ(text_file_open(&f, "S.C"), 1);
+    f.keep_ctrl_z = true;
+    char buf[255];
+    ASSERT_NE(read_line(buf, sizeof buf, &f), nullptr);
+    EXPECT_EQ(std::string(buf, static_cast<size_t>(f.line_length)), std::string("a\0b\n", 4));
+    ASSERT_NE(read_line(buf, sizeof buf, &f), nullptr);
+    EXPECT_STREQ(buf, "\x1A\n");
+    ASSERT_NE(read_line(buf, sizeof buf, &f), nullptr);
+    EXPECT_STREQ(buf, "rest\n");
+    EXPECT_TRUE(f.line_crlf);
+    EXPECT_EQ(read_line(buf, sizeof buf, &f), nullptr);
+    EXPECT_FALSE(f.read_failed);
+    text_file_close(&f);
+
+    // Lines of 99 characters over two blocks; the read of the second fails.
+    std::string lines;
+    while (lines.size() < 2 * TEXT_FILE_BLOCK) lines += std::string(98, 'x') + "\n";
+    write("S.C", lines);
+    ASSERT_EQ(text_file_open(&f, "S.C"), 1);
+    dos_fail_after('r', 1, DOS_ACCESS_DENIED);
+    int whole = 0;
+    while (read_line(buf, sizeof buf, &f)) {
+        EXPECT_EQ(std::string(buf), std::string(98, 'x') + "\n") << "line " << whole + 1;
+        ++whole;
+    }
+    dos_fail_after('r', -1, 0);
+    EXPECT_TRUE(f.read_failed);
+    EXPECT_EQ(whole, TEXT_FILE_BLOCK / 99);
     text_file_close(&f);
 }
 
