@@ -134,6 +134,7 @@ bool list_needed(const SearchJob* job) {
 [[noreturn]] void refuse_mixed(SearchJob* job) {
     screen_close(job->kind->progress_screen);
     screen_open(SCREEN_MIXED_IDENTIFIERS);
+    message_box_log(SCREEN_MIXED_IDENTIFIERS);
     alert_beep();
     key_wait(0, 0);
     job_exit_error();

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "db/database.h"
 #include "platform/console.h"
@@ -82,6 +83,30 @@ void error_box() {
     restore_value_areas();
     error_line1[0] = 0;
     error_line2[0] = 0;
+}
+
+void message_box_log(int number) {
+    const ScreenRecord* rec = screen_find(number);
+    if (!rec || !message_log_active()) return;
+    const int border = screen_border(rec);
+    std::string paragraph;
+    auto flush = [&paragraph] {
+        if (!paragraph.empty() && paragraph.rfind("Press any key", 0) != 0) message_log_write(paragraph.c_str());
+        paragraph.clear();
+    };
+    for (int row = rec->top + border; row <= rec->bottom - border; ++row) {
+        std::string text;
+        for (int col = rec->left + border; col <= rec->right - border; ++col)
+            text += static_cast<char>(cell_char(get_cell_at(row, col)));
+        size_t first = text.find_first_not_of(' ');
+        if (first == std::string::npos) {
+            flush();
+            continue;
+        }
+        text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+        paragraph += (paragraph.empty() ? "" : " ") + text;
+    }
+    flush();
 }
 
 void error_box_exit() {

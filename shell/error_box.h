@@ -29,6 +29,14 @@ void error_set(const char* detail, const char* format, ...)
 // (message_log.h).
 void error_box();
 
+// Writes the message that open screen `number` shows (a box of the screen
+// file, such as screen 111) to the message log (message_log.h), as the
+// error box does with its lines: the interior rows read back from the
+// display, each paragraph (rows between blank rows) one line with its rows
+// joined by a blank, the closing "Press any key." left out. Nothing when
+// the screen is not open or no message log is kept.
+void message_box_log(int number);
+
 // error_box, then job_exit_error.
 [[noreturn]] void error_box_exit();
 

@@ -19,6 +19,7 @@
 #include "platform/dos_files.h"
 #include "platform/dos_search.h"
 #include "platform/host_fs.h"
+#include "platform/host_read.h"
 #include "programs/zav/case_twins.h"
 #include "programs/zav/child_run.h"
 #include "programs/zav/data_dir.h"
@@ -390,6 +391,23 @@ static bool missing_names(const std::vector<std::string>& operands) {
     return missing;
 }
 
+// The message boxes the file-time job may show for the operands: one for
+// each name and for each line of a list file (one for a list that cannot
+// be read: the job ends there).
+static size_t box_answers(const std::vector<std::string>& operands) {
+    size_t boxes = 0;
+    for (const std::string& f : operands) {
+        ++boxes;
+        if (f.empty() || f[0] != '@') continue;
+        std::FILE* in = nullptr;
+        if (host_open_regular(f.substr(1), &in) != HOST_READ_OK) continue;
+        for (int c; (c = std::fgetc(in)) != EOF;)
+            if (c == '\n') ++boxes;
+        std::fclose(in);
+    }
+    return boxes;
+}
+
 int zav_run_file_times(const ZavArgs& args) {
     Run r;
     r.argv = srcdoc_argv("*SETFTIME*");
@@ -403,8 +421,11 @@ int zav_run_file_times(const ZavArgs& args) {
             if (!copy.empty()) unlink(copy.c_str());
             return rc;
         }
-        // The list, then the date and time the form starts with: now.
-        r.keys = typed(list) + "<Enter><Enter><Enter><Enter>";
+        // The list, then the date and time the form starts with: now; then
+        // an answer for each message box the job may show (one a name or a
+        // list line at most) and for its summary.
+        r.keys = typed(list) + "<Enter><Enter><Enter>";
+        for (size_t i = 0; i < box_answers(args.operands) + 1; ++i) r.keys += "<idle 999999999><Enter>";
     }
     std::string message;
     int rc = run(&r, &message);
@@ -414,6 +435,8 @@ int zav_run_file_times(const ZavArgs& args) {
     std::string changed = shown_after(r, "Files given the new date and time:");
     if (status == ZAV_EXIT_OK && r.headless && !changed.empty())
         std::printf("zav: %s files given the date and time\n", changed.c_str());
+    // A name the job refused with a message was given no time.
+    if (status == ZAV_EXIT_OK && !r.messages.empty()) status = ZAV_EXIT_ERROR;
     if (status == ZAV_EXIT_OK && !args.operands.empty() && missing_names(args.operands)) status = ZAV_EXIT_ERROR;
     if (status == ZAV_EXIT_OK && r.headless && changed == "0") {
         std::fprintf(stderr, "zav: file-times: no file was given the date and time\n");
