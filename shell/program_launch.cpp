@@ -12,6 +12,7 @@
 #include "runner/runner.h"
 #include "screen/display.h"
 #include "screen/form.h"
+#include "screen/keyboard.h"
 #include "screen/message_line.h"
 #include "screen/sound.h"
 #include "screen/text_util.h"
@@ -168,7 +169,10 @@ void view_edit_prompt(int kind) {
         value_area_set(AREA_PROGRAM_NAME, name, NAME_SIZE + 1);
         int rc = form_edit(SCREEN_VIEW_EDIT, FORM_OPEN | FORM_CLOSE | FORM_UNLOAD, 0, nullptr,
                            (SET_CONFIG << 8) | FIELD_LAST_FILE, 0);
-        if (rc != -1) {
+        // Esc alone skips the launch: a form left by a hot key (Ctrl+Right,
+        // Alt+S...) runs the program and keeps the fields too.
+        bool escaped = rc == -1 && escape_flag;
+        if (!escaped) {
             std::string file = trimmed(field_text(set_buffer(SET_CONFIG) + CFG_LAST_FILE, FILE_FIELD_SIZE));
             if (!file.empty()) {
                 int pushed = screen_push();

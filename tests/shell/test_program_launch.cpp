@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "screen/keyboard.h"
 #include "screen/message_line.h"
 #include "screen/screen_file.h"
 #include "screen/toolkit.h"
 #include "screen/window.h"
+#include "shell/hot_keys.h"
 #include "shell/suite_files.h"
 #include "shell_fixture.h"
 
@@ -177,6 +179,23 @@ TEST_F(Launch, TheViewEditPromptRunsTheFileTypedAndKeepsIt) {
     view_edit_prompt(LAUNCH_EDITOR);
     EXPECT_FALSE(fs::exists(root_ / "args.out"));
     EXPECT_EQ(last_file(), "notes.txt");
+}
+
+TEST_F(Launch, AViewEditPromptLeftByAHotKeyRunsTheFileAndKeepsIt) {
+    hot_keys_install();
+    int n = 0;
+    for (const char* key : {"<C-Right>", "<C-Left>", "<C-m>"}) {
+        SCOPED_TRACE(key);
+        std::string name = "notes" + std::to_string(++n) + ".txt";
+        write(name, "x");
+        fs::remove(root_ / "args.out");
+        console_use_script(("<End><BS><BS><BS><BS><BS><BS><BS><BS><BS><BS>" + name + key).c_str());
+        view_edit_prompt(LAUNCH_VIEWER);
+        EXPECT_EQ(slurp(root_ / "args.out"), "+0\n" + name + "\n");
+        EXPECT_EQ(last_file(), name);
+    }
+    set_key_filter(nullptr);
+    set_help_hook(nullptr);
 }
 
 TEST_F(Launch, AChildResultIsShownOnTheMessageLine) {
