@@ -22,7 +22,12 @@ char error_line2[ERROR_LINE2_SIZE];
 
 namespace {
 
-void* saved_bases[VALUE_AREA_COUNT];
+// The saved copies of the value areas, innermost last. A save beyond the
+// room is counted only, and its restore then does nothing.
+enum { AREA_SAVE_DEPTH = 8 };
+ValueArea saved_areas[AREA_SAVE_DEPTH][VALUE_AREA_COUNT];
+int saved_depth = 0;
+int saves_lost = 0;
 
 // Cuts `line` to the box width into `out` (ERROR_BOX_WIDTH + 1 bytes) and
 // centres it there.
@@ -44,11 +49,22 @@ void error_set(const char* detail, const char* format, ...) {
 }
 
 void save_value_areas() {
-    for (int i = 0; i < VALUE_AREA_COUNT; ++i) saved_bases[i] = value_areas[i].base;
+    if (saved_depth == AREA_SAVE_DEPTH) {
+        ++saves_lost;
+        return;
+    }
+    for (int i = 0; i < VALUE_AREA_COUNT; ++i) saved_areas[saved_depth][i] = value_areas[i];
+    ++saved_depth;
 }
 
 void restore_value_areas() {
-    for (int i = 0; i < VALUE_AREA_COUNT; ++i) value_areas[i].base = saved_bases[i];
+    if (saves_lost > 0) {
+        --saves_lost;
+        return;
+    }
+    if (saved_depth == 0) return;
+    --saved_depth;
+    for (int i = 0; i < VALUE_AREA_COUNT; ++i) value_areas[i] = saved_areas[saved_depth][i];
 }
 
 void error_box() {

@@ -45,7 +45,11 @@ void message_box_log(int number);
 // the program with exit code 1.
 [[noreturn]] void job_exit_error();
 
-// One saved copy of the 16 value-area base pointers (a second save
-// overwrites the first; element sizes are not saved).
+// Saves the 16 value areas (base pointers and element sizes) around a
+// nested screen, and puts back the copy saved last. Saves nest, each
+// restore taking back its own save: an error box shown from the view/edit
+// prompt leaves the prompt's copy as it was, and the screen below gets its
+// areas back whole (a size left behind would index its rows wrongly). Eight
+// levels are kept; a deeper save and its restore change nothing.
 void save_value_areas();
 void restore_value_areas();

@@ -38,3 +38,36 @@ TEST_F(ErrorBox, LinesAreCutCentredShownAndEmptied) {
     EXPECT_EQ(error_line2[0], 0);
     EXPECT_EQ(value_areas[AREA_ERROR_LINE1].base, mine);
 }
+
+TEST(ValueAreaSave, SavesNestAndKeepTheElementSizes) {
+    // The view/edit prompt saves the areas of the screen below, binds its
+    // own, and shows an error box, which saves and restores in turn.
+    char rows[16][3] = {};
+    char name[9] = {};
+    char other[4] = {};
+    value_area_set(0, rows, sizeof rows[0]);
+    save_value_areas();
+    value_area_set(0, name, sizeof name);
+    save_value_areas();
+    value_area_set(0, other, sizeof other);
+    restore_value_areas();
+    EXPECT_EQ(value_areas[0].base, name);
+    EXPECT_EQ(value_areas[0].element_size, 9);
+    restore_value_areas();
+    EXPECT_EQ(value_areas[0].base, rows);
+    EXPECT_EQ(value_areas[0].element_size, 3);
+    // Deeper than the copies kept: the saves past the room change nothing,
+    // the others are taken back in order.
+    for (int i = 0; i < 10; ++i) {
+        value_area_set(1, name + i % 9, 1 + i);
+        save_value_areas();
+    }
+    for (int i = 9; i >= 0; --i) {
+        restore_value_areas();
+        if (i < 8) {
+            EXPECT_EQ(value_areas[1].element_size, 1 + i) << i;
+        }
+    }
+    value_area_set(0, nullptr, 0);
+    value_area_set(1, nullptr, 0);
+}
