@@ -50,20 +50,33 @@ void put_line(uint8_t* record, int offset, uint32_t line) { put_le32(record + of
 
 uint16_t clamp_count(long n) { return static_cast<uint16_t>(n > COUNT_MAX ? COUNT_MAX : n); }
 
-// The next analysis number, stored in the configuration record; 0 when
-// there is no configuration record.
+// The number of the run: one above the configuration record's (one above
+// the run a cut-off analysis left under way); 0 when there is no
+// configuration record.
 int32_t next_analysis_number() {
     uint8_t* config = set_open(SET_CONFIG);
     if (!config) return 0;
     int32_t number = 0;
     if (rec_first(SET_CONFIG)) {
         int32_t old = static_cast<int32_t>(le32(config + CFG_ANALYSIS_NUMBER));
-        number = old < 0 || old == INT32_MAX ? 1 : old + 1;
+        if (old < 0) old = old == INT32_MIN ? 0 : -old;
+        number = old == INT32_MAX ? 1 : old + 1;
+    }
+    set_close(SET_CONFIG);
+    return number;
+}
+
+// Stores `number` as the configuration record's current analysis; the
+// set's files are closed, so that it stands on the host before the next
+// step.
+void store_analysis_number(int32_t number) {
+    uint8_t* config = set_open(SET_CONFIG);
+    if (!config) return;
+    if (rec_first(SET_CONFIG)) {
         put_le32(config + CFG_ANALYSIS_NUMBER, static_cast<uint32_t>(number));
         rec_update(SET_CONFIG);
     }
     set_close(SET_CONFIG);
-    return number;
 }
 
 // Starts a record of `set` for the run and module.
@@ -127,6 +140,12 @@ int write_analysis(const std::vector<AnalysedModule>& modules, AnalysisTotals* t
     int32_t number = next_analysis_number();
     if (number == 0) return ANALYSIS_NO_CONFIG;
     totals->number = number;
+    // The run counts as under way (its number negated) until its last
+    // record is written: an analysis cut off by a failed write or a kill
+    // leaves the configuration naming no complete run, and the
+    // documentation job refuses it, where it took the records written so
+    // far for the whole project.
+    store_analysis_number(-number);
 
     RunIndex index;
     for (const AnalysedModule& m : modules) {
@@ -146,10 +165,12 @@ int write_analysis(const std::vector<AnalysedModule>& modules, AnalysisTotals* t
     }
     set_error_hook(g_outer_hook);
     for (int set : kSets) set_close(set);
-    if (!g_full) return ANALYSIS_WRITTEN;
     // Part of a run would give the documentation job callers that are
     // missing and functions without boxes: none of it stays.
-    for (int set : kSets) empty_set(set);
+    if (g_full)
+        for (int set : kSets) empty_set(set);
+    store_analysis_number(number);
+    if (!g_full) return ANALYSIS_WRITTEN;
     *full_file = g_full_file;
     return ANALYSIS_INDEX_FULL;
 }

@@ -21,9 +21,12 @@ struct AnalysisTotals {
 
 enum { ANALYSIS_WRITTEN = 0, ANALYSIS_NO_CONFIG = 1, ANALYSIS_INDEX_FULL = 2 };
 
-// Gives the run the number one above the configuration record's (stored
-// there), replaces the records of earlier runs in sets 4 to 7 with the
-// modules' records, and returns the totals. REQUIRES: the database is
+// Gives the run the number one above the configuration record's, replaces
+// the records of earlier runs in sets 4 to 7 with the modules' records,
+// and returns the totals. While the records are written the configuration
+// record holds the run's number negated (a run under way); the number
+// itself is stored once every record is written and its set closed, so
+// that a run cut off on the way is never taken for a complete one. REQUIRES: the database is
 // open. Returns ANALYSIS_WRITTEN; ANALYSIS_NO_CONFIG when the
 // configuration record is missing (nothing written); ANALYSIS_INDEX_FULL
 // when an index file of the sets reached its page limit (*full_file names

@@ -212,9 +212,11 @@ std::string shown_after(const Run& r, const char* label) {
     return first == std::string::npos ? "" : found.substr(first, found.find_last_not_of(' ') - first + 1);
 }
 
-// Functions and modules of the current analysis run in set 7; false when
-// the database could not be opened.
-bool count_documented(long* functions, size_t* modules) {
+// Functions and modules of the current analysis run in set 7, and the
+// run's number (*run_number: negative while srcfunc writes the run, and
+// after it was cut off doing so); false when the database could not be
+// opened.
+bool count_documented(long* functions, size_t* modules, int32_t* run_number) {
     *functions = 0;
     *modules = 0;
     std::set<std::string> names;
@@ -223,6 +225,7 @@ bool count_documented(long* functions, size_t* modules) {
     uint8_t* config = set_open(SET_CONFIG);
     int32_t run = config && rec_first(SET_CONFIG) ? static_cast<int32_t>(le32(config + CFG_ANALYSIS_NUMBER)) : 0;
     if (config) set_close(SET_CONFIG);
+    *run_number = run;
     if (uint8_t* d = set_open(SET_DEFINITIONS)) {
         for (int ok = rec_first(SET_DEFINITIONS); ok; ok = rec_next(SET_DEFINITIONS)) {
             if (static_cast<int32_t>(le32(d + REC_ANALYSIS)) != run) continue;
@@ -285,10 +288,16 @@ int zav_run_document(const ZavArgs& args) {
                     "file there first and never over a file of that name: remove it if it is not yours");
     long functions = 0;
     size_t modules = 0;
+    int32_t run_number = 0;
     // Without an analysis the job has nothing to do (a first run, or one
     // that failed and was taken out whole); a database that cannot be
-    // opened is srcdoc's to report.
-    if (count_documented(&functions, &modules) && modules == 0) {
+    // opened is srcdoc's to report. An analysis that did not finish holds
+    // a part of the project only: its boxes would miss callers.
+    bool counted = count_documented(&functions, &modules, &run_number);
+    if (counted && run_number < 0)
+        return fail("the last zav analyse did not finish (a write failed, or srcfunc was killed), so the analysis "
+                    "may lack files and calls: run zav analyse FILE... again first");
+    if (counted && modules == 0) {
         fail("there is no analysis to document: run zav analyse FILE... in this directory first");
         return ZAV_EXIT_NOTHING;
     }

@@ -79,6 +79,25 @@ std::vector<Hit> read_hits() {
     return hits;
 }
 
+// Whether the search phase that filled set 8 ran to its end: its last
+// output line is the total of an identifier, and no line says that the
+// scan was interrupted (Esc, a signal, a file it could not open). A phase
+// killed on the way, or stopped by an error, ends without its totals.
+// REQUIRES: database open.
+bool search_finished() {
+    uint8_t* rec = set_open(SET_REPLACE_HITS);
+    if (!rec) return false;
+    bool interrupted = false, totals_last = false;
+    for (int ok = rec_first(SET_REPLACE_HITS); ok; ok = rec_next(SET_REPLACE_HITS)) {
+        std::string text = field(rec, kReplaceLayout.text, OUTPUT_TEXT_SIZE);
+        bool summary = le32(rec + kReplaceLayout.line_number) == 0;
+        interrupted = interrupted || (summary && text == "** SCAN WAS INTERRUPTED **");
+        totals_last = summary && text.find(" occurrences of [") != std::string::npos;
+    }
+    set_close(SET_REPLACE_HITS);
+    return totals_last && !interrupted;
+}
+
 // Marks the hits named FILE:LINE. 0, or 64 with a message for one that
 // names no hit.
 int mark_exclusions(const std::vector<std::string>& specs, std::vector<Hit>* hits) {
@@ -387,6 +406,13 @@ int zav_run_replace(const ZavArgs& args) {
     if (zav_check_working_dir(places.data_dir, &message)) return fail(message);
     if (zav_db_open(places.data_dir, &message)) return fail(message);
     std::vector<Hit> hits = read_hits();
+    // Hits of a search that did not search every file would rename the
+    // identifier in a part of the project only.
+    if (!hits.empty() && !search_finished()) {
+        zav_db_close();
+        return fail("the last replace-search did not finish (interrupted, stopped by an error, or killed), so set 8 "
+                    "may lack hits: run zav replace-search again first");
+    }
     if (hits.empty()) {
         zav_db_close();
         fail("set 8 holds no hits: run zav replace-search first");

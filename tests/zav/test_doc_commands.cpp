@@ -141,6 +141,46 @@ TEST_F(DocCommands, AWriteFaultAnywhereLeavesTheLinesInStepOrAsksForANewAnalysis
     EXPECT_GT(fired, 20);
 }
 
+// A write that fails anywhere in an analysis either leaves the analysis
+// whole (the documentation job then boxes every function) or leaves it
+// marked as not finished, and zav document refuses it: never the boxes of
+// a part of the project, whose callers would be missing.
+TEST_F(DocCommands, AnAnalysisCutOffByAWriteFaultIsNeverDocumented) {
+    write("proj/main.c", kMain);
+    write("proj/util.c", "int twice(int n)\n{\n\treturn helper(n) * 2;\n}\n");
+    write("proj/more.c", "int thrice(int n) { return twice(n) + helper(n); }\n");
+    ASSERT_EQ(zav({"init"}).status, 0);
+    int fired = 0, refused = 0;
+    for (int n = 1; n <= 200; ++n) {
+        const fs::path run = root_ / ("run" + std::to_string(n));
+        fs::create_directories(run);
+        fs::copy(root_ / "proj", run / "proj", fs::copy_options::recursive);
+        fs::copy(data_, run / "data", fs::copy_options::recursive);
+        const std::string fault = (run / "fault").string();
+        write("run" + std::to_string(n) + "/fault", "w " + std::to_string(n) + " 29\n");
+        const std::vector<std::string> env = {"ZAV_DATA=" + (run / "data").string()};
+        std::vector<std::string> faulty = env;
+        faulty.push_back("ZAV_FAULT_FILE=" + fault);
+        zav({"analyse", "*.c"}, faulty, (run / "proj").string());
+        if (slurp(fault).rfind("w -1", 0) != 0) break;  // the analysis had fewer writes
+        ++fired;
+        ZavResult r = zav({"document"}, env, (run / "proj").string());
+        if (r.status == 0) {
+            EXPECT_EQ(r.out, "zav: comment boxes for 4 functions in 3 files; the originals are kept as .BAK files\n")
+                << "write " << n;
+            continue;
+        }
+        // Cut before its first record: no analysis at all, as before it.
+        bool none = r.err.find("there is no analysis to document") != std::string::npos;
+        refused += none ? 0 : 1;
+        EXPECT_TRUE(none || r.err.find("the last zav analyse did not finish") != std::string::npos)
+            << "write " << n << r.err;
+        EXPECT_EQ(slurp(run / "proj/main.c"), kMain) << "write " << n;
+    }
+    EXPECT_GT(fired, 10);
+    EXPECT_GT(refused, 5);
+}
+
 TEST_F(DocCommands, ADocumentationRunThatWasKilledAsksForANewAnalysis) {
     std::string big;
     for (int i = 0; i < 3000; ++i) big += "int f" + std::to_string(i) + "(void) { return f" + std::to_string(i + 1) + "(); }\n";

@@ -163,6 +163,35 @@ TEST_F(ZavReplace, AnInterruptedPhaseSaysWhatItLeftAndRemovesItsCopy) {
     EXPECT_FALSE(fs::exists(root_ / "ZAV.RPL"));
 }
 
+// A search phase that did not run to its end (Esc, killed) is not replaced
+// from: its hits may be a part of the project's only.
+TEST_F(ZavReplace, ASearchThatDidNotFinishIsNotReplacedFrom) {
+    const std::string a = read("a.c");
+    ZavResult r = zav({"replace-search", "count", "a.c", "b.c"}, {"ZAV_KEYS=<idle 6><Esc>"});
+    ASSERT_EQ(r.status, 130) << r.err;
+    ASSERT_TRUE(contains(r.out, "a.c:1:")) << r.out;
+    r = zav({"replace", "count", "total"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(contains(r.err, "zav: replace: the last replace-search did not finish")) << r.err;
+    EXPECT_EQ(read("a.c"), a);
+    EXPECT_FALSE(fs::exists(root_ / "A.BAK"));
+
+    // A search ended on the way by a failed write of the database (as one
+    // killed): the hits written before it stay, the totals are missing.
+    std::string big;
+    for (int i = 0; i < 3000; ++i) big += "int count" + std::to_string(i % 10) + " = count;\n";
+    write("big.c", big);
+    write("fault", "w 40 29\n");
+    r = zav({"replace-search", "count", "a.c", "big.c"}, {"ZAV_FAULT_FILE=" + (root_ / "fault").string()});
+    ASSERT_EQ(r.status, 2) << r.err;
+    ASSERT_TRUE(contains(read("fault"), "w -1")) << "the fault did not fire";
+    r = zav({"replace", "count", "total"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(contains(r.err, "zav: replace: the last replace-search did not finish")) << r.err;
+    EXPECT_EQ(read("a.c"), a);
+    EXPECT_FALSE(fs::exists(root_ / "A.BAK"));
+}
+
 // Every message box of a headless phase is answered, however many files
 // ask: here each read-only source refuses the copy over it with one box.
 TEST_F(ZavReplace, AHeadlessPhaseAnswersAMessageBoxForEveryFile) {
