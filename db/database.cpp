@@ -9,6 +9,7 @@
 #include "db/change_mark.h"
 #include "db/db_bytes.h"
 #include "db/db_error.h"
+#include "db/db_lock.h"
 #include "db/db_state.h"
 #include "db/fields.h"
 #include "db/file_names.h"
@@ -127,18 +128,9 @@ int search_dictionary(const std::string& file, std::string* directory) {
     return DBE_FILE_NOT_FOUND;
 }
 
-// Lock name: length byte, five characters of code 64, name, directory.
-void build_lock_name(Database* db) {
-    char text[DB_LOCK_NAME_SIZE];
-    int n = std::snprintf(text, sizeof text, "@@@@@%s%s", db->name, db->directory);
-    if (n < 0) n = 0;
-    if (n > DB_LOCK_NAME_SIZE - 1) n = DB_LOCK_NAME_SIZE - 1;
-    db->lock_name[0] = static_cast<uint8_t>(n);
-    std::memcpy(db->lock_name + 1, text, static_cast<size_t>(n));
-}
-
-// Steps 5..7: opens and checks the dictionary. Returns 0 or a code; on a
-// failure the dictionary is closed again.
+// Steps 5..7 up to the user number's range: opens and checks the
+// dictionary. Returns 0 or a code; on a failure the dictionary is closed
+// again.
 int open_dictionary(Database* db, const std::string& path, uint16_t expected_version, uint16_t user_number,
                     bool* corrupt) {
     int handle = dos_open(path.c_str(), user_number ? 0x42 : DOS_READ_WRITE);
@@ -153,8 +145,6 @@ int open_dictionary(Database* db, const std::string& path, uint16_t expected_ver
         rc = DBE_FILE_VERSION;
     else if (user_number > 26)
         rc = DBE_USER_RANGE;
-    else if (user_number)
-        rc = DBE_NO_NETWORK;  // this platform has no network lock services
     if (rc) {
         dos_close(handle);
         return rc;
@@ -163,6 +153,23 @@ int open_dictionary(Database* db, const std::string& path, uint16_t expected_ver
     db->user_number = user_number;
     *corrupt = le16(header + DB_DICT_CORRUPT_OFFSET) != 0;
     return 0;
+}
+
+// Step 7 for a user number (1..26): the network test (14) and the
+// database lock, shareable when the access mode is 1 and the dictionary is
+// sound, exclusive otherwise; refused: 17 for a corrupt dictionary, 16 for
+// an access mode below 1, else 15. 0 when the lock is held. The current
+// database, when it is this one opened before, would refuse its own
+// reopening: it is closed first.
+int take_database_lock(Database* db, int16_t access_mode, bool corrupt) {
+    if (!db_network_present()) return DBE_NO_NETWORK;
+    Database* current = g_current;
+    if (current && current->user_number && std::strcmp(current->name, db->name) == 0 &&
+        std::strcmp(current->directory, db->directory) == 0)
+        db_close();
+    if (db_lock_database(db, access_mode == 1 && !corrupt)) return 0;
+    if (corrupt) return DBE_CORRUPT_DENIED;
+    return access_mode < 1 ? DBE_EXCLUSIVE_DENIED : DBE_SHARED_DENIED;
 }
 
 bool g_recovery_failed = false;
@@ -231,7 +238,14 @@ int db_open(const char* name, uint16_t expected_version, uint16_t user_number, i
     }
     std::snprintf(db->directory, sizeof db->directory, "%s", directory.c_str());
     std::snprintf(db->name, sizeof db->name, "%s", base.c_str());
-    build_lock_name(db);
+    if (user_number) {
+        rc = take_database_lock(db, access_mode, corrupt);
+        if (rc) {
+            dos_close(db->dict_handle);
+            delete db;
+            return rc;
+        }
+    }
     db->access_mode = access_mode;
     if (g_current) db_close();
     set_field_resolver(field_address);
@@ -257,6 +271,7 @@ void db_close() {
         delete db->levels;
         db->levels = next;
     }
+    if (db->user_number) db_unlock_database(db);
     if (db->dict_handle >= 0) dos_close(db->dict_handle);
     delete db;
     g_current = nullptr;

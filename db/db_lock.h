@@ -1,33 +1,83 @@
-// Locks around data-file operations.
+// Sharing a database between programs: the database lock, the header lock
+// around every operation on a set, lock sets, record locks, and the lock
+// wait. The services underneath are db/lock_service.h's.
 //
-// This platform has no network lock services: a database opened with a
-// user number never opens (db_open returns 13 or 14), so no other station
-// can share its files and every lock is granted at once. What stays is the
-// guard that the locking path runs in shared mode: before a header lock of
-// a set whose sharing mode is 1 or more, the dictionary's corrupt flag is
-// checked and error 18 is reported when another run has set it.
+// Who takes what:
+//   - A database opened with a user number (1..26) holds the database lock
+//     from db_open to db_close: shareable when the access mode is 1 and
+//     the dictionary is sound, else exclusive, so an exclusive user keeps
+//     out every other user and the other way round. User number 0 takes no
+//     lock at all and keeps no one out: that is the single-user way.
+//   - A set whose sharing mode is 1 or more (the access mode, copied when
+//     it is loaded) takes the header lock, bytes 0..7 of its data file, for
+//     the length of each operation: exclusive to change the set (its data
+//     file and its index files), shareable to read it. Nothing else orders
+//     the changes of several programs to one set.
+//   - While a lock set is held (a commit in shared mode locks the headers
+//     of every set it changes at once) the per-operation header locks are
+//     skipped.
+//   - With an access mode above 0 a record lock (rec_lock) is an exclusive
+//     logical lock on the name of the set and position, held until
+//     rec_unlock or the end of the program; it keeps out other record
+//     locks, not reads or writes.
+// Every lock ends with the program that holds it, however the program
+// ends.
 #pragma once
 #include <cstdint>
 
 #include "db/db_state.h"
 
-// Header lock of a set (exclusive for changes, shareable for reads).
-// Returns 1, or 0 after reporting 18.
+// The network test of db_open: 1 when the lock services answer.
+int db_network_present();
+
+// The database lock of db_open (db's directory, name and user number set):
+// builds the lock name (length byte, five characters of code 64, name,
+// directory) and locks it without waiting, shareable or exclusive.
+// 1 taken; 0 refused (nothing is held then).
+int db_lock_database(Database* db, int shareable);
+
+// The database unlock of db_close, for a database that holds the lock:
+// puts the five characters of code 64 back at the start of the name (a
+// record lock has put its own there), releases it; the record locks still
+// held go with it.
+void db_unlock_database(Database* db);
+
+// Header lock of a set (exclusive for changes, shareable for reads),
+// waiting up to the lock wait. Nothing is done for a sharing mode below 1
+// or while a lock set is held. Before the lock, the dictionary's flag is
+// read: when it is not clean (another program has marked the database) 18
+// is reported with the database name. Returns 1, or 0 after reporting 18
+// or 169 (refused).
 int db_header_lock(SetControl* sc, int shareable);
 void db_header_unlock(SetControl* sc);
 
-// Record lock of set s at position p: 0 = locked. Without network sharing
-// no lock is taken and the answer is always 0.
+// Record lock of set s at position p: with an access mode of 0 or less no
+// lock is taken and the answer is 0. Otherwise the name of s and p is
+// locked exclusively, waiting `wait` ticks (0: not at all; below 0: the
+// lock wait). 0 = locked; negative = refused (LOCK_TIMED_OUT, LOCK_FAILED);
+// a timeout of the standard wait (wait below 0) is reported as 169 first.
 int db_record_lock(int set_number, uint32_t position, int16_t wait);
+// Releases the record lock of set s at its current position (access mode
+// above 0 only).
 void db_record_unlock(int set_number);
 
 // The lock set of a commit in shared mode (access mode above 0): the
-// headers of the listed sets are locked as one set and the per-operation
-// header locks are skipped until the set is cleared. The corrupt check
-// runs first (18 reported, 0 returned); otherwise returns 1.
+// header ranges of the listed sets with a sharing mode above 0 are locked
+// exclusively as one set, waiting up to the lock wait, and the
+// per-operation header locks are skipped until the set is cleared. The
+// dictionary check runs first (18). Returns 1, or 0 after reporting 18 or
+// 169 (refused; reported with the database name).
 int db_lock_set(const uint8_t* sets, int count);
 void db_lock_set_clear();
 
-// Replaces the standard lock wait (clock ticks; 728 by default).
-void db_set_lock_wait(uint16_t ticks);
+// A user's journal in shared use: a live program holds the name of its
+// journal (user letter `letter`) from before the journal is created until
+// after it is deleted, so that the recovery of another program tells a
+// journal in use from one a crash left. 1 held (taken now, without
+// waiting), 0 another program holds it. Without the database lock (user
+// number 0) there are no such names: always 1.
+int db_journal_lock(char letter);
+void db_journal_unlock(char letter);
+
+// The lock wait (clock ticks; 728 by default, about 40 seconds).
 uint16_t db_lock_wait();

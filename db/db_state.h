@@ -55,6 +55,7 @@
 #include <vector>
 
 #include "db/index_file.h"
+#include "platform/dos_lock.h"
 
 enum {
     DB_MAX_SETS = 64,
@@ -130,6 +131,12 @@ struct Database {
     uint16_t user_number = 0;
     uint16_t lock_set_flag = 0;
     uint8_t lock_name[DB_LOCK_NAME_SIZE] = {};
+    // Sharing (db/db_lock.h): the lock file's handle while the database
+    // lock is held (a user number was given), -1 otherwise; the header
+    // ranges of the lock set while it is held.
+    int lock_handle = -1;
+    DosLockRange lock_set[DB_MAX_SETS];
+    int lock_set_count = 0;
     uint8_t rebuild_mode = 0;  // open creates the index afresh
     // The dictionary's change mark (db/change_mark.h) as this run found it
     // (CHANGES_*), and whether this run has marked the database corrupt.

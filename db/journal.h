@@ -84,12 +84,14 @@ int txn_commit();
 void txn_abort();
 
 // Undoes and deletes every journal left in the database directory, of any
-// user (a crash during a commit leaves the applied entries marked done).
+// user (a crash during a commit leaves the applied entries marked done),
+// but for the journals of live programs that share the database (their
+// users hold their names, db_journal_lock): those are left alone.
 // Sets the state to TXN_RECOVERING meanwhile and opens the sets it needs,
 // closing them again. A journal that cannot be opened goes to the error
 // hook as 2 with its path; an undo that cannot be completed reports 167
 // and the journal is kept for the repair (which deletes it whatever the
-// undo does). Returns the number of journals found.
+// undo does). Returns the number of journals taken on.
 int txn_recover();
 
 // ---- inside the database layer ---------------------------------------------

@@ -9,6 +9,7 @@
 #include "db/db_bytes.h"
 #include "db/db_error.h"
 #include "db/db_files.h"
+#include "db/db_lock.h"
 #include "db/db_state.h"
 #include "db/file_names.h"
 #include "db/set_definition.h"
@@ -66,6 +67,43 @@ void close_completely(SetControl* sc, int code, int extension) {
     if (code) report_file_error(code, set_number, priv, extension);
 }
 
+// How opening a set's files failed: the code to report against the file
+// of `extension` (0: reported already), and whether the set is damaged.
+struct OpenFailure {
+    int code = 0;
+    int extension = DB_EXT_DATA;
+    bool damaged = false;
+};
+
+// With the data file open: checks it and opens (or, in rebuild mode,
+// creates) the index file. True, or false with *failure filled in.
+bool check_and_open_index(SetControl* sc, OpenFailure* failure) {
+    bool rebuilding = db_current()->rebuild_mode;
+    // A set in rebuild mode is not checked here: the rebuild checks it.
+    int code = rebuilding ? 0 : data_open_check(sc);
+    if (code) {
+        *failure = {code, DB_EXT_DATA, code == DBE_CORRUPT};  // 18 marks nothing by itself
+        return false;
+    }
+    if (!sc->key_count) return true;
+    char path[DB_PATH_MAX + 1];
+    if (!file_path(sc, DB_EXT_INDEX, path)) {
+        *failure = {DBE_FILE_NOT_FOUND, DB_EXT_INDEX, false};
+        return false;
+    }
+    if (rebuilding) {
+        if (db_begin_change(sc, 0) && index_create(sc->index, path, sc->sharing_mode, sc->set_number)) return true;
+    } else {
+        if (dos_get_attr(path) < 0) {
+            *failure = {DBE_FILE_NOT_FOUND, DB_EXT_INDEX, true};
+            return false;
+        }
+        if (index_open(sc->index, path, sc->sharing_mode, sc->set_number)) return true;
+    }
+    *failure = {};  // the index layer has reported
+    return false;
+}
+
 // Opens the data file and, for a set with keys, the index file (created
 // afresh in rebuild mode). Returns 1, or 0 with the set closed.
 int open_files(SetControl* sc) {
@@ -82,35 +120,21 @@ int open_files(SetControl* sc) {
         return 0;
     }
     sc->flags |= SET_FLAG_DATA_OPEN;
-    bool rebuilding = db_current()->rebuild_mode;
-    // A set in rebuild mode is not checked here: the rebuild checks it.
-    int code = rebuilding ? 0 : data_open_check(sc);
-    if (code) {
-        if (code == DBE_CORRUPT) db_mark_corrupt();  // 18 marks nothing by itself
-        close_completely(sc, code, DB_EXT_DATA);
+    // Another program may be changing a shared set: its files are checked
+    // and its index header is read under the shareable header lock.
+    if (!db_header_lock(sc, 1)) {
+        close_completely(sc, 0, DB_EXT_DATA);
         return 0;
     }
-    if (!sc->key_count) return 1;
-    if (!file_path(sc, DB_EXT_INDEX, path)) {
-        close_completely(sc, DBE_FILE_NOT_FOUND, DB_EXT_INDEX);
+    OpenFailure failure;
+    bool opened = check_and_open_index(sc, &failure);
+    db_header_unlock(sc);
+    if (!opened) {
+        if (failure.damaged) db_mark_corrupt();
+        close_completely(sc, failure.code, failure.extension);
         return 0;
     }
-    int ok;
-    if (rebuilding) {
-        ok = db_begin_change(sc, 0) && index_create(sc->index, path, sc->sharing_mode, sc->set_number);
-    } else {
-        if (dos_get_attr(path) < 0) {
-            db_mark_corrupt();
-            close_completely(sc, DBE_FILE_NOT_FOUND, DB_EXT_INDEX);
-            return 0;
-        }
-        ok = index_open(sc->index, path, sc->sharing_mode, sc->set_number);
-    }
-    if (!ok) {
-        close_completely(sc, 0, DB_EXT_DATA);  // the index layer has reported
-        return 0;
-    }
-    sc->flags |= SET_FLAG_INDEX_OPEN;
+    if (sc->key_count) sc->flags |= SET_FLAG_INDEX_OPEN;
     return 1;
 }
 
@@ -195,9 +219,10 @@ void set_close(int set_number) {
         sc->index = index_select_key(sc->index, level->saved_key);
         // Re-find the restored record's entry; with no current record the
         // index stays without a current entry, so a next step starts over.
-        if (sc->position != 0) {
+        if (sc->position != 0 && db_header_lock(sc, 1)) {
             uint32_t position = sc->position;
             index_find(sc->index, sc->buffer, &position, -1);
+            db_header_unlock(sc);
         }
     }
     *link = level->next;

@@ -9,9 +9,10 @@
 // it is the handle's, and only the handle's close ends it.
 //
 // The host has no wait with a timeout for these locks, so a wait asks
-// again and again, sleeping between the requests: 1 ms at first, doubling
-// up to 16 ms, so a short hold costs a short wait and a long one costs few
-// requests.
+// again and again, sleeping between the requests: 1 ms at first, then 2,
+// then 4 ms at most. A request costs a few microseconds; what matters is
+// that a waiter comes in soon after the holder lets go, since a reader and
+// a writer of one set take turns at its header lock for every record.
 #include "platform/dos_lock.h"
 
 #include <cerrno>
@@ -22,7 +23,7 @@
 
 namespace {
 
-enum { SLEEP_FIRST_MS = 1, SLEEP_MOST_MS = 16 };
+enum { SLEEP_FIRST_MS = 1, SLEEP_MOST_MS = 4 };
 
 // One request for one range: DOS_LOCK_DONE, DOS_LOCK_TIMED_OUT (held by
 // another description), DOS_LOCK_FAILED.

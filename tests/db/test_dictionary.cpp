@@ -41,7 +41,7 @@ TEST_F(DictionaryTest, OpenResultCodes) {
         {"version differs", &version2, "ZAV", 1, 0, 5},
         {"any version", &version2, "ZAV", 0, 0, 0},
         {"user above 26", &sound, "ZAV", 1, 27, 13},
-        {"no network", &sound, "ZAV", 1, 1, 14},
+        {"user 1 alone", &sound, "ZAV", 1, 1, 0},
         {"extension ignored", &sound, "zav.xyz", 1, 0, 0},
         {"directory given", &sound, "C:\\ZAV", 1, 0, 0},
     };
