@@ -1,10 +1,17 @@
 // The data directory and the suite directory.
 #include "programs/zav/data_dir.h"
 
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -41,6 +48,24 @@ std::string find_entry(const std::string& dir, const char* name) {
 std::string env(const char* name) {
     const char* v = std::getenv(name);
     return v ? v : "";
+}
+
+// Creates and removes a small file in `dir`: whether a file can be made
+// and written there (*why says why not).
+bool probe_write(const std::string& dir, std::string* why) {
+    std::string probe = dir + "/zav-init.probe";
+    unlink(probe.c_str());   // one left by an init that was killed
+    int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    char block[4096] = {};
+    bool ok = write(fd, block, sizeof block) == static_cast<ssize_t>(sizeof block) && fsync(fd) == 0;
+    if (!ok) *why = std::strerror(errno);
+    close(fd);
+    unlink(probe.c_str());
+    return ok;
 }
 
 // Opens the database of the DOS directory with zav's error hook. Returns
@@ -124,11 +149,47 @@ int zav_dos_dir(const std::string& host_dir, std::string* dos_dir, std::string* 
     return 0;
 }
 
+std::string zav_data_write_problem(const std::string& data_dir) {
+    struct stat st = {};
+    if (stat(data_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
+    std::string what;
+    if (access(data_dir.c_str(), W_OK) != 0) {
+        what = "the directory is read-only";
+    } else {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(data_dir, ec)) {
+            std::string name = e.path().filename().string();
+            if (name.size() < 3 || strncasecmp(name.c_str(), "zav", 3) != 0) continue;
+            struct stat fst = {};
+            if (stat(e.path().c_str(), &fst) == 0 && S_ISREG(fst.st_mode) && host_read_only(e.path().string(), fst))
+                names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        if (names.size() == 1) what = names[0] + " is read-only";
+        else if (names.size() == 2) what = names[0] + " and " + names[1] + " are read-only";
+        else if (names.size() > 2)
+            what = names[0] + ", " + names[1] + " and " + std::to_string(names.size() - 2) + " more files are read-only";
+    }
+    if (what.empty()) return "";
+    return "the data directory " + data_dir + " cannot be written (" + what +
+           "): make it and its files writable (chmod -R u+w " + data_dir +
+           ") or set ZAV_DATA to a directory of your own; zav init would not help, it has to write there too";
+}
+
 int zav_init(const std::string& data_dir, std::string* message) {
     std::error_code ec;
     fs::create_directories(data_dir, ec);
     if (ec) {
         *message = "cannot create data directory " + data_dir + ": " + ec.message();
+        return 1;
+    }
+    // Nothing is deleted before the fresh files are known to go in.
+    std::string problem = zav_data_write_problem(data_dir);
+    if (problem.empty() && !probe_write(data_dir, &problem))
+        problem = "cannot write into the data directory " + data_dir + ": " + problem;
+    if (!problem.empty()) {
+        *message = problem + "; nothing was changed";
         return 1;
     }
     std::string dos;
@@ -159,8 +220,9 @@ int zav_db_open_as_found(const std::string& data_dir, int* open_code, std::strin
     int rc = open_db(dos);
     *open_code = rc;
     if (rc != 0 && rc != DBE_CORRUPT) {
-        *message = std::string("cannot open the database in ") + data_dir + ": " + db_format_error(rc, kDictionary) +
-                   " (zav init makes a fresh database; it deletes all results)";
+        std::string problem = zav_data_write_problem(data_dir);
+        *message = std::string("cannot open the database in ") + data_dir + ": " + db_format_error(rc, kDictionary);
+        *message += problem.empty() ? " (zav init makes a fresh database; it deletes all results)" : "; " + problem;
         return 1;
     }
     return 0;
@@ -196,6 +258,17 @@ int zav_check_working_dir(const std::string& data_dir, std::string* message) {
                ", which srcfind would use in place of the database in " + data_dir +
                "; run zav from another directory";
     return 1;
+}
+
+bool zav_full_disk_tell(const std::string& data_dir) {
+    static bool told = false;
+    if (told) return true;
+    std::string note = zav_full_disk_note(data_dir);
+    if (note.empty()) return false;
+    std::fflush(stdout);
+    std::fprintf(stderr, "zav: %s\n", note.c_str());
+    told = true;
+    return true;
 }
 
 std::string zav_full_disk_note(const std::string& data_dir) {

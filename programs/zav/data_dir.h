@@ -22,12 +22,20 @@ int zav_data_dir(std::string* dir, std::string* message);
 // there) or it does not fit a database directory (66 characters).
 int zav_dos_dir(const std::string& host_dir, std::string* dos_dir, std::string* message);
 
+// Why the data directory cannot take the database's writes, with what
+// fixes it: the directory is read-only, or a file of the database in it
+// (a name beginning with "zav" in any case) is; "" when neither is (or the
+// directory does not exist yet).
+std::string zav_data_write_problem(const std::string& data_dir);
+
 // Makes a working database in the data directory whatever state it is in:
 // creates the directory when missing, puts a fresh copy of the suite's
 // ZAV.DB in place of whatever dictionary is there (cut short, marked
 // corrupt, another version), creates every set afresh with empty files,
 // writes the configuration record with its defaults and closes the
-// database. Returns 0, or 1 with a message.
+// database. Nothing is deleted when the directory or a file of the
+// database in it is read-only, or a small file cannot be written there.
+// Returns 0, or 1 with a message.
 int zav_init(const std::string& data_dir, std::string* message);
 
 // Puts a fresh copy of the suite's ZAV.DB in the data directory, in place
@@ -66,3 +74,8 @@ int zav_check_working_dir(const std::string& data_dir, std::string* message);
 // of room shows as a damaged database, which the repair mends once there
 // is room again: no need for zav init.
 std::string zav_full_disk_note(const std::string& data_dir);
+
+// Prints the line of zav_full_disk_note on standard error, once in a run
+// however often it is asked for. Returns whether the file system is (or
+// was found) full.
+bool zav_full_disk_tell(const std::string& data_dir);

@@ -29,8 +29,10 @@ void zav_hook(int code, const char* detail) {
     }
     std::fflush(stdout);
     std::fprintf(stderr, "zav: %s\n", text.c_str());
-    std::string note = zav_full_disk_note(zav_places().data_dir);
-    if (!note.empty()) std::fprintf(stderr, "zav: %s\n", note.c_str());
+    if (!zav_full_disk_tell(zav_places().data_dir)) {
+        std::string note = zav_data_write_problem(zav_places().data_dir);
+        if (!note.empty()) std::fprintf(stderr, "zav: %s\n", note.c_str());
+    }
     std::fflush(stderr);
     std::exit(ZAV_EXIT_ERROR);
 }

@@ -26,9 +26,6 @@ int main(int argc, char** argv) {
     }
     int status = args.command->run(args);
     std::fflush(stdout);
-    if (status == ZAV_EXIT_ERROR) {
-        std::string note = zav_full_disk_note(zav_places().data_dir);
-        if (!note.empty()) std::fprintf(stderr, "zav: %s\n", note.c_str());
-    }
+    if (status == ZAV_EXIT_ERROR) zav_full_disk_tell(zav_places().data_dir);
     return status;
 }

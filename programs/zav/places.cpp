@@ -13,9 +13,13 @@ ZavPlaces g_places;
 int zav_places_init(const char* argv0, std::string* message) {
     ZavPlaces p;
     p.suite_dir = zav_suite_dir();
-    if (zav_data_dir(&p.data_dir, message) || zav_lock_data_dir(p.data_dir, ZAV_LOCK_WAIT_S, message) ||
-        zav_drives_init(p.data_dir, p.suite_dir, message))
+    if (zav_data_dir(&p.data_dir, message)) return 1;
+    if (zav_lock_data_dir(p.data_dir, ZAV_LOCK_WAIT_S, message)) {
+        std::string problem = zav_data_write_problem(p.data_dir);
+        if (!problem.empty()) *message += "; " + problem;
         return 1;
+    }
+    if (zav_drives_init(p.data_dir, p.suite_dir, message)) return 1;
     dos_env_init(argv0);
     if (zav_dos_dir(p.data_dir, &p.dos_data_dir, message)) return 1;
     g_places = p;

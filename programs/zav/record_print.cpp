@@ -3,11 +3,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "db/data_scan.h"
 #include "db/db.h"
 #include "db/db_bytes.h"
 #include "docs/analysis_records.h"
@@ -279,34 +281,28 @@ std::string zav_shown_path(const std::string& host) {
     return host;
 }
 
-HitsPrinted zav_print_hits(const HitSelection& sel, bool colour, FILE* out) {
+namespace {
+
+// Prints the output lines of one run as they come in output order: every
+// hit as FILE:LINE:TEXT, and the summary lines after the last hit.
+struct HitPrinter {
+    const OutputLayout& layout;
+    bool colour;
+    FILE* out;
     HitsPrinted printed;
-    const OutputLayout& L = sel.set_number == SET_HITS ? kHitLayout : kReplaceLayout;
-    uint8_t* r = set_open(sel.set_number);
-    if (!r) return printed;
-    int found = 0;
-    if (sel.by_tag && L.result_tag >= 0) {
-        std::memset(r, 0, set_record_length(sel.set_number));
-        put_le32(r + L.result_tag, static_cast<uint32_t>(sel.result_tag));
-        rec_set_position(sel.set_number, 0);
-        found = rec_find(sel.set_number);
-    } else {
-        found = rec_first(sel.set_number);
-    }
     FileNamer namer;
     std::string text, head;             // the line's text, its FILE:LINE: (kept for the next)
     std::vector<std::string> pending;   // headers, or the summary after the last hit
-    for (; found; found = rec_next(sel.set_number)) {
-        if (zav_signal_noted()) {
-            printed.cut_short = true;
-            break;
-        }
-        if (sel.by_tag && L.result_tag >= 0 && static_cast<int32_t>(le32(r + L.result_tag)) != sel.result_tag) break;
+
+    HitPrinter(const OutputLayout& l, bool c, FILE* o) : layout(l), colour(c), out(o) {}
+
+    void take(const uint8_t* r) {
+        const OutputLayout& L = layout;
         line_chars(r, L, &text);
         uint32_t line = le32(r + L.line_number);
         if (line == 0) {
             if (!blank(text)) pending.push_back(text);
-            continue;
+            return;
         }
         pending.clear();
         // FILE:LINE: in one write.
@@ -319,15 +315,75 @@ HitsPrinted zav_print_hits(const HitSelection& sel, bool colour, FILE* out) {
         print_line_text(r, L, text, colour, out);
         ++printed.hits;
     }
-    for (std::string& s : pending) {
-        if (printed.cut_short) break;
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-        if (s == kInterrupted) printed.interrupted = true;
-        std::fprintf(out, "%s\n", s.c_str());
-        ++printed.summary_lines;
+
+    void finish() {
+        for (std::string& s : pending) {
+            if (printed.cut_short) break;
+            while (!s.empty() && s.back() == ' ') s.pop_back();
+            if (s == kInterrupted) printed.interrupted = true;
+            std::fprintf(out, "%s\n", s.c_str());
+            ++printed.summary_lines;
+        }
     }
+};
+
+bool selected(const HitSelection& sel, const OutputLayout& L, const uint8_t* r) {
+    return !sel.by_tag || L.result_tag < 0 || static_cast<int32_t>(le32(r + L.result_tag)) == sel.result_tag;
+}
+
+}  // namespace
+
+HitsPrinted zav_print_hits(const HitSelection& sel, bool colour, FILE* out) {
+    const OutputLayout& L = sel.set_number == SET_HITS ? kHitLayout : kReplaceLayout;
+    HitPrinter printer(L, colour, out);
+    uint8_t* r = set_open(sel.set_number);
+    if (!r) return printer.printed;
+    int found = 0;
+    if (sel.by_tag && L.result_tag >= 0) {
+        std::memset(r, 0, set_record_length(sel.set_number));
+        put_le32(r + L.result_tag, static_cast<uint32_t>(sel.result_tag));
+        rec_set_position(sel.set_number, 0);
+        found = rec_find(sel.set_number);
+    } else {
+        found = rec_first(sel.set_number);
+    }
+    for (; found; found = rec_next(sel.set_number)) {
+        if (zav_signal_noted()) {
+            printer.printed.cut_short = true;
+            break;
+        }
+        if (!selected(sel, L, r)) break;
+        printer.take(r);
+    }
+    printer.finish();
     set_close(sel.set_number);
-    return printed;
+    return printer.printed;
+}
+
+HitsPrinted zav_print_stored_hits(const HitSelection& sel, bool colour, FILE* out) {
+    const OutputLayout& L = sel.set_number == SET_HITS ? kHitLayout : kReplaceLayout;
+    HitPrinter printer(L, colour, out);
+    DataScan scan;
+    const size_t needed = static_cast<size_t>(L.cells + OUTPUT_CELLS_SIZE);
+    if (data_scan_open(&scan, sel.set_number) && scan.record.size() >= needed) {
+        // The slots of the run, in output order (a slot freed by an older
+        // search and used again lies anywhere in the file).
+        std::vector<std::pair<uint32_t, uint32_t>> order;   // output line, slot
+        for (uint32_t slot = 0; slot < scan.slots; ++slot)
+            if (data_scan_read(&scan, slot) == 1 && selected(sel, L, scan.record.data()))
+                order.emplace_back(le32(scan.record.data() + L.output_line), slot);
+        std::sort(order.begin(), order.end());
+        for (const auto& [line, slot] : order) {
+            if (zav_signal_noted()) {
+                printer.printed.cut_short = true;
+                break;
+            }
+            if (data_scan_read(&scan, slot) == 1) printer.take(scan.record.data());
+        }
+        printer.finish();
+    }
+    data_scan_close(&scan);
+    return printer.printed;
 }
 
 long zav_print_set(int set, FILE* out) {

@@ -37,6 +37,12 @@ struct HitsPrinted {
 };
 HitsPrinted zav_print_hits(const HitSelection& selection, bool colour, FILE* out);
 
+// The same from the set's data file alone, for a database that needs a
+// repair it cannot have yet (no room on a full disk): the live records of
+// the run read slot by slot, put in output order, nothing written and no
+// index read. REQUIRES: the database is open as found, the set not open.
+HitsPrinted zav_print_stored_hits(const HitSelection& selection, bool colour, FILE* out);
+
 // REQUIRES: the database is open. Prints set `set_number`: set 0 as one
 // "name = value" line per field, every other set as one line of
 // name=value pairs per record, in the order of the set's first key (file

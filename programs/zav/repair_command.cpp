@@ -177,9 +177,13 @@ int zav_repair_database(const std::string& reason, std::string* message) {
     if (rc != 0) {
         // On a full disk the repair needs room, not zav init: the note on
         // the full disk that ends the command says so.
+        // A read-only file needs its permissions back, not zav init either.
         bool full = !zav_full_disk_note(zav_places().data_dir).empty();
-        *message = full ? "the database could not be repaired"
-                        : "the database could not be repaired; zav init makes a fresh one (it deletes all results)";
+        std::string unwritable = zav_data_write_problem(zav_places().data_dir);
+        *message = full                 ? "the database could not be repaired"
+                   : !unwritable.empty() ? "the database could not be repaired: " + unwritable
+                                        : "the database could not be repaired; zav init makes a fresh one (it deletes "
+                                          "all results)";
         zav_db_close();
         return 1;
     }

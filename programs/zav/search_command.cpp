@@ -19,6 +19,7 @@
 #include "programs/zav/module_leave.h"
 #include "programs/zav/places.h"
 #include "programs/zav/record_print.h"
+#include "programs/zav/repair_command.h"
 #include "programs/zav/result_keep.h"
 #include "programs/zav/signals.h"
 #include "shell/suite_files.h"
@@ -84,6 +85,31 @@ void report_progress(const ChildProgress& p) {
 // srcfind's status after a search and replace that found its identifier.
 enum { SRCFIND_SAR_FOUND = 2 };
 
+// Prints the run's output lines. A database that needs a repair on a full
+// disk is not repaired (the repair needs room, and would only add its own
+// failure): the hits stored are read from the data file as they are, and
+// *stored_only says so. *unread gets why nothing could be read.
+HitsPrinted print_results(const HitSelection& selection, bool* stored_only, std::string* unread) {
+    const ZavPlaces& places = zav_places();
+    bool colour = isatty(STDOUT_FILENO) != 0;
+    int code = 0;
+    if (zav_db_open_as_found(places.data_dir, &code, unread)) return HitsPrinted{};
+    bool needs_repair = !zav_repair_reason(places.data_dir, code).empty();
+    if (needs_repair && !zav_full_disk_note(places.data_dir).empty()) {
+        *stored_only = true;
+        HitsPrinted printed = zav_print_stored_hits(selection, colour, stdout);
+        zav_db_close();
+        return printed;
+    }
+    zav_db_close();
+    HitsPrinted printed;
+    if (zav_db_open(places.data_dir, unread) == 0) {
+        printed = zav_print_hits(selection, colour, stdout);
+        zav_db_close();
+    }
+    return printed;
+}
+
 // zav's status from how the run went: grep's, 0 a hit, 1 none, 2 an error.
 // `left`: the user left srcfind with its hot keys (zav_user_left).
 int exit_status(const ChildEnd& end, bool messages, const HitsPrinted& printed, bool left) {
@@ -137,12 +163,9 @@ int run_search(const ZavArgs& args, SearchJobKind kind) {
         if (!f.empty()) unlink(f.c_str());
     if (rc) return fail(message);
 
-    HitsPrinted printed;
     std::string unread;   // why zav could not read the results
-    if (zav_db_open(places.data_dir, &unread) == 0) {
-        printed = zav_print_hits(selection, isatty(STDOUT_FILENO) != 0, stdout);
-        zav_db_close();
-    }
+    bool stored_only = false;
+    HitsPrinted printed = print_results(selection, &stored_only, &unread);
     std::fflush(stdout);
     for (const std::string& line : messages) {
         std::fprintf(stderr, "zav: srcfind: %s\n", line.c_str());
@@ -150,6 +173,13 @@ int run_search(const ZavArgs& args, SearchJobKind kind) {
         if (!advice.empty()) std::fprintf(stderr, "zav: %s\n", advice.c_str());
     }
     if (!messages.empty()) report_progress(progress);
+    // A write that failed for want of room: the way out right after the
+    // module's message and where it stopped.
+    if (!messages.empty()) zav_full_disk_tell(places.data_dir);
+    if (stored_only)
+        std::fprintf(stderr, "zav: the %ld hits printed are those srcfind had stored when the file system filled; "
+                             "the database keeps them for the repair that the next command runs once there is room\n",
+                     printed.hits);
     if (!unread.empty()) std::fprintf(stderr, "zav: %s\n", unread.c_str());
     std::string killed = zav_child_signal_text(end, "srcfind");
     if (!killed.empty()) std::fprintf(stderr, "zav: %s\n", killed.c_str());

@@ -100,6 +100,45 @@ TEST_F(ZavRun, InitMakesAWorkingDatabaseWhateverTheDirectoryHolds) {
     }
 }
 
+TEST_F(ZavRun, AReadOnlyDataDirectoryIsNamedAndInitDestroysNothing) {
+    write("a.c", "int alpha;\n");
+    ASSERT_EQ(zav({"find", "alpha", "a.c"}).status, 0);
+    auto writable = [this](bool on) {
+        for (const auto& e : fs::directory_iterator(data_))
+            fs::permissions(e.path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            on ? fs::perm_options::add : fs::perm_options::remove);
+    };
+    const std::string fix = "cannot be written (ZAV.DB, ZAV00.DAT and ";
+    const std::string advice = "make it and its files writable (chmod -R u+w " + data_.string() + ")";
+    writable(false);
+    const std::string dictionary = slurp(data_ / "ZAV.DB");
+    const std::string hits = slurp(data_ / "ZAV03.DAT");
+    // Every command says what is read-only and what fixes it; none sends
+    // the user to zav init, which would delete the results.
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"find", "alpha", "a.c"}, {"show", "3"}, {"init"}}) {
+        ZavResult r = zav(args);
+        EXPECT_EQ(r.status, 2) << args[0] << r.err;
+        EXPECT_TRUE(contains(r.err, fix)) << args[0] << r.err;
+        EXPECT_TRUE(contains(r.err, advice)) << args[0] << r.err;
+        EXPECT_FALSE(contains(r.err, "zav init makes")) << args[0] << r.err;
+    }
+    EXPECT_TRUE(contains(zav({"init"}).err, "; nothing was changed"));
+    EXPECT_EQ(slurp(data_ / "ZAV.DB"), dictionary) << "init rewrote the dictionary";
+    EXPECT_EQ(slurp(data_ / "ZAV03.DAT"), hits);
+    // One set's file alone: named when the set is opened.
+    writable(true);
+    fs::permissions(data_ / "ZAV03.DAT", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    ZavResult one = zav({"find", "alpha", "a.c"});
+    EXPECT_EQ(one.status, 2) << one.err;
+    EXPECT_TRUE(contains(one.err, "cannot be written (ZAV03.DAT is read-only): " + advice)) << one.err;
+    writable(true);
+    ZavResult after = zav({"show", "3"});
+    EXPECT_EQ(after.status, 0) << after.err;
+    EXPECT_TRUE(contains(after.out, "text=\"int alpha;\"")) << "the results are kept";
+}
+
 TEST_F(ZavRun, AFullIndexIsReportedOnceAndTheWayOutWorks) {
     write("a.c", "int alpha;\n");
     // No search kept yet, so that nothing is rewritten before the search.
@@ -530,9 +569,31 @@ TEST_F(ZavRun, AFullDiskIsNamedWithTheWayOut) {
     write("many.c", many);
     ZavResult r = zav({"find", "alpha", "many.c"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(contains(r.err, "zav: the file system of " + data_.string() + " is full (")) << r.err;
+    const std::string note = "zav: the file system of " + data_.string() + " is full (";
+    EXPECT_TRUE(contains(r.err, note)) << r.err;
     EXPECT_TRUE(contains(r.err, "make room there and run the command again")) << r.err;
     EXPECT_FALSE(contains(r.err, "zav init makes")) << "the way out that deletes the results: " << r.err;
+    // The advice follows the module's message once, with no repair that
+    // cannot have room before it.
+    size_t said = r.err.find("zav: srcfind: ");
+    EXPECT_LT(said, r.err.find(note)) << r.err;
+    EXPECT_EQ(r.err.find(note), r.err.rfind(note)) << r.err;
+    EXPECT_FALSE(contains(r.err.substr(0, r.err.find(note)), "repair")) << r.err;
+    // The hits stored before the disk filled are printed, in order.
+    long hits = 0;
+    for (size_t at = 0; (at = r.out.find("\n", at)) != std::string::npos; ++at) ++hits;
+    ASSERT_GT(hits, 100) << r.err;
+    std::string expected;
+    for (long i = 0; i < hits; ++i)
+        expected += "many.c:" + std::to_string(i + 1) + ":int alpha" + std::to_string(i) + " = alpha;\n";
+    EXPECT_EQ(r.out, expected);
+    EXPECT_TRUE(contains(r.err, "zav: the " + std::to_string(hits) + " hits printed are those srcfind had stored"))
+        << r.err;
+    // With room again, the next command repairs the database and keeps them.
+    ASSERT_EQ(mount("tmpfs", data_.c_str(), "tmpfs", MS_REMOUNT, "size=8m"), 0);
+    ZavResult next = zav({"find", "alpha9", "many.c"});
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_TRUE(contains(next.err, std::to_string(hits + 1) + " records kept")) << next.err;
 }
 
 TEST_F(ZavRun, ListFilesMayNameFilesByHostPaths) {
