@@ -1,63 +1,105 @@
 #!/usr/bin/env python3
-"""Measures how far srcfunc's calls agree with cscope's caller lists.
+"""Measures srcfunc's analysis against cscope's callers and ctags' functions.
 
 usage: compare_with_cscope.py SUITE_DIR TREE LISTFILE [EXAMPLES]
 
-Runs srcfunc over the files of LISTFILE (names relative to TREE, one a
-line) in a scratch database, builds a cscope database of the same files
-(those srcfunc left out excluded), asks cscope for the callers (-L3) of
-every name that is followed by '(' somewhere in them, and compares the two
-sets of calls, each call being (file, calling function, called function,
-line). Names longer than the 30 characters of the records are left out on
-both sides. Prints the counts and EXAMPLES calls (default 8) of each kind.
+Runs srcfunc over the files of LISTFILE (a host path; the names in it are
+relative to TREE, one a line) in a scratch database, then:
+
+- calls: builds a cscope database of the same files (those srcfunc left
+  out excluded), asks cscope for the callers (-L3) of every name that is
+  followed by '(' somewhere in them, and compares the two sets of calls,
+  each call being (file, calling function, called function, line);
+- definitions: lists the functions ctags finds in the same files and
+  looks for each definition of srcfunc among them (same file and name,
+  ctags' line of the name at most a few lines below srcfunc's line, which
+  is where the declaration begins).
+
+Left out on both sides, as the records cannot hold them or the analysis
+reads no macro as a function: names longer than 30 characters, and calls
+on the lines of a #define (its continuation lines included). The share of
+cscope's calls found by srcfunc is taken over the calls that remain.
+
+Every difference is put in a class by a rule on the source text where
+one tells it; EXAMPLES (default 8) of each class are printed with their
+source line, so that the class "other" can be read and named.
 """
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
 
-FIELD = re.compile(r'field_(\d+)=("[^"]*"|\S+)')
+FIELD = re.compile(r'(\w+)=("[^"]*"|\S+)')
 NAME_CALL = re.compile(rb'\b([A-Za-z_][A-Za-z0-9_]*)\s*\(')
 LEFT_OUT = re.compile(r'^srcfunc: (.*?): .*the file is left out$')
 NAME_MAX = 30
+# How far below srcfunc's line (the declaration's first) ctags' line (the
+# name's) may lie.
+DEFINITION_SPAN = 12
+
+KEYWORD_LIKE = {'defined', '__alignof__', '__alignof', 'alignof', '_Alignof', 'typeof', '__typeof__',
+                '__typeof', 'typeof_unqual', '__attribute__', '__attribute', 'asm', '__asm__', '__asm',
+                'sizeof', 'return', 'if', 'while', 'for', 'switch', '_Static_assert', 'static_assert',
+                '_Generic', '__builtin_offsetof'}
 
 
 def run(cmd, env=None, cwd=None, stdin=None):
     return subprocess.run(cmd, env=env, cwd=cwd, input=stdin, capture_output=True, check=False)
 
 
-def ours(suite, tree, listfile, data):
+def dos_path(host):
+    return 'C:' + host.replace('/', '\\')
+
+
+def records(suite, env, tree, set_number):
+    out = run([os.path.join(suite, 'zav'), 'show', str(set_number)], env=env, cwd=tree).stdout.decode()
+    for line in out.splitlines():
+        yield {k: v.strip('"') for k, v in FIELD.findall(line)}
+
+
+def ours(suite, tree, listfile, work):
+    """srcfunc's calls and definitions, and the files it left out."""
+    data = os.path.join(work, 'data')
+    os.makedirs(data)
+    shutil.copy(listfile, os.path.join(work, 'FILES.LST'))
     env = dict(os.environ)
-    env.update(ZAV_DATA=data, ZAV_DRIVES='C:/;K:' + tree, DBPATH='C:' + data.replace('/', '\\'))
+    env.update(ZAV_DATA=data, ZAV_DRIVES='C:/;K:' + tree, DBPATH=dos_path(data))
     run([os.path.join(suite, 'zav'), 'init'], env=env)
-    r = run([os.path.join(suite, 'srcfunc'), '@' + listfile], env=env, cwd=tree)
+    r = run([os.path.join(suite, 'srcfunc'), '@' + dos_path(os.path.join(work, 'FILES.LST'))], env=env, cwd=tree)
     sys.stderr.write(r.stdout.decode())
+    if r.returncode != 0:
+        sys.exit('srcfunc failed:\n' + r.stderr.decode())
     left = set()
     for line in r.stderr.decode().splitlines():
         m = LEFT_OUT.match(line)
         if m:
             left.add(m.group(1).replace('\\', '/').upper())
     calls = set()
-    out = run([os.path.join(suite, 'zav'), 'show', '5'], env=env, cwd=tree).stdout.decode()
-    for line in out.splitlines():
-        f = {int(k): v.strip('"') for k, v in FIELD.findall(line)}
-        calls.add((f[1], f[3], f[4], int(f[5])))
-    return calls, left
+    for f in records(suite, env, tree, 5):
+        path = (f['directory'] + f['module']).replace('\\', '/')
+        calls.add((path, f['caller'], f['called'], int(f['line'])))
+    definitions = []
+    for f in records(suite, env, tree, 7):
+        path = (f['directory'] + f['module']).replace('\\', '/')
+        definitions.append((path, f['function'], int(f['line'])))
+    return calls, definitions, left
 
 
-def theirs(tree, files, work):
-    names = set()
-    for path in files:
-        with open(os.path.join(tree, path), 'rb') as fh:
-            names.update(n.decode() for n in NAME_CALL.findall(fh.read()))
-    names = sorted(n for n in names if len(n) <= NAME_MAX)
-    namefile = os.path.join(work, 'cscope.files')
+def cscope_query(tree, files, names, work, tag, kind='3'):
+    """What cscope lists for `names` over a database of `files`: with kind
+    3 the calls of each name (file, caller, name, line), with kind 0 every
+    place of the name (file, function, name, line)."""
+    namefile = os.path.join(work, tag + '.files')
+    database = os.path.join(work, tag + '.out')
     with open(namefile, 'w') as fh:
         fh.write('\n'.join(files) + '\n')
-    run(['cscope', '-b', '-k', '-i', namefile, '-f', os.path.join(work, 'cs.out')], cwd=tree)
-    query = ''.join('3' + n + '\n' for n in names).encode()
-    out = run(['cscope', '-d', '-l', '-f', os.path.join(work, 'cs.out')], cwd=tree, stdin=query)
+    if os.path.exists(database):
+        os.remove(database)
+    run(['cscope', '-b', '-k', '-i', namefile, '-f', database], cwd=tree)
+    query = ''.join(kind + n + '\n' for n in names).encode()
+    out = run(['cscope', '-d', '-l', '-f', database], cwd=tree, stdin=query)
     calls = set()
     called = iter(names)
     current = None
@@ -71,77 +113,300 @@ def theirs(tree, files, work):
         parts = line.split(' ', 3)
         if current is None or len(parts) < 3 or not parts[2].isdigit():
             continue
-        module = os.path.basename(parts[0]).upper()
         if len(parts[1]) <= NAME_MAX:
-            calls.add((module, parts[1], current, int(parts[2])))
+            calls.add((parts[0].upper(), parts[1], current, int(parts[2])))
     return calls
 
 
-KEYWORD_LIKE = {'defined', '__alignof__', '__alignof', 'alignof', '_Alignof', 'typeof', '__typeof__',
-                '__attribute__', 'asm', '__asm__', 'sizeof', 'return', 'if', 'while', 'for', 'switch'}
+def cscope_calls(tree, files, work):
+    names = set()
+    for path in files:
+        with open(os.path.join(tree, path), 'rb') as fh:
+            names.update(n.decode() for n in NAME_CALL.findall(fh.read()))
+    return cscope_query(tree, files, sorted(n for n in names if len(n) <= NAME_MAX), work, 'all')
 
 
-def macro_lines(tree, path):
-    """The lines of a file that belong to a #define, continuations included."""
-    lines, inside, number = set(), False, 0
-    with open(os.path.join(tree, path), 'rb') as fh:
-        for number, text in enumerate(fh, 1):
-            stripped = text.strip()
-            if not inside and stripped.startswith(b'#') and stripped[1:].lstrip().startswith(b'define'):
-                inside = True
-            if inside:
-                lines.add(number)
-                inside = stripped.endswith(b'\\')
+def cscope_alone(tree, src, calls, work):
+    """Of `calls`, those that cscope lists when their file is its only file,
+    and the places (file, called, line) of the others where it sees the
+    called name at all."""
+    by_file = {}
+    for call in calls:
+        by_file.setdefault(call[0], set()).add(call[2])
+    listed, seen = set(), set()
+    for path, names in by_file.items():
+        listed |= cscope_query(tree, [src.paths[path]], sorted(names), work, 'one')
+        seen |= {(p, n, l) for p, f, n, l in cscope_query(tree, [src.paths[path]], sorted(names), work, 'one', '0')}
+    return calls & listed, seen
+
+
+def ctags_functions(tree, files, work):
+    """ctags' functions: (file, name, line of the name, last line)."""
+    namefile = os.path.join(work, 'ctags.files')
+    with open(namefile, 'w') as fh:
+        fh.write('\n'.join(files) + '\n')
+    out = run(['ctags', '--languages=C', '--language-force=C', '--kinds-C=f', '-x', '--_xformat=%F|%n|%e|%N',
+               '-L', namefile], cwd=tree).stdout.decode(errors='replace')
+    found = []
+    for line in out.splitlines():
+        path, number, last, name = line.split('|', 3)
+        found.append((path.upper(), name, int(number), int(last) if last.isdigit() else int(number)))
+    return found
+
+
+class Sources:
+    """The lines of the compared files, read once, with the lines that
+    belong to a #define, and the function around a line as ctags sees it."""
+
+    def __init__(self, tree, files, functions):
+        self.tree = tree
+        self.paths = {f.upper(): f for f in files}
+        self.cache = {}
+        self.functions = {}
+        for path, name, first, last in functions:
+            self.functions.setdefault(path, []).append((first, last, name))
+
+    def lines(self, path):
+        if path not in self.cache:
+            with open(os.path.join(self.tree, self.paths[path]), 'rb') as fh:
+                text = fh.read().decode('latin-1').replace('\r\n', '\n').split('\n')
+            self.cache[path] = (text, macro_lines(text), else_lines(text))
+        return self.cache[path]
+
+    def line(self, path, number):
+        text = self.lines(path)[0]
+        return text[number - 1].strip() if 0 < number <= len(text) else ''
+
+    def in_define(self, path, number):
+        return number in self.lines(path)[1]
+
+    def in_else(self, path, number):
+        return number in self.lines(path)[2]
+
+    def enclosing(self, path, number):
+        """The innermost function of ctags whose lines hold `number`."""
+        around = [(last - first, name) for first, last, name in self.functions.get(path, []) if first <= number <= last]
+        return min(around)[1] if around else None
+
+
+def macro_lines(text):
+    """The numbers of the lines that belong to a #define, continuations included."""
+    lines, inside = set(), False
+    for number, line in enumerate(text, 1):
+        stripped = line.strip()
+        if not inside and stripped.startswith('#') and stripped[1:].lstrip().startswith('define'):
+            inside = True
+        if inside:
+            lines.add(number)
+            inside = stripped.endswith('\\')
     return lines
 
 
-def classify(call, tree, paths, macros):
-    module, caller, called, line = call
-    path = paths.get(module)
-    if path is not None and path not in macros:
-        macros[path] = macro_lines(tree, path)
-    if path is not None and line in macros[path]:
-        return 'inside a #define'
-    if called in KEYWORD_LIKE:
-        return 'a keyword taken for a call'
-    return 'other'
+def else_lines(text):
+    """The numbers of the lines in an #else or #elif branch."""
+    lines, stack = set(), []
+    for number, line in enumerate(text, 1):
+        word = re.match(r'\s*#\s*(\w+)', line)
+        word = word.group(1) if word else ''
+        if word in ('if', 'ifdef', 'ifndef'):
+            stack.append(False)
+        elif word in ('else', 'elif', 'elifdef', 'elifndef') and stack:
+            stack[-1] = True
+        elif word == 'endif' and stack:
+            stack.pop()
+        elif any(stack):
+            lines.add(number)
+    return lines
 
 
-def report(title, group, tree, paths, examples):
+def sites(calls):
+    """Calls by their place (file, called, line), with their callers."""
+    out = {}
+    for path, caller, called, line in calls:
+        out.setdefault((path, called, line), set()).add(caller)
+    return out
+
+
+# The classes of calls only cscope finds that are misreadings of cscope's,
+# and those that lie in the limits of the records.
+CSCOPE_MISREADS = {
+    'a keyword or operator taken for a call',
+    'on a preprocessor line (#if IS_ENABLED(...)): no call at run time',
+    'a second caller for a call both find: cscope takes an annotation or a macro line for a function',
+    'cscope puts the call in another file, where srcfunc has it',
+    'srcfunc names another caller, the one whose lines ctags gives',
+    'in the declaration, between the parameter list and the body: an annotation such as __releases(x)',
+    'at file scope (an initializer, a macro line): cscope counts it in a macro taken for a function',
+}
+IN_LIMITS = 'in a function whose name is longer than 30 characters (cscope names an annotation as its caller)'
+
+
+class Judge:
+    """Puts each call found by one side only in a class."""
+
+    def __init__(self, src, both, only_mine, only_theirs, alone, seen):
+        self.src = src
+        self.both = sites(both)
+        self.mine = sites(only_mine)
+        self.theirs = sites(only_theirs)
+        self.mine_moved = {(c, d, l) for p, c, d, l in only_mine}
+        self.theirs_moved = {(c, d, l) for p, c, d, l in only_theirs}
+        self.alone = alone
+        self.seen = seen
+
+    def body_start(self, path, line):
+        """The first line with a '{' of the ctags function around `line`."""
+        for first, last, name in self.src.functions.get(path, []):
+            if first <= line <= last:
+                for n in range(first, last + 1):
+                    if '{' in self.src.line(path, n):
+                        return n
+        return None
+
+    def theirs_only(self, call, src=None):
+        path, caller, called, line = call
+        place = (path, called, line)
+        text = self.src.line(path, line)
+        around = self.src.enclosing(path, line)
+        if called in KEYWORD_LIKE:
+            return 'a keyword or operator taken for a call'
+        if text.startswith('#'):
+            return 'on a preprocessor line (#if IS_ENABLED(...)): no call at run time'
+        if place in self.both:
+            return 'a second caller for a call both find: cscope takes an annotation or a macro line for a function'
+        if around is not None and len(around) > NAME_MAX:
+            return IN_LIMITS
+        if (caller, called, line) in self.mine_moved and place not in self.mine:
+            return 'cscope puts the call in another file, where srcfunc has it'
+        if place in self.mine:
+            if around in self.mine[place]:
+                return 'srcfunc names another caller, the one whose lines ctags gives'
+            if around == caller:
+                return 'srcfunc names another caller; ctags agrees with cscope'
+            return 'srcfunc names another caller; ctags agrees with neither'
+        start = self.body_start(path, line)
+        if start is not None and line < start:
+            return 'in the declaration, between the parameter list and the body: an annotation such as __releases(x)'
+        if around is None:
+            return 'at file scope (an initializer, a macro line): cscope counts it in a macro taken for a function'
+        return 'other'
+
+    def mine_only(self, call, src=None):
+        path, caller, called, line = call
+        place = (path, called, line)
+        if place in self.theirs:
+            around = self.src.enclosing(path, line)
+            if around == caller:
+                return 'cscope names another caller; ctags gives the lines of srcfunc\'s'
+            if around in self.theirs[place]:
+                return 'cscope names another caller, the one whose lines ctags gives'
+            return 'cscope names another caller; ctags agrees with neither'
+        if (caller, called, line) in self.theirs_moved:
+            return 'cscope puts the call in another file'
+        if call in self.alone:
+            return 'cscope lists it when the file is indexed alone (its database of all files loses it)'
+        if place in self.seen:
+            return 'cscope sees the name on the line (-L0) but lists no call of it (-L3)'
+        return 'other'
+
+
+def report(title, group, classify, src, examples, at=-1):
+    """Prints the classes of `group` with their counts and EXAMPLES items of
+    each, with the source line that item[at] numbers."""
     kinds = {}
-    macros = {}
-    for call in sorted(group):
-        kinds.setdefault(classify(call, tree, paths, macros), []).append(call)
+    for item in sorted(group):
+        kinds.setdefault(classify(item, src), []).append(item)
     print(f'-- {title}: {len(group)}')
-    for kind, calls in sorted(kinds.items(), key=lambda kv: -len(kv[1])):
-        print(f'   {kind}: {len(calls)}')
-        for call in calls[:examples]:
-            print('      %s %s -> %s line %d' % call)
+    for kind, items in sorted(kinds.items(), key=lambda kv: (-len(kv[1]), kv[0])):
+        print(f'   {len(items):6}  {kind}')
+        for item in items[:examples]:
+            path, line = item[0], item[at]
+            print('           %s  | %s' % (' '.join(str(x) for x in item), src.line(path, line)[:90]))
+
+
+def match_definitions(definitions, functions):
+    """srcfunc's definitions that ctags does not list (file, name, line), and
+    ctags' functions that srcfunc does not define (file, name, line, last
+    line); names over 30 characters left out."""
+    free = {}
+    for path, name, first, last in functions:
+        if len(name) <= NAME_MAX:
+            free.setdefault((path, name), []).append((first, last))
+    unmatched = []
+    for path, name, line in sorted(definitions):
+        lines = sorted(free.get((path, name), []))
+        hit = next((n for n in lines if line <= n[0] <= line + DEFINITION_SPAN), None)
+        if hit is None:
+            unmatched.append((path, name, line))
+        else:
+            free[(path, name)].remove(hit)
+    missed = sorted((path, name, first, last) for (path, name), lines in free.items() for first, last in lines)
+    return unmatched, missed
+
+
+def definition_judge(unmatched, missed):
+    """A definition of srcfunc's that lies in the lines of a function that
+    ctags names otherwise, and the other way round; read the examples to
+    tell which name is right."""
+    def ours(item, src):
+        path, name, line = item
+        other = {n for p, n, first, last in missed if p == path and first - DEFINITION_SPAN <= line <= last}
+        if other:
+            return 'ctags has a function of another name over these lines'
+        if src.in_else(path, line):
+            return 'in an #else or #elif branch, which ctags does not read'
+        return 'other'
+
+    def theirs(item, src):
+        path, name, first, last = item
+        if any(p == path and first - DEFINITION_SPAN <= line <= last for p, n, line in unmatched):
+            return 'srcfunc has a definition of another name in these lines'
+        return 'other'
+    return ours, theirs
 
 
 def main():
     if len(sys.argv) < 4:
         sys.exit(__doc__)
-    suite, tree, listfile = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
+    suite, tree, listfile = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
     examples = int(sys.argv[4]) if len(sys.argv) > 4 else 8
+    with open(listfile) as fh:
+        listed = [l.strip() for l in fh if l.strip() and not l.startswith(';')]
     with tempfile.TemporaryDirectory() as work:
-        mine, left = ours(suite, tree, listfile, os.path.join(work, 'data'))
-        with open(os.path.join(tree, listfile)) as fh:
-            files = [l.strip() for l in fh if l.strip() and not l.startswith(';')]
-        files = [f for f in files if f.upper() not in left and f.upper().rsplit('/', 1)[-1] not in left]
-        other = theirs(tree, files, work)
-    paths = {os.path.basename(f).upper(): f for f in files}
-    other = {c for c in other if c[0] in paths}
-    both, only_mine, only_theirs = mine & other, mine - other, other - mine
-    print(f'files compared: {len(files)} ({len(left)} left out by srcfunc)')
+        mine, definitions, left = ours(suite, tree, listfile, work)
+        files = [f for f in listed if f.upper() not in left]
+        other = cscope_calls(tree, files, work)
+        functions = ctags_functions(tree, files, work)
+        src = Sources(tree, files, functions)
+        other = {c for c in other if c[0] in src.paths}
+        limited = {c for c in other if src.in_define(c[0], c[3])}
+        counted = other - limited
+        both, only_mine, only_theirs = mine & counted, mine - counted, counted - mine
+        alone, seen = cscope_alone(tree, src, only_mine, work)
+    judge = Judge(src, both, only_mine, only_theirs, alone, seen)
+    print(f'files compared: {len(files)} of {len(listed)} ({len(left)} left out by srcfunc)')
+    print(f'cscope calls: {len(other)}; on #define lines: {len(limited)} (srcfunc has {len(mine & limited)} of them); '
+          f'compared: {len(counted)}')
     print(f'calls found by both: {len(both)}')
     print(f'found only by srcfunc: {len(only_mine)}')
     print(f'found only by cscope: {len(only_theirs)}')
-    if other:
-        print(f'agreement: {100.0 * len(both) / len(mine | other):.2f}% of all calls found, '
-              f'{100.0 * len(both) / len(other):.2f}% of cscope\'s')
-    report('only srcfunc', only_mine, tree, paths, examples)
-    report('only cscope', only_theirs, tree, paths, examples)
+    if counted:
+        kinds = {c: judge.theirs_only(c) for c in only_theirs}
+        misread = sum(1 for k in kinds.values() if k in CSCOPE_MISREADS)
+        long_names = sum(1 for k in kinds.values() if k == IN_LIMITS)
+        real = len(counted) - misread - long_names
+        print(f'srcfunc finds {100.0 * len(both) / len(counted):.2f}% of all these calls of cscope\'s')
+        print(f'calls of cscope in functions whose names are over 30 characters: {long_names}; misread by cscope '
+              f'(classes below): {misread}; the rest: {real}')
+        print(f'srcfunc finds {100.0 * len(both) / max(1, real):.2f}% of cscope\'s calls outside the limits, '
+              f'its misreadings taken out')
+    report('calls only srcfunc finds', only_mine, judge.mine_only, src, examples)
+    report('calls only cscope finds', only_theirs, judge.theirs_only, src, examples)
+    unmatched, missed = match_definitions(definitions, functions)
+    ours_kind, theirs_kind = definition_judge(unmatched, missed)
+    print(f'definitions: srcfunc {len(definitions)}, ctags {len([f for f in functions if len(f[1]) <= NAME_MAX])}')
+    report('definitions of srcfunc that ctags does not list', unmatched, ours_kind, src, examples)
+    report('functions of ctags that srcfunc does not define', missed, theirs_kind, src, examples, at=2)
 
 
 if __name__ == '__main__':

@@ -29,6 +29,7 @@ struct ScanState {
     std::string cand_name;
     int cand_paren = 0;            // parenthesis depth before its list
     bool ident_list = false;       // its list holds only names and commas
+    bool not_params = false;       // an entry of its list begins with a number or literal
     int list_tokens = 0;
     bool old_style = false;        // a ';' after an identifier list: parameter declarations
     int words_since = 0;           // words at depth 0 since the last list closed or ';'
@@ -46,6 +47,7 @@ struct Scanner {
     ScanState st;
     std::vector<Conditional> conditionals;
     Token prev;                    // the token before the current one
+    Token prev2;                   // the token before that
     ModuleScan* out = nullptr;
 };
 
@@ -66,6 +68,23 @@ static_assert(std::is_sorted(std::begin(kKeywords), std::end(kKeywords)), "binar
 
 bool is_name(const Token& t) { return t.kind == TOKEN_WORD && !is_c_keyword(t.text); }
 bool is_punct(const Token& t, char c) { return t.kind == TOKEN_PUNCT && t.text[0] == c; }
+bool is_tag_word(const Token& t) {
+    return t.kind == TOKEN_WORD && (t.text == "struct" || t.text == "union" || t.text == "enum");
+}
+
+// A '{' at depth 0 after `struct`, `struct NAME` (union, enum alike) opens
+// the body of a type.
+bool opens_type(const Scanner* sc) { return is_tag_word(sc->prev) || (is_name(sc->prev) && is_tag_word(sc->prev2)); }
+
+// A '{' at depth 0 is the body of the candidate when its list is closed,
+// nothing made the declaration data, and the brace follows the list (or its
+// annotations) or the ';' of an old-style parameter declaration: after
+// `LIST_HEAD(things);` only a ';' can lead on to a body.
+bool opens_body(const Scanner* sc) {
+    const ScanState* s = &sc->st;
+    if (s->paren != 0 || s->cand != CAND_AFTER || s->not_function || opens_type(sc)) return false;
+    return !s->old_style || is_punct(sc->prev, ';');
+}
 
 void reset_declaration(ScanState* s) {
     s->decl_open = false;
@@ -79,31 +98,37 @@ void reset_declaration(ScanState* s) {
 // A '(' after `name` at depth 0: the name's list, or (after a list) the
 // list of a new declaration when words stood before the name (a macro
 // without ';' followed by `static int f(void)`) or parameter declarations
-// ended first; otherwise an annotation such as `__releases(x)`.
+// ended first; the list of the same declaration when the list before could
+// hold no parameters (`__printf(3, 4) name(...)`); otherwise an annotation
+// such as `__releases(x)`.
 void open_paren_top(ScanState* s, const std::string& name) {
     if (s->cand == CAND_NONE) {
         if (s->not_function) return;
     } else if (s->cand == CAND_AFTER && s->paren == 0 && (s->old_style || s->words_since > 1)) {
         s->decl_line = s->boundary_line;
-    } else {
+    } else if (s->cand != CAND_AFTER || s->paren != 0 || !s->not_params) {
         return;
     }
     s->cand = CAND_PARAMS;
     s->cand_name = name;
     s->cand_paren = s->paren;
     s->ident_list = true;
+    s->not_params = false;
     s->list_tokens = 0;
     s->old_style = false;
 }
 
 // Tokens inside the candidate's list decide whether it could be an
-// old-style identifier list.
-void note_list_token(ScanState* s, const Token& t) {
+// old-style identifier list, or a list of parameters at all.
+void note_list_token(ScanState* s, const Token& t, const Token& prev) {
     if (s->cand != CAND_PARAMS || s->paren <= s->cand_paren) return;
     if (is_punct(t, ')') && s->paren == s->cand_paren + 1) return;  // the list's own end
     s->list_tokens++;
-    bool plain = (s->paren == s->cand_paren + 1) && (is_name(t) || is_punct(t, ','));
+    const bool level = s->paren == s->cand_paren + 1;
+    bool plain = level && (is_name(t) || is_punct(t, ','));
     if (!plain) s->ident_list = false;
+    bool entry_start = level && (is_punct(prev, '(') || is_punct(prev, ','));
+    if (entry_start && (t.kind == TOKEN_NUMBER || t.kind == TOKEN_LITERAL)) s->not_params = true;
 }
 
 void top_level_token(Scanner* sc, const Token& t) {
@@ -120,7 +145,7 @@ void top_level_token(Scanner* sc, const Token& t) {
         if (t.text == "typedef") s->not_function = true;
         if (s->paren == 0) s->words_since++;
     }
-    note_list_token(s, t);
+    note_list_token(s, t, sc->prev);
     if (t.kind != TOKEN_PUNCT) return;
 
     switch (t.text[0]) {
@@ -156,7 +181,7 @@ void top_level_token(Scanner* sc, const Token& t) {
         }
         break;
     case '{':
-        if (s->paren == 0 && s->cand == CAND_AFTER && !s->not_function) {
+        if (opens_body(sc)) {
             sc->out->definitions.push_back(FunctionDef{s->cand_name, s->decl_line});
             s->in_function = true;
             s->function = s->cand_name;
@@ -207,7 +232,7 @@ bool is_c_keyword(const std::string& word) {
     return std::binary_search(std::begin(kKeywords), std::end(kKeywords), std::string_view(word));
 }
 
-int scan_functions(TokenStream* s, ModuleScan* out) {
+void scan_functions(TokenStream* s, ModuleScan* out) {
     Scanner sc;
     sc.out = out;
     for (;;) {
@@ -215,12 +240,12 @@ int scan_functions(TokenStream* s, ModuleScan* out) {
         if (t.kind == TOKEN_END) break;
         if (t.kind == TOKEN_DIRECTIVE) {
             directive(&sc, t);
-            sc.prev = Token{};
+            sc.prev = sc.prev2 = Token{};
             continue;
         }
         if (sc.st.depth == 0) top_level_token(&sc, t);
         else nested_token(&sc, t);
-        sc.prev = t;
+        sc.prev2 = std::move(sc.prev);
+        sc.prev = std::move(t);
     }
-    return s->reader->status.code;
 }

@@ -2,7 +2,11 @@
 //
 // A definition is a name followed by a parameter list and a body at brace
 // depth 0; parameter declarations between the list and the body (the old
-// style) and annotations after the list (`__releases(x)`) are allowed. Its
+// style) and annotations after the list (`__releases(x)`) are allowed. The
+// body must follow the list, its annotations or the ';' of the last
+// parameter declaration: a brace after `struct NAME`, `union` or `enum`
+// opens a type, so a macro invocation at file scope such as
+// `static LIST_HEAD(things);` before a struct defines nothing. Its
 // line is the line where its declaration begins, the return type and
 // storage class included: a comment box put before that line stands in
 // front of the whole definition. A call is a name followed by '(' inside a
@@ -34,9 +38,8 @@ struct ModuleScan {
     std::vector<FunctionCall> calls;        // in the order of the file
 };
 
-// Reads the stream to its end into `out`. Returns 0, or the reader's
-// status code after a read failure (the scan is then incomplete).
-int scan_functions(TokenStream* s, ModuleScan* out);
+// Reads the stream to its end into `out`.
+void scan_functions(TokenStream* s, ModuleScan* out);
 
 // True for the C keywords and the compiler words that are followed by '('
 // without being functions (`sizeof`, `__attribute__`, `typeof`, ...).

@@ -1,8 +1,9 @@
 // srcfunc: the suite's function analyzer. Reads a project's C sources (file
-// names, wildcards and "@" list files, as the searches take them) with the
-// modules' own source reader and writes one analysis run into sets 4 to 7
-// of the suite database: the definitions, the calls between functions,
-// one record per function, and the functions called but defined nowhere.
+// names, wildcards and "@" list files, as the searches take them), cuts
+// them into tokens as a C compiler does, and writes one analysis run into
+// sets 4 to 7 of the suite database: the definitions, the calls between
+// functions, one record per function, and the functions called but defined
+// nowhere.
 #include <csignal>
 #include <cstdio>
 #include <cstring>

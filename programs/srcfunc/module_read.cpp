@@ -113,18 +113,17 @@ int read_module(const char* name, ModuleSet* set) {
         return left_out(set, where, "another file of this name (" + other + ") is in the analysis already");
     if (file.empty) return 0;
 
-    std::vector<bool> marks;
-    if (continuation_marks(file.name, &marks, &status) != SEARCH_OK) {
-        if (status.code != SEARCH_LINE_TOO_LONG) return module_error(status);
-        return left_out(set, where, "line " + std::to_string(marks.size()) + " is longer than 253 characters");
-    }
-    prepare_line(&reader);
-    reader.line_number = 1;
     TokenStream tokens;
-    token_stream_begin(&tokens, &reader, std::move(marks));
-    rc = scan_functions(&tokens, &m.scan);
+    uint32_t long_line = 0;
+    if (token_stream_load(&tokens, file.name, &status, &long_line) != SEARCH_OK) {
+        if (status.code != SEARCH_LINE_TOO_LONG) {
+            source_close(&file);
+            return module_error(status);
+        }
+        return left_out(set, where, "line " + std::to_string(long_line) + " is longer than 253 characters");
+    }
     source_close(&file);
-    if (rc != SEARCH_OK) return module_error(reader.status);
+    scan_functions(&tokens, &m.scan);
     drop_long_names(where, &m.scan);
     set->modules.push_back(std::move(m));
     return 0;

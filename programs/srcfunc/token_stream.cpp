@@ -1,114 +1,194 @@
-// Tokens of a C source over the source reader's character reader.
+// Tokens of a C source, cut by the compiler's rules.
 #include "programs/srcfunc/token_stream.h"
-
-#include <utility>
 
 #include "platform/dos_files.h"
 #include "search/line_reader.h"
+#include "search/source_reader.h"
 
 namespace {
 
-bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == 0; }
+bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v' || c == 0; }
 bool is_word_start(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 bool is_word_char(int c) { return is_word_start(c) || is_digit(c); }
 
-// The next character outside comments and literals with its line, or -1
-// at the end of the file.
-int take(TokenStream* s, uint32_t* line) {
-    if (s->pending >= 0) {
-        int c = s->pending;
-        *line = s->pending_line;
-        s->pending = -1;
-        return c;
+// The character `ahead` places after the next one, or -1 past the end.
+int peek(const TokenStream* s, size_t ahead = 0) {
+    size_t at = s->pos + ahead;
+    return at < s->code.size() ? static_cast<unsigned char>(s->code[at]) : -1;
+}
+
+// Passes over the next character, counting the line ends it leaves behind
+// (its own, and those of line joins just after it).
+void step(TokenStream* s) {
+    if (s->code[s->pos] == '\n') s->line++;
+    s->pos++;
+    while (s->next_join < s->joins.size() && s->joins[s->next_join] <= s->pos) {
+        s->line++;
+        s->next_join++;
     }
-    bool eof = false;
-    int c = next_code_char(s->reader, &eof);
-    if (eof) return -1;
-    *line = s->reader->line_number;
-    return c;
 }
 
-void put_back(TokenStream* s, int c, uint32_t line) {
-    s->pending = c;
-    s->pending_line = line;
+// At "/*": up to and with the first "*/", or to the end of the text.
+void skip_block_comment(TokenStream* s) {
+    step(s);
+    step(s);
+    while (peek(s) >= 0) {
+        if (peek(s) == '*' && peek(s, 1) == '/') {
+            step(s);
+            step(s);
+            return;
+        }
+        step(s);
+    }
 }
 
-// The last line of a directive that begins on `line`.
-uint32_t directive_end(const TokenStream* s, uint32_t line) {
-    while (line < s->continued.size() && s->continued[line]) ++line;
-    return line;
+// At "//": up to its line end, which stays for the caller.
+void skip_line_comment(TokenStream* s) {
+    while (peek(s) >= 0 && peek(s) != '\n') step(s);
 }
 
-// After the '#' of a directive: its name, then everything up to the end of
-// its last line.
+// Passes over a comment at the current place. False when none starts there.
+bool skip_comment(TokenStream* s) {
+    if (peek(s) != '/') return false;
+    if (peek(s, 1) == '*') skip_block_comment(s);
+    else if (peek(s, 1) == '/') skip_line_comment(s);
+    else return false;
+    return true;
+}
+
+// At a quote: up to and with the closing quote. A backslash hides the
+// character after it. A literal still open at its line end ends there, as
+// the compiler reads an apostrophe in `#error don't` or in a skipped
+// `#if 0` block.
+void skip_literal(TokenStream* s) {
+    const int quote = peek(s);
+    step(s);
+    for (int c = peek(s); c >= 0 && c != '\n'; c = peek(s)) {
+        step(s);
+        if (c == quote) return;
+        if (c == '\\' && peek(s) >= 0 && peek(s) != '\n') step(s);
+    }
+}
+
+// After the '#' that begins a line: the directive's name, then everything
+// up to the end of its line (comments and literals read as such, so a
+// block comment that goes on over the line end carries the directive on).
 Token read_directive(TokenStream* s, uint32_t line) {
     Token t{TOKEN_DIRECTIVE, "", line};
-    const uint32_t last = directive_end(s, line);
-    uint32_t at = 0;
-    int c = take(s, &at);
-    while (c >= 0 && at <= last && (c == ' ' || c == '\t')) c = take(s, &at);
-    while (c >= 0 && at <= last && is_word_char(c)) {
-        t.text += static_cast<char>(c);
-        c = take(s, &at);
+    for (;;) {
+        if (is_blank(peek(s))) step(s);
+        else if (!skip_comment(s)) break;
     }
-    while (c >= 0 && at <= last) c = take(s, &at);
-    if (c >= 0) put_back(s, c, at);
+    while (is_word_char(peek(s))) {
+        t.text += static_cast<char>(peek(s));
+        step(s);
+    }
+    for (int c = peek(s); c >= 0 && c != '\n'; c = peek(s)) {
+        if (c == '"' || c == '\'') skip_literal(s);
+        else if (!skip_comment(s)) step(s);
+    }
     return t;
+}
+
+// A number as the preprocessor cuts it: digits, letters, '_', '.', a sign
+// after an exponent letter, and a digit separator between digits.
+void read_number(TokenStream* s, Token* t) {
+    int last = 0;
+    for (int c = peek(s); c >= 0; c = peek(s)) {
+        bool sign = (c == '+' || c == '-') && (last == 'e' || last == 'E' || last == 'p' || last == 'P');
+        bool separator = c == '\'' && is_word_char(last) && is_word_char(peek(s, 1));
+        if (!is_word_char(c) && c != '.' && !sign && !separator) break;
+        t->text += static_cast<char>(c);
+        last = c;
+        step(s);
+    }
 }
 
 }  // namespace
 
-void token_stream_begin(TokenStream* s, SourceReader* r, std::vector<bool> continued) {
-    s->reader = r;
-    s->continued = std::move(continued);
-    s->pending = -1;
-    s->pending_line = 0;
-    s->last_code_line = 0;
-}
-
-Token token_next(TokenStream* s) {
-    uint32_t line = 0;
-    int c = take(s, &line);
-    while (c >= 0 && is_blank(c)) c = take(s, &line);
-    if (c < 0) return Token{};
-    const bool first_on_line = line != s->last_code_line;
-    s->last_code_line = line;
-    if (c == '#' && first_on_line) return read_directive(s, line);
-
-    Token t{TOKEN_PUNCT, std::string(1, static_cast<char>(c)), line};
-    if (!is_word_start(c) && !is_digit(c)) return t;
-    t.kind = is_digit(c) ? TOKEN_NUMBER : TOKEN_WORD;
-    uint32_t at = 0;
-    for (;;) {
-        int d = take(s, &at);
-        bool more = is_word_char(d) || (t.kind == TOKEN_NUMBER && d == '.');
-        if (!more) {
-            if (d >= 0) put_back(s, d, at);
-            break;
+void token_stream_begin(TokenStream* s, const std::string& text) {
+    *s = TokenStream{};
+    s->code.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\') {
+            size_t end = i + 1;
+            while (end < text.size() && (text[end] == ' ' || text[end] == '\t' || text[end] == '\r')) ++end;
+            if (end < text.size() && text[end] == '\n') {
+                s->joins.push_back(s->code.size());
+                i = end;
+                continue;
+            }
         }
-        t.text += static_cast<char>(d);
-        s->last_code_line = at;
+        s->code += text[i];
     }
-    return t;
+    while (s->next_join < s->joins.size() && s->joins[s->next_join] == 0) {
+        s->line++;
+        s->next_join++;
+    }
 }
 
-int continuation_marks(const char* path, std::vector<bool>* marks, SearchStatus* status) {
-    marks->assign(1, false);
+int token_stream_load(TokenStream* s, const char* path, SearchStatus* status, uint32_t* line) {
+    *line = 0;
     int handle = dos_open(path, DOS_READ);
     if (handle < 0) return search_fail(status, SEARCH_READ_ERROR, 0, path);
     LineReader in;
     line_reader_attach(&in, handle);
-    char line[SOURCE_LINE_SIZE + 1];
+    std::string text;
+    char buffer[SOURCE_LINE_SIZE + 1];
     int rc = LINE_READ;
+    uint32_t lines = 0;
     for (;;) {
         int length = 0;
-        rc = line_read(&in, line, SOURCE_LINE_SIZE, &length, status);
+        rc = line_read(&in, buffer, SOURCE_LINE_SIZE, &length, status);
         if (rc != LINE_READ) break;
-        while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == ' ' || line[length - 1] == '\t'))
-            --length;
-        marks->push_back(length > 0 && line[length - 1] == '\\');
+        text.append(buffer, static_cast<size_t>(length));
+        ++lines;
     }
     dos_close(handle);
-    return rc == LINE_ERROR ? status->code : SEARCH_OK;
+    if (rc == LINE_ERROR) {
+        *line = lines + 1;
+        return status->code;
+    }
+    token_stream_begin(s, text);
+    return SEARCH_OK;
+}
+
+Token token_next(TokenStream* s) {
+    for (int c = peek(s); c >= 0; c = peek(s)) {
+        if (c == '\n') s->line_start = true;
+        if (c == '\n' || is_blank(c)) step(s);
+        else if (!skip_comment(s)) break;
+    }
+    Token t{TOKEN_PUNCT, "", s->line};
+    const int c = peek(s);
+    if (c < 0) return Token{};
+    const bool first_on_line = s->line_start;
+    s->line_start = false;
+    if (c == '#' && first_on_line) {
+        step(s);
+        return read_directive(s, t.line);
+    }
+    if (c == '"' || c == '\'') {
+        skip_literal(s);
+        t.kind = TOKEN_LITERAL;
+        t.text = static_cast<char>(c);
+        return t;
+    }
+    if (is_digit(c) || (c == '.' && is_digit(peek(s, 1)))) {
+        t.kind = TOKEN_NUMBER;
+        read_number(s, &t);
+        return t;
+    }
+    if (is_word_start(c)) {
+        t.kind = TOKEN_WORD;
+        while (is_word_char(peek(s))) {
+            t.text += static_cast<char>(peek(s));
+            step(s);
+        }
+        return t;
+    }
+    t.text = static_cast<char>(c);
+    step(s);
+    return t;
 }

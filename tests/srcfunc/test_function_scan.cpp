@@ -9,19 +9,18 @@
 
 namespace {
 
-class FunctionScan : public ReaderScratch {
+class FunctionScan : public SearchScratch {
 protected:
     // The definitions as "name@line" and the calls as "caller>called@line",
     // blank-separated in file order, definitions first.
     std::string scan(const std::string& text) {
-        if (!open_text(text)) return "";
-        std::vector<bool> marks;
-        SearchStatus st;
-        EXPECT_EQ(continuation_marks("T.C", &marks, &st), SEARCH_OK);
+        write("T.C", text);
         TokenStream ts;
-        token_stream_begin(&ts, &reader_, marks);
+        SearchStatus st;
+        uint32_t long_line = 0;
+        EXPECT_EQ(token_stream_load(&ts, "T.C", &st, &long_line), SEARCH_OK);
         ModuleScan out;
-        EXPECT_EQ(scan_functions(&ts, &out), SEARCH_OK);
+        scan_functions(&ts, &out);
         std::string s;
         for (const FunctionDef& d : out.definitions) s += d.name + "@" + std::to_string(d.line) + " ";
         for (const FunctionCall& c : out.calls)
@@ -70,6 +69,10 @@ const Case kCases[] = {
     {"a macro line without ';' before a definition",
      "EXPORT_IT(foo)\nstatic int bar(void)\n{\n\treturn baz();\n}\n",
      "bar@2 bar>baz@4"},
+    {"an annotation with arguments before the name is no definition",
+     "static int __init __printf(3, 4)\nappend(char **buf, const char *fmt, ...)\n{\n\treturn put(buf);\n}\n"
+     "__section(\".text\") void g(void) { h(); }\n",
+     "append@1 g@6 append>put@4 g>h@6"},
     {"macro-made definitions keep the macro's name",
      "DEFINE_CALL(open, int, flags)\n{\n\treturn do_open(flags);\n}\n",
      "DEFINE_CALL@1 DEFINE_CALL>do_open@3"},
@@ -86,12 +89,31 @@ const Case kCases[] = {
     {"a directive inside a body",
      "int f(void)\n{\n#ifdef X\n\tx();\n#else\n\ty();\n#endif\n\treturn z();\n}\n",
      "f@1 f>x@4 f>y@6 f>z@8"},
+    {"a division is no call",
+     "int f(int a, int b)\n{\n\treturn a/(b+1) + b/sizeof(int) + a / (b) + (a)/(b);\n}\n",
+     "f@1"},
+    {"comments as the compiler reads them: not nested, a line comment continued by a backslash",
+     "int f(void)\n{\n\t/* a /* b */ real();\n\tdone(); // a note \\\n\tghost();\n}\n",
+     "f@1 f>real@3 f>done@4"},
+    {"joined lines count on, CR LF ends a line",
+     "int f(void)\r\n{\r\n\tint x = 1 + \\\r\n\t\t2;\r\n\treturn ca\\\nll(x) + g();\r\n}\r\n",
+     "f@1 f>call@5 f>g@6"},
+    {"escapes in literals",
+     "int f(void)\n{\n\tchar *s = \"\\\" no( \\\\\";\n\tchar q = '\\'', b = '\\\\';\n\treturn real(s);\n}\n",
+     "f@1 f>real@5"},
+    {"a directive after a comment, and one that a comment carries over its line end",
+     "/* c */ #define X f(\n#define A 1 /* two\n lines */\nint g(void) { return h(); }\n",
+     "g@4 g>h@4"},
+    {"macro invocations at file scope before a struct, union or enum are no definitions",
+     "static LIST_HEAD(things);\n\nstruct thing {\n\tint a;\n};\n"
+     "hidden_def (thing_count)\nunion u { int a; };\nEXPORT_IT(things);\nenum e { A, B };\n"
+     "int use(void) { return count(&things); }\n",
+     "use@10 use>count@10"},
 };
 
 TEST_F(FunctionScan, FindsDefinitionsAndCalls) {
     for (const Case& c : kCases) {
         EXPECT_EQ(scan(c.source), c.expected) << c.what;
-        source_close(&file_);
     }
 }
 
