@@ -16,7 +16,8 @@
 // with the database not open: 10, 1, 12, 6, 3, 4, 5, 13 (user number above
 // 26), 14 (no lock services), 15, 16, 17 (the database lock refused: to a
 // sharing opener, to an exclusive one, to one that finds the dictionary
-// corrupt). On success the error hook is fatal_error and the toolkit's
+// corrupt; a user number that another program runs with is refused so
+// too). On success the error hook is fatal_error and the toolkit's
 // field resolver is field_address. An already open database is closed
 // first when the new one opens (before its lock is taken when it is the
 // same database, which would refuse its own reopening). When it returns 0,

@@ -12,7 +12,7 @@
 
 namespace {
 
-enum { HEADER_LOCK_LENGTH = 8, NAME_KEY_LENGTH = 5, JOURNAL_NAME_SET = 99 };
+enum { HEADER_LOCK_LENGTH = 8, NAME_KEY_LENGTH = 5, USER_NAME_SET = 99 };
 
 uint16_t g_lock_wait = 728;
 
@@ -40,6 +40,8 @@ void name_key(Database* db, uint8_t first, uint32_t rest) {
     put_le32(db->lock_name + 2, rest);
 }
 
+uint8_t user_letter(const Database* db) { return static_cast<uint8_t>(64 + db->user_number); }
+
 // Ticks of a record lock's wait argument.
 uint16_t record_wait(int16_t wait) {
     if (wait == 0) return 0;
@@ -62,14 +64,21 @@ int db_lock_database(Database* db, int shareable) {
     std::memcpy(db->lock_name + 1, text, static_cast<size_t>(n));
     const LockService* locks = lock_service();
     if (locks->open_names(db) != 0) return 0;
-    if (locks->lock_name(db, db->lock_name, !shareable, 0) == LOCK_DONE) return 1;
+    if (locks->lock_name(db, db->lock_name, !shareable, 0) == LOCK_DONE) {
+        name_key(db, USER_NAME_SET, user_letter(db));
+        if (locks->lock_name(db, db->lock_name, 1, 0) == LOCK_DONE) return 1;
+        std::memset(db->lock_name + 1, '@', NAME_KEY_LENGTH);
+        locks->clear_name(db, db->lock_name);
+    }
     locks->close_names(db);
     return 0;
 }
 
 void db_unlock_database(Database* db) {
-    std::memset(db->lock_name + 1, '@', NAME_KEY_LENGTH);
     const LockService* locks = lock_service();
+    std::memset(db->lock_name + 1, '@', NAME_KEY_LENGTH);
+    locks->clear_name(db, db->lock_name);
+    name_key(db, USER_NAME_SET, user_letter(db));
     locks->clear_name(db, db->lock_name);
     locks->close_names(db);
 }
@@ -137,16 +146,16 @@ void db_lock_set_clear() {
     db->lock_set_flag = 0;
 }
 
-int db_journal_lock(char letter) {
+int db_user_lock(char letter) {
     Database* db = db_current();
     if (!db || db->user_number == 0) return 1;
-    name_key(db, JOURNAL_NAME_SET, static_cast<uint8_t>(letter));
+    name_key(db, USER_NAME_SET, static_cast<uint8_t>(letter));
     return lock_service()->lock_name(db, db->lock_name, 1, 0) == LOCK_DONE;
 }
 
-void db_journal_unlock(char letter) {
+void db_user_unlock(char letter) {
     Database* db = db_current();
     if (!db || db->user_number == 0) return;
-    name_key(db, JOURNAL_NAME_SET, static_cast<uint8_t>(letter));
+    name_key(db, USER_NAME_SET, static_cast<uint8_t>(letter));
     lock_service()->clear_name(db, db->lock_name);
 }

@@ -32,14 +32,16 @@ int db_network_present();
 
 // The database lock of db_open (db's directory, name and user number set):
 // builds the lock name (length byte, five characters of code 64, name,
-// directory) and locks it without waiting, shareable or exclusive.
-// 1 taken; 0 refused (nothing is held then).
+// directory) and locks it without waiting, shareable or exclusive; then
+// the name of the user, exclusively, so that no other program sharing the
+// database runs with the same user number (and so the same private files
+// and journal). 1 taken; 0 refused (nothing is held then).
 int db_lock_database(Database* db, int shareable);
 
 // The database unlock of db_close, for a database that holds the lock:
 // puts the five characters of code 64 back at the start of the name (a
-// record lock has put its own there), releases it; the record locks still
-// held go with it.
+// record lock has put its own there), releases it and the user's name; the
+// record locks still held go with them.
 void db_unlock_database(Database* db);
 
 // Header lock of a set (exclusive for changes, shareable for reads),
@@ -70,14 +72,14 @@ void db_record_unlock(int set_number);
 int db_lock_set(const uint8_t* sets, int count);
 void db_lock_set_clear();
 
-// A user's journal in shared use: a live program holds the name of its
-// journal (user letter `letter`) from before the journal is created until
-// after it is deleted, so that the recovery of another program tells a
-// journal in use from one a crash left. 1 held (taken now, without
-// waiting), 0 another program holds it. Without the database lock (user
-// number 0) there are no such names: always 1.
-int db_journal_lock(char letter);
-void db_journal_unlock(char letter);
+// The name of user `letter`, which a program holds from db_open to
+// db_close when it opened the database with that user number: taken now
+// without waiting, 1; 0 when a live program holds it. The recovery takes
+// it around the undo of another user's journal, so that it never undoes
+// the journal of a program in the middle of a transaction. Without the
+// database lock (user number 0) there are no such names: always 1.
+int db_user_lock(char letter);
+void db_user_unlock(char letter);
 
 // The lock wait (clock ticks; 728 by default, about 40 seconds).
 uint16_t db_lock_wait();

@@ -40,16 +40,11 @@ int own_journal_path(char* out, size_t cap) {
 
 char user_letter(const Database* db) { return static_cast<char>(64 + db->user_number); }
 
-// Ends this user's journal: closed, deleted, and then its name released
-// (db_journal_lock), so another program's recovery never finds it
-// unclaimed.
 void close_and_delete(Database* db) {
-    bool had_journal = db->journal_handle >= 0;
-    if (had_journal) dos_close(db->journal_handle);
+    if (db->journal_handle >= 0) dos_close(db->journal_handle);
     db->journal_handle = -1;
     char path[DB_PATH_MAX + 1];
     if (own_journal_path(path, sizeof path)) dos_delete(path);
-    if (had_journal) db_journal_unlock(user_letter(db));
     db->notes.clear();
     db->touched_count = 0;
 }
@@ -292,15 +287,8 @@ void txn_begin() {
         report_journal(DBE_JOURNAL_EXISTS);
         return;
     }
-    // Other users' recoveries leave a journal alone while its name is
-    // held: it is taken before the file exists.
-    if (!db_journal_lock(user_letter(db))) {
-        report_journal(DBE_JOURNAL_EXISTS);
-        return;
-    }
     int handle = dos_create(path, 0);
     if (handle < 0) {
-        db_journal_unlock(user_letter(db));
         report_error(DBE_FILE_CREATE, path);
         return;
     }
@@ -405,15 +393,17 @@ int txn_recover() {
     int taken = 0;
     for (size_t i = 0; i < journals.size(); ++i) {
         const std::string& path = journals[i];
-        // A journal whose user holds its name belongs to a live program
-        // sharing the database: not a crash's, and not ours to undo.
-        if (!db_journal_lock(letters[i])) continue;
+        // Another user's journal whose name is held belongs to a live
+        // program sharing the database: not a crash's, and not ours to
+        // undo. Ours (this program holds our name) is a crash's.
+        bool own = letters[i] == user_letter(db);
+        if (!own && !db_user_lock(letters[i])) continue;
         ++taken;
         Walk walk;
         walk.recovering = true;
         walk.handle = dos_open(path.c_str(), DOS_READ_WRITE);
         if (walk.handle < 0) {
-            db_journal_unlock(letters[i]);
+            if (!own) db_user_unlock(letters[i]);
             report_error(DBE_FILE_OPEN, path.c_str());
             continue;
         }
@@ -424,7 +414,7 @@ int txn_recover() {
         // the sets first and then undoes it again; the repair removes it
         // in any case.
         if (undone || db->repairing) dos_delete(path.c_str());
-        db_journal_unlock(letters[i]);
+        if (!own) db_user_unlock(letters[i]);
     }
     db->transaction_state = TXN_NONE;
     return taken;

@@ -85,8 +85,8 @@ void txn_abort();
 
 // Undoes and deletes every journal left in the database directory, of any
 // user (a crash during a commit leaves the applied entries marked done),
-// but for the journals of live programs that share the database (their
-// users hold their names, db_journal_lock): those are left alone.
+// but for the journals of live programs that share the database (each
+// holds the name of its user, db_user_lock): those are left alone.
 // Sets the state to TXN_RECOVERING meanwhile and opens the sets it needs,
 // closing them again. A journal that cannot be opened goes to the error
 // hook as 2 with its path; an undo that cannot be completed reports 167

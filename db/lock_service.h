@@ -24,7 +24,7 @@
 //   BYTES 1..5               OFFSET            NAME OF
 //   s, position (4 bytes)    s * 2^32 + p      record lock: set s 0..63
 //   '@' x 5                  0x40_40404040     the database lock
-//   99, letter, 0, 0, 0      99 * 2^32 + l     a live user's journal
+//   99, letter, 0, 0, 0      99 * 2^32 + l     a user, while a program runs as it
 //
 // Set numbers stop at 63, so the other two never meet a record's name.
 #pragma once

@@ -25,6 +25,7 @@ std::vector<Call> g_calls;
 int g_present = 1;
 int g_refuse_ranges = 0;
 int g_refuse_names = 0;
+int g_refuse_users = 0;  // names of users (first byte 99) only
 
 int rec_present() {
     g_calls.push_back({'p'});
@@ -47,7 +48,7 @@ void rec_close_names(Database*) { g_calls.push_back({'c'}); }
 std::string text_of(const uint8_t* name) { return std::string(reinterpret_cast<const char*>(name + 1), name[0]); }
 int rec_lock_name(Database*, const uint8_t* name, int exclusive, uint16_t wait) {
     g_calls.push_back({'n', exclusive, wait, 0, text_of(name)});
-    return g_refuse_names ? LOCK_TIMED_OUT : LOCK_DONE;
+    return g_refuse_names || (g_refuse_users && name[1] == 99) ? LOCK_TIMED_OUT : LOCK_DONE;
 }
 void rec_clear_name(Database*, const uint8_t* name) { g_calls.push_back({'N', 0, 0, 0, text_of(name)}); }
 
@@ -76,8 +77,9 @@ const char* dictionary() {
 }
 
 // The database lock's name for this fixture: five characters of code 64,
-// the name, the directory (the drive's root).
+// the name, the directory (the drive's root); and the name of user 1 (A).
 const std::string kDatabaseName = "@@@@@ZAVC:\\";
+const std::string kUserName = std::string("\x63\x41\x00\x00\x00", 5) + "ZAVC:\\";
 
 class LockRulesTest : public DbFixture {
 protected:
@@ -87,7 +89,7 @@ protected:
         db_close();
         g_calls.clear();
         g_present = 1;
-        g_refuse_ranges = g_refuse_names = 0;
+        g_refuse_ranges = g_refuse_names = g_refuse_users = 0;
         set_lock_service(&kRecorder);
     }
     void TearDown() override {
@@ -124,20 +126,21 @@ TEST_F(LockRulesTest, OpeningTouchesTheLocksOnlyWithAUserNumber) {
         const char* what;
         uint16_t user;
         int16_t access;
-        int present, refuse, corrupt;
+        int present, refuse, refuse_user, corrupt;
         int result;
         const char* calls;
         int exclusive;  // of the database lock
     } cases[] = {
-        {"user 27", 27, 1, 1, 0, 0, DBE_USER_RANGE, "", 0},
-        {"no lock services", 1, 1, 0, 0, 0, DBE_NO_NETWORK, "p", 0},
-        {"sharing", 1, 1, 1, 0, 0, 0, "pon", 0},
-        {"exclusive", 1, 0, 1, 0, 0, 0, "pon", 1},
-        {"committing, exclusive", 1, -1, 1, 0, 0, 0, "pon", 1},
-        {"sharing, refused", 1, 1, 1, 1, 0, DBE_SHARED_DENIED, "ponc", 0},
-        {"exclusive, refused", 1, 0, 1, 1, 0, DBE_EXCLUSIVE_DENIED, "ponc", 1},
-        {"corrupt: exclusive", 1, 1, 1, 0, 1, DBE_CORRUPT, "pon", 1},
-        {"corrupt, refused", 1, 1, 1, 1, 1, DBE_CORRUPT_DENIED, "ponc", 1},
+        {"user 27", 27, 1, 1, 0, 0, 0, DBE_USER_RANGE, "", 0},
+        {"no lock services", 1, 1, 0, 0, 0, 0, DBE_NO_NETWORK, "p", 0},
+        {"sharing", 1, 1, 1, 0, 0, 0, 0, "ponn", 0},
+        {"exclusive", 1, 0, 1, 0, 0, 0, 0, "ponn", 1},
+        {"committing, exclusive", 1, -1, 1, 0, 0, 0, 0, "ponn", 1},
+        {"sharing, refused", 1, 1, 1, 1, 0, 0, DBE_SHARED_DENIED, "ponc", 0},
+        {"exclusive, refused", 1, 0, 1, 1, 0, 0, DBE_EXCLUSIVE_DENIED, "ponc", 1},
+        {"the user number in use", 1, 1, 1, 0, 1, 0, DBE_SHARED_DENIED, "ponnNc", 0},
+        {"corrupt: exclusive", 1, 1, 1, 0, 0, 1, DBE_CORRUPT, "ponn", 1},
+        {"corrupt, refused", 1, 1, 1, 1, 0, 1, DBE_CORRUPT_DENIED, "ponc", 1},
     };
     std::vector<uint8_t> sound = file_bytes("ZAV.DB");
     for (const Case& c : cases) {
@@ -147,6 +150,7 @@ TEST_F(LockRulesTest, OpeningTouchesTheLocksOnlyWithAUserNumber) {
         g_calls.clear();
         g_present = c.present;
         g_refuse_names = c.refuse;
+        g_refuse_users = c.refuse_user;
         EXPECT_EQ(db_open("ZAV", 1, c.user, c.access), c.result) << c.what;
         EXPECT_EQ(kinds(), c.calls) << c.what;
         if (g_calls.size() >= 3) {
@@ -154,11 +158,18 @@ TEST_F(LockRulesTest, OpeningTouchesTheLocksOnlyWithAUserNumber) {
             EXPECT_EQ(g_calls[2].exclusive, c.exclusive) << c.what;
             EXPECT_EQ(g_calls[2].wait, 0) << c.what;
         }
+        if (g_calls.size() >= 4 && g_calls[3].what == 'n') {
+            EXPECT_EQ(g_calls[3].name, kUserName) << c.what;
+            EXPECT_EQ(g_calls[3].exclusive, 1) << c.what;
+        }
+        if (g_calls.size() >= 5) {
+            EXPECT_EQ(g_calls[4].name, kDatabaseName) << c.what;  // the database lock given up
+        }
         EXPECT_EQ(db_current() != nullptr, c.result == 0 || c.result == DBE_CORRUPT) << c.what;
         g_calls.clear();
         db_close();
         if (c.result == 0 || c.result == DBE_CORRUPT) {
-            EXPECT_EQ(kinds(), "Nc") << c.what;
+            EXPECT_EQ(kinds(), "NNc") << c.what;
         }
     }
 }
@@ -303,8 +314,9 @@ TEST_F(LockRulesTest, RecordLocksCarryTheSetAndPositionAndWaitAsAsked) {
     ASSERT_EQ(rec_lock(5, 0), 0);
     g_calls.clear();
     db_close();
-    ASSERT_EQ(kinds(), "Nc");
+    ASSERT_EQ(kinds(), "NNc");
     EXPECT_EQ(g_calls[0].name, kDatabaseName);
+    EXPECT_EQ(g_calls[1].name, kUserName);
 }
 
 TEST_F(LockRulesTest, ACommitLocksTheHeadersOfItsSetsAsOneSet) {
@@ -313,14 +325,10 @@ TEST_F(LockRulesTest, ACommitLocksTheHeadersOfItsSetsAsOneSet) {
     ASSERT_EQ(add_record(1, 1), 1);
     ASSERT_EQ(add_record(2, 2), 1);
     ASSERT_EQ(add_record(1, 3), 1);
-    // The journal's name is held while the journal exists.
-    ASSERT_EQ(kinds(), "n");
-    EXPECT_EQ(g_calls[0].name, std::string("\x63\x41\x00\x00\x00", 5) + "ZAVC:\\");
-    g_calls.clear();
+    EXPECT_EQ(kinds(), "");  // journaled: nothing locked yet
     EXPECT_EQ(txn_commit(), TXN_APPLIED);
-    // One lock of both headers, no lock per operation, the release, and
-    // the journal's name given up.
-    ASSERT_EQ(kinds(), "rRN");
+    // One lock of both headers, no lock per operation, the release.
+    ASSERT_EQ(kinds(), "rR");
     EXPECT_EQ(g_calls[0].count, 2);
     EXPECT_EQ(g_calls[0].exclusive, 1);
     EXPECT_EQ(g_calls[0].wait, 728);

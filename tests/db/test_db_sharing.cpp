@@ -228,6 +228,7 @@ TEST_F(SharingTest, TheDatabaseLockKeepsExclusiveAndSharingUsersApart) {
         {"exclusive, then shared", 2, 0, 0, 1, 1, DBE_SHARED_DENIED},
         {"exclusive, then exclusive", 2, 0, 0, 1, 0, DBE_EXCLUSIVE_DENIED},
         {"exclusive, then a single user", 2, 0, 0, 0, 0, 0},
+        {"one user number twice", 2, 1, 0, 2, 1, DBE_SHARED_DENIED},
     };
     PeerProcess peer(station);
     ASSERT_TRUE(peer.ok());
