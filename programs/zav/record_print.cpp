@@ -316,11 +316,15 @@ struct HitPrinter {
         ++printed.hits;
     }
 
-    void finish() {
+    // `stopped_by`: the message that stopped the run, "" when none.
+    void finish(const std::string& stopped_by) {
         for (std::string& s : pending) {
             if (printed.cut_short) break;
             while (!s.empty() && s.back() == ' ') s.pop_back();
-            if (s == kInterrupted) printed.interrupted = true;
+            // The module writes the same notice when a message stopped it:
+            // the user is told what happened, not of an interruption.
+            if (s == kInterrupted && !stopped_by.empty()) s = "** SCAN STOPPED: " + stopped_by + " **";
+            else if (s == kInterrupted) printed.interrupted = true;
             std::fprintf(out, "%s\n", s.c_str());
             ++printed.summary_lines;
         }
@@ -333,7 +337,7 @@ bool selected(const HitSelection& sel, const OutputLayout& L, const uint8_t* r) 
 
 }  // namespace
 
-HitsPrinted zav_print_hits(const HitSelection& sel, bool colour, FILE* out) {
+HitsPrinted zav_print_hits(const HitSelection& sel, bool colour, FILE* out, const std::string& stopped_by) {
     const OutputLayout& L = sel.set_number == SET_HITS ? kHitLayout : kReplaceLayout;
     HitPrinter printer(L, colour, out);
     uint8_t* r = set_open(sel.set_number);
@@ -355,12 +359,12 @@ HitsPrinted zav_print_hits(const HitSelection& sel, bool colour, FILE* out) {
         if (!selected(sel, L, r)) break;
         printer.take(r);
     }
-    printer.finish();
+    printer.finish(stopped_by);
     set_close(sel.set_number);
     return printer.printed;
 }
 
-HitsPrinted zav_print_stored_hits(const HitSelection& sel, bool colour, FILE* out) {
+HitsPrinted zav_print_stored_hits(const HitSelection& sel, bool colour, FILE* out, const std::string& stopped_by) {
     const OutputLayout& L = sel.set_number == SET_HITS ? kHitLayout : kReplaceLayout;
     HitPrinter printer(L, colour, out);
     DataScan scan;
@@ -380,7 +384,7 @@ HitsPrinted zav_print_stored_hits(const HitSelection& sel, bool colour, FILE* ou
             }
             if (data_scan_read(&scan, slot) == 1) printer.take(scan.record.data());
         }
-        printer.finish();
+        printer.finish(stopped_by);
     }
     data_scan_close(&scan);
     return printer.printed;

@@ -28,20 +28,24 @@ std::string zav_shown_path(const std::string& host);
 // that follow the last hit; file headers and blank lines are left out. With
 // `colour` the matched characters (cell attribute 30) are highlighted with
 // ANSI sequences. A signal noted meanwhile (zav_signal_noted) stops the
-// printing after the line under way.
+// printing after the line under way. `stopped_by`: the message that
+// stopped the run (a file it could not open...), "" when none; the
+// module's "** SCAN WAS INTERRUPTED **" is then printed as "** SCAN
+// STOPPED: message **" (the records keep the notice).
 struct HitsPrinted {
     long hits = 0;
     long summary_lines = 0;
     bool interrupted = false;   // the summary says the scan was interrupted
     bool cut_short = false;     // a signal stopped the printing
 };
-HitsPrinted zav_print_hits(const HitSelection& selection, bool colour, FILE* out);
+HitsPrinted zav_print_hits(const HitSelection& selection, bool colour, FILE* out, const std::string& stopped_by = "");
 
 // The same from the set's data file alone, for a database that needs a
 // repair it cannot have yet (no room on a full disk): the live records of
 // the run read slot by slot, put in output order, nothing written and no
 // index read. REQUIRES: the database is open as found, the set not open.
-HitsPrinted zav_print_stored_hits(const HitSelection& selection, bool colour, FILE* out);
+HitsPrinted zav_print_stored_hits(const HitSelection& selection, bool colour, FILE* out,
+                                  const std::string& stopped_by = "");
 
 // REQUIRES: the database is open. Prints set `set_number`: set 0 as one
 // "name = value" line per field, every other set as one line of

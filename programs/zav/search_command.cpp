@@ -85,11 +85,13 @@ void report_progress(const ChildProgress& p) {
 // srcfind's status after a search and replace that found its identifier.
 enum { SRCFIND_SAR_FOUND = 2 };
 
-// Prints the run's output lines. A database that needs a repair on a full
+// Prints the run's output lines (`stopped_by`: the module's first message,
+// see zav_print_hits). A database that needs a repair on a full
 // disk is not repaired (the repair needs room, and would only add its own
 // failure): the hits stored are read from the data file as they are, and
 // *stored_only says so. *unread gets why nothing could be read.
-HitsPrinted print_results(const HitSelection& selection, bool* stored_only, std::string* unread) {
+HitsPrinted print_results(const HitSelection& selection, const std::string& stopped_by, bool* stored_only,
+                          std::string* unread) {
     const ZavPlaces& places = zav_places();
     bool colour = isatty(STDOUT_FILENO) != 0;
     int code = 0;
@@ -97,14 +99,14 @@ HitsPrinted print_results(const HitSelection& selection, bool* stored_only, std:
     bool needs_repair = !zav_repair_reason(places.data_dir, code).empty();
     if (needs_repair && !zav_full_disk_note(places.data_dir).empty()) {
         *stored_only = true;
-        HitsPrinted printed = zav_print_stored_hits(selection, colour, stdout);
+        HitsPrinted printed = zav_print_stored_hits(selection, colour, stdout, stopped_by);
         zav_db_close();
         return printed;
     }
     zav_db_close();
     HitsPrinted printed;
     if (zav_db_open(places.data_dir, unread) == 0) {
-        printed = zav_print_hits(selection, colour, stdout);
+        printed = zav_print_hits(selection, colour, stdout, stopped_by);
         zav_db_close();
     }
     return printed;
@@ -165,7 +167,7 @@ int run_search(const ZavArgs& args, SearchJobKind kind) {
 
     std::string unread;   // why zav could not read the results
     bool stored_only = false;
-    HitsPrinted printed = print_results(selection, &stored_only, &unread);
+    HitsPrinted printed = print_results(selection, messages.empty() ? "" : messages[0], &stored_only, &unread);
     std::fflush(stdout);
     for (const std::string& line : messages) {
         std::fprintf(stderr, "zav: srcfind: %s\n", line.c_str());

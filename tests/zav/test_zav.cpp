@@ -129,6 +129,22 @@ TEST_F(ZavRun, ExitStatusesAndMessages) {
     EXPECT_TRUE(contains(help.out, "find [-citw] IDENTIFIERS FILE...")) << help.out;
 }
 
+TEST_F(ZavRun, ASearchStoppedByAMessageIsToldSoNotAsInterrupted) {
+    // A file that cannot be opened stops the search with the module's
+    // interrupted summary; the user interrupted nothing.
+    write("a.c", "int alpha;\n");
+    for (const char* job : {"find", "replace-search"}) {
+        ZavResult r = zav({job, "alpha", "a.c", "missing.c", "a.c"});
+        EXPECT_EQ(r.status, 2) << job << r.err;
+        EXPECT_TRUE(contains(r.out, "a.c:1:int alpha;\n** SCAN STOPPED: Can't open input file: [missing.c] **\n"))
+            << job << r.out;
+        EXPECT_FALSE(contains(r.out, "INTERRUPTED")) << job << r.out;
+        // The records stay as the module wrote them.
+        ZavResult set = zav({"show", std::string(job) == "find" ? "3" : "8"});
+        EXPECT_TRUE(contains(set.out, "text=\"** SCAN WAS INTERRUPTED **")) << job << set.out;
+    }
+}
+
 TEST_F(ZavRun, OperandsAreNeverTakenForOptionsOfSrcfind) {
     // A file whose name begins with '-' is searched, not read as options.
     write("-w.c", "int  alpha;\n");
