@@ -9,6 +9,7 @@
 #include "platform/dos_drives.h"
 #include "platform/dos_error.h"
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 namespace {
@@ -41,5 +42,16 @@ int dos_free_space(int drive, DosFreeSpace* out) {
     out->bytes_per_sector = static_cast<uint32_t>(SECTOR_BYTES);
     out->total_clusters = static_cast<uint32_t>(total_bytes / cluster);
     out->free_clusters = static_cast<uint32_t>(free_bytes / cluster);
+    return 0;
+}
+
+int dos_volume_serial(int drive, uint32_t* serial) {
+    struct stat st;
+    if (!drive_mapped(drive) || stat(drive_host_root(drive).c_str(), &st) != 0) {
+        dos_set_error(DOS_INVALID_DRIVE);
+        return -1;
+    }
+    uint64_t dev = static_cast<uint64_t>(st.st_dev);
+    *serial = static_cast<uint32_t>(dev ^ (dev >> 32));
     return 0;
 }

@@ -69,6 +69,14 @@ void measure_one(DriveTable* t, int row) {
     t->used[row] = t->total[row] - t->free[row];
     fill_bar(t->bar[row], t->free[row], t->total[row]);
     if (t->total[row] != 0.0) percentages(t, row);
+    // A volume that an earlier letter showed is in the totals already.
+    uint32_t serial = 0;
+    if (dos_volume_serial(0, &serial) == 0) {
+        t->volume[row] = serial;
+        t->has_volume[row] = true;
+        for (int before = 0; before < row; ++before)
+            if (t->has_volume[before] && t->volume[before] == serial) return;
+    }
     t->total[DRIVE_TOTAL_ROW] += t->total[row];
     t->used[DRIVE_TOTAL_ROW] += t->used[row];
     t->free[DRIVE_TOTAL_ROW] += t->free[row];

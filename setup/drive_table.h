@@ -42,6 +42,8 @@ struct DriveTable {
     // which of them the last measurement found.
     char drives[DRIVE_ROWS];
     bool valid[DRIVE_ROWS];
+    uint32_t volume[DRIVE_ROWS];   // volume serial number of a valid drive,
+    bool has_volume[DRIVE_ROWS];   // when it could be had
     int drive_count;
 };
 
@@ -55,7 +57,9 @@ void drive_table_bind(DriveTable* t);
 int load_scenario(DriveTable* t, int number);
 
 // Measures every drive of the scenario into the table (everything but the
-// file counts is set to zero first) and forms the totals row. Returns 1,
+// file counts is set to zero first) and forms the totals row, adding each
+// volume once: letters that lie on one file system (one volume serial
+// number) show it each, and the totals count it once. Returns 1,
 // or 0 when a key was waiting as a drive was about to be measured (the key
 // is taken; the display then ends).
 int measure_drives(DriveTable* t);

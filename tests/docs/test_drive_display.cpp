@@ -1,6 +1,9 @@
 // The drive display: the bar, and srcdoc's display run over a drive map of
 // scratch directories.
 #include "setup/drive_table.h"
+
+#include <string>
+
 #include "tests/docs/srcdoc_fixture.h"
 
 namespace {
@@ -94,6 +97,45 @@ TEST_F(DriveDisplay, MoreThanFifteenLettersShowTheFirstFifteen) {
     for (size_t at = 0; (at = first.find("TESTVOLUME1", at)) != std::string::npos; ++at) ++rows;
     EXPECT_EQ(rows, 15u) << first;
     EXPECT_EQ(first.find("INVALID DRV!"), std::string::npos);
+}
+
+// The total bytes of a row of the bytes layout: the number that ends
+// where the column's heading "Total bytes" ends, its separators dropped.
+std::string total_bytes(const std::string& screen, const std::string& row_label) {
+    std::string heading = rows_with(screen, "Total bytes"), row = rows_with(screen, row_label);
+    size_t end = heading.find("Total bytes");
+    if (end == std::string::npos || row.size() < end + 11) return "";
+    end += 11;
+    size_t begin = row.find_last_of(' ', end - 1) + 1;
+    std::string digits;
+    for (char c : row.substr(begin, end - begin))
+        if (c != ',') digits += c;
+    return digits;
+}
+
+TEST_F(DriveDisplay, TheTotalsCountEachFileSystemOnce) {
+    // E and F lie on the scratch directory's file system; G, where there is
+    // one, on a tmpfs of its own.
+    write("fdrive/x.txt", "x");
+    more_drives_ += ";F:" + (root_ / "fdrive").string();
+    bool shm = fs::is_directory("/dev/shm");
+    if (shm) more_drives_ += ";G:/dev/shm|SHM";
+    scenario(0, shm ? "E, F, G" : "E, F");
+    SuiteRun r = srcdoc("*DRIVES*", {}, "<idle 100><F2><idle 100><Esc>");
+    ASSERT_EQ(r.status, 0) << r.err << r.screens;
+    size_t second = r.screens.find("--- screen 2");
+    ASSERT_NE(second, std::string::npos) << r.screens;
+    std::string bytes = r.screens.substr(second);
+    std::string e = total_bytes(bytes, "E:"), f = total_bytes(bytes, "F:"), total = total_bytes(bytes, "\u2551 Total");
+    ASSERT_FALSE(e.empty()) << bytes;
+    EXPECT_EQ(e, f) << bytes;
+    if (!shm) {
+        EXPECT_EQ(total, e) << bytes;
+        return;
+    }
+    std::string g = total_bytes(bytes, "G:");
+    ASSERT_FALSE(g.empty() || total.empty()) << bytes;
+    EXPECT_EQ(std::stod(total), std::stod(e) + std::stod(g)) << bytes;
 }
 
 TEST_F(DriveDisplay, AKeyWhileTheDrivesAreMeasuredEndsTheDisplay) {

@@ -35,4 +35,20 @@ TEST(DosDisk, FreeSpaceMatchesTheHostFileSystem) {
     EXPECT_EQ(dos_error(), DOS_INVALID_DRIVE);
 }
 
+TEST(DosDisk, TheVolumeSerialNumberIsTheFileSystemsIdentity) {
+    DosScratch s;
+    s.dir("sub");
+    std::string shm = "/dev/shm";
+    s.map("C:" + s.root + ";E:" + s.root + "/sub" + ";F:" + shm);
+    uint32_t c = 0, e = 0, f = 0;
+    ASSERT_EQ(dos_volume_serial(3, &c), 0);
+    ASSERT_EQ(dos_volume_serial(5, &e), 0);
+    EXPECT_EQ(c, e) << "two letters in one file system";
+    if (dos_volume_serial(6, &f) == 0) {
+        EXPECT_NE(c, f) << "a file system of its own";
+    }
+    EXPECT_EQ(dos_volume_serial(17, &f), -1);
+    EXPECT_EQ(dos_error(), DOS_INVALID_DRIVE);
+}
+
 }  // namespace
