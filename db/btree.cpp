@@ -77,7 +77,8 @@ int btree_entry_order(const uint8_t* x, const uint8_t* y) {
 
 // The entries of a page just read from the file: in ascending order (a
 // leaf holds no two equal entries; separators of a unique key may repeat),
-// and in an inner page every child a page of the file other than this one.
+// in an inner page every child a page of the file other than this one, and
+// in a leaf links that agree with the key's first and last leaf.
 // A tree overwritten by chance rarely passes.
 static int entries_sound(uint16_t page, const uint8_t* buf) {
     const BtreeWork& w = g_work;
@@ -87,6 +88,13 @@ static int entries_sound(uint16_t page, const uint8_t* buf) {
         int c = btree_entry_order(page_entry(buf, i - 1, w.entry_size), page_entry(buf, i, w.entry_size));
         if (c > 0 || (c == 0 && leaf)) return 0;
     }
+    // A leaf without a page before it is the key's first leaf, one without
+    // a page after it its last, and the reverse: a zeroed page in the
+    // middle of the chain, or a first leaf overwritten, would otherwise end
+    // a walk early in silence.
+    if (leaf && ((get16(buf + PG_PREV) == 0) != (page == desc_first(w.desc)) ||
+                 (get16(buf + PG_NEXT) == 0) != (page == desc_last(w.desc))))
+        return 0;
     for (int i = 0; !leaf && i <= n; ++i) {
         uint16_t child = page_child(buf, i, w.entry_size);
         // The left page of an inner split keeps no trailing child: no key

@@ -83,3 +83,20 @@ int btree_check_key(IndexControl* ix, int k) {
     if (!c.sound) btree_corrupt(ix);
     return c.sound;
 }
+
+int index_single_leaves_fit(IndexControl* ix, uint32_t live) {
+    for (int k = 0; k < index_key_count(ix); ++k) {
+        btree_use(ix, k);
+        const BtreeWork& w = g_work;
+        // A filtered key may leave records out; a tree of more than one
+        // page is left to the walks and to the repair's check.
+        if (w.desc[KD_FIXED_SIZE] == KD_FILTER_SIZE || desc_height(w.desc) != 1) continue;
+        uint8_t buf[INDEX_PAGE_SIZE];
+        if (!btree_read(desc_root(w.desc), 0, buf)) return 0;
+        if (get16(buf + PG_COUNT) != live) {
+            btree_corrupt(ix);
+            return 0;
+        }
+    }
+    return 1;
+}

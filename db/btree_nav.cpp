@@ -148,6 +148,15 @@ int index_refresh(IndexControl* ix, int reposition) {
 
 // ---- Operations -------------------------------------------------------------
 
+int index_current_matches(IndexControl* ix, const uint8_t* record) {
+    btree_use(ix, ix->current_key);
+    uint8_t entry[ENTRY_MAX_SIZE];
+    btree_build(entry, record, 0, 0);
+    if (std::memcmp(entry + EN_KEY, ix->current_value, g_work.key_length) == 0) return 1;
+    btree_corrupt(ix);
+    return 0;
+}
+
 int index_find(IndexControl* ix, const uint8_t* record, uint32_t* set_position, int mode) {
     if (!index_refresh(ix, 0)) return 0;
     btree_use(ix, ix->current_key);

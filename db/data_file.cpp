@@ -9,6 +9,7 @@
 #include "db/db_files.h"
 #include "db/db_lock.h"
 #include "db/journal.h"
+#include "db/record_check.h"
 
 namespace {
 
@@ -93,6 +94,11 @@ int data_header_check(const SetControl* sc, const uint8_t* header, int32_t lengt
     if (head == 0 ? live != slots : live >= slots) return DBE_HEADER_READ_SHORT;
     if (le16(header + DATA_CHANGE_MARK) != 0) return DBE_CORRUPT;
     return 0;
+}
+
+uint32_t data_live_count(SetControl* sc) {
+    uint8_t header[DATA_HEADER_SIZE];
+    return read_header(sc, header) ? le32(header + DATA_LIVE_COUNT) : 0;
 }
 
 int data_open_check(SetControl* sc) {
@@ -318,7 +324,12 @@ int data_read_step(SetControl* sc, int direction) {
             return -1;
         }
         uint16_t status = le16(sc->buffer);
-        if (status == DATA_STATUS_LIVE) return 1;
+        if (status == DATA_STATUS_LIVE) {
+            if (db_record_fits(sc->set_number, sc->buffer)) return 1;
+            // A live record its set cannot hold: the slot is damaged.
+            report_set_error(DBE_RECORD_READ, sc->set_number);
+            return -1;
+        }
         if (status != DATA_STATUS_FREE) {
             // Neither live nor free: the slot is damaged.
             report_set_error(DBE_RECORD_READ, sc->set_number);

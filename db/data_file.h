@@ -63,7 +63,8 @@ uint32_t rec_number(int set_number);
 
 // The reading step: reads the slot at sc->position into the buffer; a free
 // slot is skipped in direction d (+1 / -1) or reported as 157 (d = 0); a
-// slot whose status word is neither live nor free is damaged (152).
+// slot whose status word is neither live nor free, or a live record that
+// fails its set's check (db/record_check.h), is damaged (152).
 // Returns 1 when a live record was read, 0 when the position left the file
 // (the position is then 0), -1 after a reported error (151, 152, 157).
 int data_read_step(SetControl* sc, int direction);
@@ -82,6 +83,10 @@ int data_move(SetControl* sc, int step);
 // free-chain head that names no slot; 18 a set left changing by a program
 // that did not close it (db/change_mark.h).
 int data_header_check(const SetControl* sc, const uint8_t* header, int32_t length);
+
+// The live count of the data file's header (0 when it cannot be read;
+// data_open_check has read it just before).
+uint32_t data_live_count(SetControl* sc);
 
 // data_header_check on the set's file as it stands, and the head slot of
 // the free chain carrying the free marker (156). 0 or the code.

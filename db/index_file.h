@@ -290,6 +290,19 @@ int index_previous(IndexControl* ix, uint32_t* set_position);
 // 1 when the current entry still exists (position stored), else 0.
 int index_current(IndexControl* ix, uint32_t* set_position);
 
+// The cheap check of an index as it opens, against the live count of its
+// data file: every key whose tree is one leaf (and that has no filter)
+// holds one entry per live record, so that an index page zeroed or
+// overwritten is not read as an empty set. 1, or 0 after reporting the file
+// as damaged.
+int index_single_leaves_fit(IndexControl* ix, uint32_t live);
+
+// Whether `record` carries the key value of the current entry of the
+// current key (the record that entry led to, just read): 1, else 0 after
+// reporting the index file as damaged (the database marked).
+// REQUIRES: a current entry.
+int index_current_matches(IndexControl* ix, const uint8_t* record);
+
 // Errors are reported through report_index_error (db/db_error.h), which
 // names the index file; a damaged file is reported as DBE_FILE_READ after
 // marking the dictionary corrupt (db_mark_corrupt).

@@ -5,6 +5,7 @@
 #include "db/db_error.h"
 #include "db/db_lock.h"
 #include "db/db_state.h"
+#include "db/record_check.h"
 #include "platform/dos_files.h"
 
 namespace {
@@ -13,7 +14,8 @@ enum { MOVE_CURRENT = 0, MOVE_FIRST = 1, MOVE_NEXT = 2, MOVE_LAST = 3, MOVE_PREV
 
 // Reads the record the index has just positioned on (direction 0). A
 // position that names no slot of the data file comes from a damaged index
-// (151).
+// (151); a record whose key differs from the entry's is reported as a
+// damaged index.
 int read_positioned(SetControl* sc, uint32_t position) {
     int32_t length = dos_seek(sc->handle, 0, DOS_SEEK_END);
     if (position < DATA_HEADER_SIZE || (position - DATA_HEADER_SIZE) % sc->record_length != 0 || length < 0 ||
@@ -22,7 +24,11 @@ int read_positioned(SetControl* sc, uint32_t position) {
         return 0;
     }
     sc->position = position;
-    return data_read_step(sc, 0) > 0 ? 1 : 0;
+    if (data_read_step(sc, 0) <= 0) return 0;
+    // The record must carry the key of the entry that led to it: a record
+    // overwritten in a key field, or an entry that leads to another
+    // record, is damage, not a result.
+    return index_current_matches(sc->index, sc->buffer);
 }
 
 int key_order_move(SetControl* sc, int move) {
@@ -90,7 +96,7 @@ int rec_goto(int set_number, uint32_t position) {
         db_header_unlock(sc);
         return 0;
     }
-    if (status != DATA_STATUS_LIVE) {  // neither live nor free: damaged
+    if (status != DATA_STATUS_LIVE || !db_record_fits(set_number, sc->buffer)) {  // damaged
         db_header_unlock(sc);
         report_set_error(DBE_RECORD_READ, set_number);
         return 0;

@@ -1,6 +1,7 @@
 #include "db/repair.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "db/btree.h"
@@ -83,21 +84,59 @@ std::vector<std::string> walked_entries(SetControl* sc, int k) {
     return out;
 }
 
+// The record position at the end of an entry text.
+uint32_t position_in(const std::string& e) {
+    uint32_t p = 0;
+    for (size_t i = e.size() - 4; i < e.size(); ++i) p = p << 8 | static_cast<uint8_t>(e[i]);
+    return p;
+}
+
+// The records whose key the index holds with other key bytes: positions
+// that an entry the records do not give and an entry the index lacks
+// share. (A zeroed or lost page only lacks entries; a changed key field,
+// in either file, shows on both sides.)
+void count_unmatched(const std::vector<std::string>& expected, const std::vector<std::string>& walked,
+                     std::vector<uint32_t>* positions) {
+    std::vector<std::string> lacking, stale;
+    std::vector<std::string> sorted_walk = walked;
+    std::sort(sorted_walk.begin(), sorted_walk.end());
+    std::set_difference(expected.begin(), expected.end(), sorted_walk.begin(), sorted_walk.end(),
+                        std::back_inserter(lacking));
+    std::set_difference(sorted_walk.begin(), sorted_walk.end(), expected.begin(), expected.end(),
+                        std::back_inserter(stale));
+    std::vector<uint32_t> a, b;
+    for (const std::string& e : lacking) a.push_back(position_in(e));
+    for (const std::string& e : stale) b.push_back(position_in(e));
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(*positions));
+}
+
 // Whether set s opens cleanly and every key of its index holds exactly the
-// entries of its live records.
-bool index_matches(int set_number) {
+// entries of its live records; *unmatched counts the records that some key
+// holds with other key bytes.
+bool index_matches(int set_number, uint32_t* unmatched) {
     next_step();
     if (!set_open(set_number)) return false;
     SetControl* sc = db_loaded_set(set_number);
     bool matches = g_codes.empty();
-    for (int k = 0; matches && k < sc->key_count; ++k) {
+    std::vector<uint32_t> positions;
+    for (int k = 0; k < sc->key_count && g_codes.empty(); ++k) {
         sc->index = index_select_key(sc->index, k);
         std::vector<std::string> expected;
         int in_file = k - sc->index->first_key;
-        matches = btree_check_key(sc->index, in_file) &&
-                  expected_entries(sc, sc->index, in_file, &expected) && walked_entries(sc, k) == expected &&
-                  g_codes.empty();
+        if (!btree_check_key(sc->index, in_file) || !expected_entries(sc, sc->index, in_file, &expected)) {
+            matches = false;
+            break;
+        }
+        std::vector<std::string> walked = walked_entries(sc, k);
+        if (walked != expected) {
+            matches = false;
+            count_unmatched(expected, walked, &positions);
+        }
     }
+    std::sort(positions.begin(), positions.end());
+    *unmatched = static_cast<uint32_t>(std::unique(positions.begin(), positions.end()) - positions.begin());
     set_close(set_number);
     return matches && g_codes.empty();
 }
@@ -130,11 +169,12 @@ bool repair_set(SetRepair* r) {
     r->data_mended = m.changed || m.cut_bytes;
     r->records = m.records;
     r->doubtful = m.doubtful;
+    r->dropped = m.dropped;
     if (!m.saved) {
         empty_set(r);
         return true;
     }
-    if (m.keys && (m.was_marked || r->data_mended || !index_file_exists(s) || !index_matches(s))) {
+    if (m.keys && (m.was_marked || r->data_mended || !index_file_exists(s) || !index_matches(s, &r->unmatched))) {
         if (!r->code) r->code = first_code();
         next_step();
         int rebuilt = set_rebuild_index(s, nullptr, nullptr, nullptr);

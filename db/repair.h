@@ -5,7 +5,8 @@
 // private sets, whose files live only while they are open):
 //   1. The data file is checked slot by slot and mended where that keeps
 //      its records: a torn last record is cut, a slot whose status word is
-//      neither live nor free is taken as live, the free chain and the live
+//      neither live nor free is taken as live, a record its set's check
+//      (db/record_check.h) refuses is left out, the free chain and the live
 //      count of the header are made anew from the slots' status words.
 //   2. The index is rebuilt from the data file (set_rebuild_index) when the
 //      set carries the mark of an unfinished change, when its data file
@@ -42,6 +43,9 @@ struct SetRepair {
     uint32_t records = 0;       // live records afterwards
     uint32_t doubtful = 0;      // of them, kept from slots whose status word
                                 // was damaged: their contents may be too
+    uint32_t dropped = 0;       // records left out: their set could not hold them
+    uint32_t unmatched = 0;     // kept records that the index held with other
+                                // key bytes (a key field damaged in either file)
     uint32_t cut_bytes = 0;     // bytes of a torn last record cut off
     bool was_changing = false;  // it carried the mark of an unfinished change
     bool data_mended = false;   // status words, free chain or header rewritten

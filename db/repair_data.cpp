@@ -7,6 +7,7 @@
 #include "db/db_bytes.h"
 #include "db/db_files.h"
 #include "db/file_names.h"
+#include "db/record_check.h"
 #include "db/set_definition.h"
 #include "platform/dos_files.h"
 
@@ -52,7 +53,8 @@ int cut_torn_record(Mending& m, int32_t length) {
 }
 
 // Reads every slot's status word; a word neither live nor free is made
-// live. 1, or 0 when the file cannot be read.
+// live; a record its set's check refuses is freed. 1, or 0 when the file
+// cannot be read.
 int scan_slots(Mending& m) {
     uint16_t length = m.sc->record_length;
     uint32_t per_chunk = kChunkMax / length ? kChunkMax / length : 1;
@@ -65,6 +67,17 @@ int scan_slots(Mending& m) {
             uint16_t status = le16(&chunk[static_cast<size_t>(i) * length]);
             if (status == DATA_STATUS_FREE) {
                 m.state[first + i] = SLOT_FREE;
+                continue;
+            }
+            const uint8_t* record = &chunk[static_cast<size_t>(i) * length];
+            if (!db_record_fits(m.sc->set_number, record)) {
+                // A record its set cannot hold is damage, not data: freed,
+                // and counted as lost.
+                uint8_t free_word[2] = {0xFF, 0xFF};
+                if (!write_at(m.sc->handle, position_of(m, first + i), free_word, 2)) return 0;
+                m.state[first + i] = SLOT_FREE;
+                ++m.result.dropped;
+                m.result.changed = true;
                 continue;
             }
             ++m.result.records;

@@ -9,6 +9,7 @@ struct DataMend {
     bool changed = false;      // status words, free chain or header rewritten
     uint32_t records = 0;      // live records
     uint32_t doubtful = 0;     // of them, slots whose status word was damaged
+    uint32_t dropped = 0;      // live records that failed their set's check, freed
     uint32_t cut_bytes = 0;    // bytes of a torn last record cut off
     int keys = 0;              // the set's number of keys
     bool private_set = false;  // a private set: its files live only while it is open
@@ -16,7 +17,8 @@ struct DataMend {
 
 // Loads set s's definition and mends its data file without the checks of
 // an open: a torn last record is cut; a slot whose status word is neither 0
-// nor FFFFh gets 0 (it is kept as a live record); unless the free chain
+// nor FFFFh gets 0 (it is kept as a live record); a live record that its
+// set's check (db/record_check.h) refuses is freed; unless the free chain
 // runs exactly through the free slots and the header counts the live ones,
 // both are made anew from the slots. The set's change mark is cleared for a
 // set without keys (for one with keys the rebuild clears it). The set is

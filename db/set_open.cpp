@@ -98,7 +98,10 @@ bool check_and_open_index(SetControl* sc, OpenFailure* failure) {
             *failure = {DBE_FILE_NOT_FOUND, DB_EXT_INDEX, true};
             return false;
         }
-        if (index_open(sc->index, path, sc->sharing_mode, sc->set_number)) return true;
+        if (index_open(sc->index, path, sc->sharing_mode, sc->set_number)) {
+            if (index_single_leaves_fit(sc->index, data_live_count(sc))) return true;
+            index_close_chain(sc->index);  // reported as damaged
+        }
     }
     *failure = {};  // the index layer has reported
     return false;

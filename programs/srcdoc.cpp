@@ -2,6 +2,7 @@
 // program starts it with the suite marker, a job marker and the job's
 // arguments; the job marker picks the file-time job, the documentation
 // job, the drive display, or else the set-up menu.
+#include "docs/analysis_check.h"
 #include "docs/doc_writer.h"
 #include "docs/file_times.h"
 #include "platform/dos_env.h"
@@ -28,6 +29,7 @@ const ModuleJob kJobs[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+    analysis_record_checks_install();
     dos_env_init(argv[0]);
     return dispatch_job(kJobs, argc, argv);
 }

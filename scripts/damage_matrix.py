@@ -178,18 +178,26 @@ def damage(path, way, rng):
     return flipped
 
 
-def within_values(name, flipped, pristine):
-    """The fields hit when every flipped byte of a data file lies inside a
-    field value of a live record (before a text's terminator, or in a
-    number), else None."""
+def within_values(name, damaged, pristine):
+    """The fields hit when every byte that the damage changed in a data file
+    lies inside a field value of a live record (before a text's terminator,
+    or in a number), else None. The settings record (set 0) has no record
+    check (a stray bit in an unused byte must not cost every setting): a
+    change anywhere inside it counts, gaps and text padding included."""
     m = re.fullmatch(r"ZAV(\d\d)\.DAT", name)
-    if not m or not flipped:
+    if not m or not os.path.isfile(damaged):
         return None
-    d = DICT.get(int(m.group(1)))
+    number = int(m.group(1))
+    d = DICT.get(number)
     with open(pristine, "rb") as f:
         data = f.read()
+    with open(damaged, "rb") as f:
+        now = f.read()
+    if len(now) != len(data):
+        return None
+    changed = [o for o in range(len(data)) if data[o] != now[o]]
     hit = set()
-    for o in flipped:
+    for o in changed:
         if o < 16:
             return None
         start = 16 + (o - 16) // d["length"] * d["length"]
@@ -197,21 +205,27 @@ def within_values(name, flipped, pristine):
         if data[start:start + 2] != b"\0\0" or off < 2:
             return None
         field = next((f for f in d["fields"] if f[1] <= off < f[1] + f[2]), None)
+        if number == 0:
+            hit.add(field[0] if field else "unused bytes")
+            continue
         if field is None:
             return None
         if field[3] == "text":
             value = data[start + field[1]:start + field[1] + field[2]]
             end = value.find(b"\0")
-            if end != -1 and off - field[1] >= end:
+            if (end != -1 and off - field[1] >= end) or now[o] == 0:
                 return None
         hit.add(field[0])
-    return sorted(hit)
+    return sorted(hit) if hit else None
 
 
 def classify(runner, case_dir, project, truth, name, way, seed):
     data = os.path.join(case_dir, "data")
     pristine = os.path.join(case_dir, "pristine")
-    flipped = damage(os.path.join(data, name), way, random.Random(seed))
+    damage(os.path.join(data, name), way, random.Random(seed))
+    snapshot = os.path.join(case_dir, "damaged-" + name)
+    if os.path.isfile(os.path.join(data, name)) and not os.path.islink(os.path.join(data, name)):
+        shutil.copyfile(os.path.join(data, name), snapshot)
     log = []
     def step(args):
         r = runner.run(args, data, project)
@@ -242,7 +256,7 @@ def classify(runner, case_dir, project, truth, name, way, seed):
     if not silent and not final_same:
         silent = not refused and not loss_told
     if silent:
-        fields = within_values(name, flipped, os.path.join(pristine, name)) if way == "flip-bits" else None
+        fields = within_values(name, snapshot, os.path.join(pristine, name))
         if fields:
             log.append((["fields hit"], (0, ",".join(fields), "")))
             return "beyond", log

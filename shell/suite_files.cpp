@@ -1,6 +1,7 @@
 // The suite directory, the suite's files, the configuration record and its
 // defaults, the remembered places and the child runner's settings.
 #include "shell/suite_files.h"
+#include "shell/suite_record_check.h"
 
 #include <cstdio>
 #include <cstring>
@@ -68,6 +69,7 @@ int open_suite_files() {
     char path[SUITE_PATH_SIZE];
     if (search_env_path(path, sizeof path, "ZAV.SCN", "DBPATH") <= 0) snprintf(path, sizeof path, "ZAV.SCN");
     if (screen_file_open(path) != 0) failed = 1;
+    suite_record_checks_install();
     if (db_open("ZAV", 1, 0, 0) != 0) failed = 1;
     return failed;
 }

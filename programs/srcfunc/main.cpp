@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "db/db.h"
+#include "docs/analysis_check.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_env.h"
 #include "programs/srcfunc/analysis_write.h"
@@ -95,6 +96,8 @@ int main(int argc, char** argv) {
         return EXIT_SIGNAL_BASE + g_signal;
     }
 
+    suite_record_checks_install();
+    analysis_record_checks_install();
     int rc = db_open("ZAV", 1, 0, 0);
     if (rc == DBE_CORRUPT) {
         db_close();

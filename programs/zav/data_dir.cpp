@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "db/db.h"
+#include "docs/analysis_check.h"
 #include "platform/dos_drives.h"
 #include "platform/host_fs.h"
 #include "programs/zav/db_errors.h"
@@ -71,6 +72,8 @@ bool probe_write(const std::string& dir, std::string* why) {
 // Opens the database of the DOS directory with zav's error hook. Returns
 // db_open's code.
 int open_db(const std::string& dos_dir) {
+    suite_record_checks_install();
+    analysis_record_checks_install();
     int rc = db_open((dos_dir + "\\ZAV").c_str(), 1, 0, 0);
     if (rc == 0 || rc == DBE_CORRUPT) zav_db_errors_install();
     return rc;

@@ -93,7 +93,14 @@ std::string set_line(const SetRepair& r) {
                                                 " of them from slots whose status word was damaged: their "
                                                 "contents may be wrong too)"
                                           : "";
-        return set + ": " + what + records_text(r.records) + " kept" + doubtful;
+        std::string unmatched = r.unmatched ? "; " + records_text(r.unmatched) +
+                                                  " did not match the index (a key field damaged in one of "
+                                                  "the two files): kept as the data file holds them"
+                                            : "";
+        std::string dropped = r.dropped ? "; " + records_text(r.dropped) +
+                                              " damaged beyond use (fields the set cannot hold) are lost"
+                                        : "";
+        return set + ": " + what + records_text(r.records) + " kept" + doubtful + unmatched + dropped;
     }
     case REPAIR_EMPTIED: return set + " could not be saved" + found + ": it is empty now";
     case REPAIR_FAILED: return set + " could not be repaired" + found;

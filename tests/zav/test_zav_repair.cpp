@@ -89,6 +89,24 @@ const Damage kDamages[] = {
          put(f, b);
      },
      0},
+    // A zeroed leaf reads as an empty leaf that ends its chain: the key's
+    // first and last leaves tell it apart.
+    {"first leaf zeroed", "ZAV03.IDX",
+     [](const fs::path& f) {
+         Bytes b = read(f);
+         std::fill_n(b.begin() + leaves(b, 0)[0] * 1024, 1024, 0);
+         put(f, b);
+     },
+     0},
+    // A record's key field overwritten: the record no longer carries the
+    // key of the entry that leads to it (its output line is 0 now).
+    {"key field of a record zeroed", "ZAV03.DAT",
+     [](const fs::path& f) {
+         Bytes b = read(f);
+         set32(b, 16 + 103 * kHitLength + 6, 0);
+         put(f, b);
+     },
+     1},
     {"random overwrite", "ZAV03.IDX",
      [](const fs::path& f) {
          Bytes b = read(f);
@@ -384,4 +402,41 @@ TEST_F(ZavRun, RepairCallsTheDatabaseSoundOnlyWhenItChangedNothing) {
     ZavResult again = zav({"repair"});
     EXPECT_TRUE(contains(again.out, "is sound")) << again.out;
     EXPECT_EQ(again.err, "");
+}
+
+// A record whose fields hold what no record of its set can hold is damage:
+// the command that reads it says so (never prints it as a result), and the
+// repair leaves it out, naming the loss; every other record stays.
+TEST_F(ZavRun, ARecordItsSetCannotHoldIsReportedAndTheRepairNamesTheLoss) {
+    struct Case {
+        const char* what;
+        size_t offset;  // in the hit record of the second output line
+        uint8_t byte;
+    } cases[] = {
+        {"a hit line without a file name", 10, 0},
+        {"a negative line number", 147, 0x80},
+        {"a cell attribute no output line has", 398 + 2 * 3 + 1, 0x55},
+        {"a text field not NUL-padded", 148 + 249, 'x'},
+        {"a cell that is not the text's", 398 + 2 * 2, '#'},
+    };
+    write("a.c", "int alpha;\nint alpha;\n");
+    ASSERT_EQ(zav({"find", "alpha", "a.c"}).status, 0);
+    std::vector<std::string> first = by_tag(zav({"show", "3"}).out)[1];
+    ASSERT_GE(first.size(), 3u);
+    Bytes pristine = read(data_ / "ZAV03.DAT");
+    for (const Case& c : cases) {
+        Bytes b = pristine;
+        b[16 + kHitLength + c.offset] = c.byte;
+        put(data_ / "ZAV03.DAT", b);
+        ZavResult shown = zav({"show", "3"});
+        EXPECT_TRUE(shown.status != 0 || !shown.err.empty()) << c.what << ": shown in silence";
+        ZavResult repair = zav({"repair"});
+        EXPECT_EQ(repair.status, 0) << c.what << repair.err;
+        std::string told = shown.err + repair.err;
+        EXPECT_TRUE(contains(told, "1 record damaged beyond use")) << c.what << ": " << told;
+        std::vector<std::string> kept = first;
+        kept.erase(kept.begin() + 1);
+        EXPECT_EQ(by_tag(zav({"show", "3"}).out)[1], kept) << c.what;
+        ASSERT_TRUE(contains(zav({"repair"}).out, "is sound")) << c.what;
+    }
 }
