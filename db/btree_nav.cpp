@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "db/btree.h"
+#include "db/key_encoding.h"
 #include "db/page_cache.h"
 
 // ---- Leaf walking -----------------------------------------------------------
@@ -149,10 +150,11 @@ int index_refresh(IndexControl* ix, int reposition) {
 // ---- Operations -------------------------------------------------------------
 
 int index_current_matches(IndexControl* ix, const uint8_t* record) {
-    btree_use(ix, ix->current_key);
-    uint8_t entry[ENTRY_MAX_SIZE];
-    btree_build(entry, record, 0, 0);
-    if (std::memcmp(entry + EN_KEY, ix->current_value, g_work.key_length) == 0) return 1;
+    // The step that set the current entry has left the work area on it.
+    if (g_work.ix != ix || g_work.key != ix->current_key) btree_use(ix, ix->current_key);
+    uint8_t key[INDEX_MAX_KEY_LENGTH];
+    key_build(g_work.desc, record, key);
+    if (std::memcmp(key, ix->current_value, g_work.key_length) == 0) return 1;
     btree_corrupt(ix);
     return 0;
 }
