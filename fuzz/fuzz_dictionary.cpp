@@ -17,6 +17,7 @@
 #include "db/file_names.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_files.h"
+#include "fuzz/fuzz_scratch.h"
 #include "screen/error_hook.h"
 
 namespace {
@@ -24,20 +25,10 @@ namespace {
 int g_reports = 0;
 void count_report(int, const char*) { ++g_reports; }
 
-std::string scratch() {
-    static std::string dir;
-    if (!dir.empty()) return dir;
-    char pattern[] = "/tmp/zavfuzz.XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
-    dir = pattern;
-    if (chdir(dir.c_str()) != 0) std::abort();
-    setenv("ZAV_DRIVES", ("C:" + dir).c_str(), 1);
-    unsetenv("DBPATH");
-    std::string err;
-    if (!drives_init(&err)) std::abort();
-    dos_set_handle_count(47);
-    return dir;
-}
+// The database lives on drive C:, the scratch directory; the working
+// directory stays where libFuzzer was started, so that a relative corpus
+// path works.
+std::string scratch() { return fuzz_scratch_dir(); }
 
 void write_host(const std::string& path, const uint8_t* data, size_t size) {
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -89,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!f) return 0;
     if (size) std::fwrite(data, 1, size, f);
     std::fclose(f);
-    int rc = db_open("ZAV", 0, 0, 0);
+    int rc = db_open("C:\\ZAV", 0, 0, 0);
     if (rc != 0 && rc != 18) return 0;
     set_error_hook(count_report);
     for (int s = 0; s < 64; ++s) exercise_set(s, data, size);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "db/index_file.h"
+#include "fuzz/fuzz_scratch.h"
 #include "screen/error_hook.h"
 
 namespace {
@@ -44,18 +45,10 @@ std::string g_dir;
 std::string g_path;
 std::vector<uint8_t> g_base;
 
-void remove_scratch() {
-    std::remove(g_path.c_str());
-    rmdir(g_dir.c_str());
-}
-
 // Builds the valid file once and keeps its bytes.
 void build_base() {
-    char dir[] = "/tmp/zavfuzz.XXXXXX";
-    if (!mkdtemp(dir)) std::abort();
-    g_dir = dir;
+    g_dir = fuzz_scratch_dir();
     g_path = g_dir + "/F.IDX";
-    std::atexit(remove_scratch);
     static IndexControl ix;
     if (!load(&ix) || !index_create(&ix, g_path.c_str(), 0, 3)) std::abort();
     for (int n = 0; n < 400; ++n) {

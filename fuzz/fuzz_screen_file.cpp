@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "fuzz/fuzz_scratch.h"
 #include "platform/console.h"
 #include "platform/dos_drives.h"
 #include "screen/display.h"
@@ -127,9 +128,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     video_init();
     explode_enabled = false;
     set_error_hook(count_error);
-    std::string err;
-    drives_init(&err);
-    g_host_path = "/tmp/zav_fuzz_screen_" + std::to_string(getpid()) + ".scn";
+    g_host_path = fuzz_scratch_dir() + "/F.SCN";
     g_dos_path = dos_from_host(g_host_path);
     g_valid = valid_file();
     return 0;

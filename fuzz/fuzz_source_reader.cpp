@@ -33,6 +33,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "fuzz/fuzz_scratch.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_files.h"
 #include "search/file_list.h"
@@ -52,20 +53,9 @@ void require(bool ok) {
 
 std::string g_dir;
 
-void remove_scratch() {
-    std::remove((g_dir + "/F.C").c_str());
-    rmdir(g_dir.c_str());
-}
-
 void make_scratch() {
-    char pattern[] = "/tmp/zavfuzz_source.XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
-    g_dir = pattern;
-    setenv("ZAV_DRIVES", ("C:" + g_dir).c_str(), 1);
     unsetenv("INCLUDE");
-    std::string err;
-    if (!drives_init(&err)) std::abort();
-    std::atexit(remove_scratch);
+    g_dir = fuzz_scratch_dir();
 }
 
 struct Switches {

@@ -20,6 +20,7 @@
 #include "platform/dos_search.h"
 #include "platform/host_fs.h"
 #include "platform/host_read.h"
+#include "platform/host_read.h"
 #include "programs/zav/case_twins.h"
 #include "programs/zav/child_run.h"
 #include "programs/zav/data_dir.h"
@@ -60,16 +61,19 @@ int write_marker(const std::string& path) {
     return std::fclose(f) == 0;
 }
 
+}  // namespace
+
 // After a new analysis: the mark of a cut-off run goes, and with it the
 // ZAV.HDR the run left (made after the mark), which would stop every later
 // run ("Can't open temporary file").
-void forget_cut_off_run(const std::string& marker) {
-    std::FILE* f = std::fopen(marker.c_str(), "r");
-    if (!f) return;
-    char dir[4096] = {};
-    bool named = std::fgets(dir, sizeof dir, f) != nullptr;
-    std::fclose(f);
-    std::string d = named ? std::string(dir, strcspn(dir, "\n")) : "";
+void zav_forget_cut_off_run(const std::string& marker) {
+    std::FILE* f = nullptr;
+    std::string d;
+    if (host_open_regular(marker, &f) == HOST_READ_OK) {
+        // A longer first line names no directory that was written there.
+        if (host_read_line(f, 4096, &d) != 1) d.clear();
+        std::fclose(f);
+    }
     std::string found;
     struct stat mark = {}, temp = {};
     if (!d.empty() && host_lookup(d, kTempName, &found) && stat(marker.c_str(), &mark) == 0 &&
@@ -79,6 +83,8 @@ void forget_cut_off_run(const std::string& marker) {
                      d.c_str());
     unlink(marker.c_str());
 }
+
+namespace {
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "zav: %s\n", message.c_str());
@@ -266,7 +272,7 @@ int zav_run_analyse(const ZavArgs& args) {
     if (rc) return fail(message);
     // A new analysis stands in for the lines of one that a cut-off
     // documentation run may have left behind.
-    if (r.end.status == 0) forget_cut_off_run(zav_places().data_dir + "/" + kDocumentMarker);
+    if (r.end.status == 0) zav_forget_cut_off_run(zav_places().data_dir + "/" + kDocumentMarker);
     return finish(r, "srcfunc");
 }
 

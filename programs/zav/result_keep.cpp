@@ -17,7 +17,9 @@
 #include "db/db_bytes.h"
 #include "db/fields.h"
 #include "db/navigation.h"
+#include "db/record_check.h"
 #include "platform/host_fs.h"
+#include "platform/host_read.h"
 #include "shell/suite_files.h"
 #include "shell/suite_records.h"
 
@@ -152,9 +154,11 @@ bool drop_in_place(uint8_t* r, const std::vector<int32_t>& tags, int keep) {
 // the file. false with a message when the file cannot be read.
 bool restore_keep_file(const std::string& dir, std::string* message) {
     std::string path = path_in(dir, kKeepFile);
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        *message = "cannot read " + path + ": " + std::strerror(errno);
+    FILE* f = nullptr;
+    int opened = host_open_regular(path, &f);
+    if (opened) {
+        *message = "cannot read " + path + ": " +
+                   (opened == HOST_READ_NOT_REGULAR ? host_read_text(opened) : std::strerror(errno));
         return false;
     }
     empty_set(SET_HITS);
@@ -163,7 +167,10 @@ bool restore_keep_file(const std::string& dir, std::string* message) {
     if (ok) {
         size_t length = set_record_length(SET_HITS);
         std::vector<uint8_t> record(length);
+        // A record the set cannot hold is not put back (the keep file was
+        // damaged): it would be read as damage of the set later.
         while (std::fread(record.data(), 1, length, f) == length) {
+            if (!db_record_fits(SET_HITS, record.data())) continue;
             std::memcpy(r, record.data(), length);
             rec_add(SET_HITS);
         }
