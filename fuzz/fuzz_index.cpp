@@ -42,7 +42,7 @@ bool load(IndexControl* ix) {
 }
 
 std::string g_dir;
-std::string g_path;
+std::string g_path;  // the host path of C:\F.IDX
 std::vector<uint8_t> g_base;
 
 // Builds the valid file once and keeps its bytes.
@@ -50,7 +50,7 @@ void build_base() {
     g_dir = fuzz_scratch_dir();
     g_path = g_dir + "/F.IDX";
     static IndexControl ix;
-    if (!load(&ix) || !index_create(&ix, g_path.c_str(), 0, 3)) std::abort();
+    if (!load(&ix) || !index_create(&ix, "C:\\F.IDX", 0, 3)) std::abort();
     for (int n = 0; n < 400; ++n) {
         Record r((n * 131) % 400);
         index_insert_keys(&ix, r.bytes, position_of((n * 131) % 400));
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     static IndexControl ix;
     if (!load(&ix)) return 0;
-    if (index_open(&ix, g_path.c_str(), 0, 3)) {
+    if (index_open(&ix, "C:\\F.IDX", 0, 3)) {
         walk(&ix, 0);
         walk(&ix, 1);
         index_select_key(&ix, 0);
