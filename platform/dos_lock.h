@@ -8,7 +8,9 @@
 // do, and closing one handle of a file never drops the locks another
 // handle of it holds. Closing a handle drops its locks; a program that
 // ends, however it ends (killed included), leaves none behind. Host
-// descriptors are close-on-exec, so a child program never holds one.
+// descriptors are close-on-exec, so a child program never holds one; a
+// fork that does not start a program shares its parent's handles and so
+// their locks (a release there is a release for both).
 //
 // Locks are advisory: they keep out only those who ask for them. Reads and
 // writes are never refused because of a lock.
