@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Measures srcfunc's analysis against cscope's callers and ctags' functions.
 
-usage: compare_with_cscope.py SUITE_DIR TREE LISTFILE [EXAMPLES]
+usage: compare_with_cscope.py [--short-names] SUITE_DIR TREE LISTFILE [EXAMPLES]
 
 Runs srcfunc over the files of LISTFILE (a host path; the names in it are
 relative to TREE, one a line) in a scratch database, then:
@@ -23,6 +23,12 @@ cscope's calls found by srcfunc is taken over the calls that remain.
 Every difference is put in a class by a rule on the source text where
 one tells it; EXAMPLES (default 8) of each class are printed with their
 source line, so that the class "other" can be read and named.
+
+With --short-names the files are first copied into the scratch directory
+under names of their own that fit a module name (F0001.C, ...), and all
+three tools read the copies: the measure then covers the files whose
+names srcfunc leaves out (over 12 characters, or a name that another
+directory has too). Examples still name the original files.
 """
 import os
 import re
@@ -35,6 +41,8 @@ FIELD = re.compile(r'(\w+)=("[^"]*"|\S+)')
 NAME_CALL = re.compile(rb'\b([A-Za-z_][A-Za-z0-9_]*)\s*\(')
 LEFT_OUT = re.compile(r'^srcfunc: (.*?): .*the file is left out$')
 NAME_MAX = 30
+# The name under which an example names its file (see --short-names).
+SHOW_NAME = str
 # How far below srcfunc's line (the declaration's first) ctags' line (the
 # name's) may lie.
 DEFINITION_SPAN = 12
@@ -183,6 +191,22 @@ class Sources:
     def in_else(self, path, number):
         return number in self.lines(path)[2]
 
+    def long_definition(self, path, first, last):
+        """True when a line from `first` to `last` begins a declaration whose
+        name is over 30 characters: `name(` at the start of a line, or
+        after the words of a type on it."""
+        pattern = re.compile(r'^(?:[A-Za-z_][\w\s\*]*?[\s\*])?(\w{%d,})\s*\(' % (NAME_MAX + 1))
+        text = self.lines(path)[0]
+        return any(pattern.match(text[n - 1]) for n in range(max(1, first), min(last, len(text)) + 1))
+
+    def function_start(self, path, number):
+        """The line after the last '}' in column 1 above `number`."""
+        text = self.lines(path)[0]
+        n = min(number, len(text) + 1) - 1
+        while n > 0 and not text[n - 1].startswith('}'):
+            n -= 1
+        return n + 1
+
     def enclosing(self, path, number):
         """The innermost function of ctags whose lines hold `number`."""
         around = [(last - first, name) for first, last, name in self.functions.get(path, []) if first <= number <= last]
@@ -237,6 +261,7 @@ CSCOPE_MISREADS = {
     'srcfunc names another caller, the one whose lines ctags gives',
     'in the declaration, between the parameter list and the body: an annotation such as __releases(x)',
     'at file scope (an initializer, a macro line): cscope counts it in a macro taken for a function',
+    'the called name is not on the line cscope gives',
 }
 IN_LIMITS = 'in a function whose name is longer than 30 characters (cscope names an annotation as its caller)'
 
@@ -274,16 +299,19 @@ class Judge:
             return 'on a preprocessor line (#if IS_ENABLED(...)): no call at run time'
         if place in self.both:
             return 'a second caller for a call both find: cscope takes an annotation or a macro line for a function'
-        if around is not None and len(around) > NAME_MAX:
-            return IN_LIMITS
         if (caller, called, line) in self.mine_moved and place not in self.mine:
             return 'cscope puts the call in another file, where srcfunc has it'
+        if (around is not None and len(around) > NAME_MAX) or \
+                self.src.long_definition(path, self.src.function_start(path, line), line):
+            return IN_LIMITS
         if place in self.mine:
             if around in self.mine[place]:
                 return 'srcfunc names another caller, the one whose lines ctags gives'
             if around == caller:
                 return 'srcfunc names another caller; ctags agrees with cscope'
             return 'srcfunc names another caller; ctags agrees with neither'
+        if not re.search(r'\b' + re.escape(called) + r'\b', text):
+            return 'the called name is not on the line cscope gives'
         start = self.body_start(path, line)
         if start is not None and line < start:
             return 'in the declaration, between the parameter list and the body: an annotation such as __releases(x)'
@@ -321,7 +349,8 @@ def report(title, group, classify, src, examples, at=-1):
         print(f'   {len(items):6}  {kind}')
         for item in items[:examples]:
             path, line = item[0], item[at]
-            print('           %s  | %s' % (' '.join(str(x) for x in item), src.line(path, line)[:90]))
+            shown = (SHOW_NAME(path),) + tuple(item[1:])
+            print('           %s  | %s' % (' '.join(str(x) for x in shown), src.line(path, line)[:90]))
 
 
 def match_definitions(definitions, functions):
@@ -361,18 +390,51 @@ def definition_judge(unmatched, missed):
         path, name, first, last = item
         if any(p == path and first - DEFINITION_SPAN <= line <= last for p, n, line in unmatched):
             return 'srcfunc has a definition of another name in these lines'
+        if src.long_definition(path, first, last):
+            return 'the function in these lines has a name over 30 characters (a limit of the records)'
+        if re.match(r'^\w+\s*\(.*\)\s*:', src.line(path, first)):
+            return 'a label "NAME (x):" in a piece of a function body, taken for a function'
         return 'other'
     return ours, theirs
 
 
+def short_names(tree, listed, work):
+    """Copies the files of `listed` into WORK/tree under short names of
+    their own; returns that tree, the list file of the copies, and the
+    original name of each copy (upper case, as the calls name files)."""
+    copies = os.path.join(work, 'tree')
+    os.makedirs(copies)
+    names, original = [], {}
+    for number, path in enumerate(listed, 1):
+        name = 'F%04d.C' % number
+        shutil.copyfile(os.path.join(tree, path), os.path.join(copies, name))
+        names.append(name)
+        original[name] = path.upper()
+    listfile = os.path.join(work, 'COPIES.LST')
+    with open(listfile, 'w') as fh:
+        fh.write('\n'.join(names) + '\n')
+    return copies, listfile, original
+
+
 def main():
-    if len(sys.argv) < 4:
+    args = sys.argv[1:]
+    short = bool(args) and args[0] == '--short-names'
+    if short:
+        args = args[1:]
+    if len(args) < 3:
         sys.exit(__doc__)
-    suite, tree, listfile = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
-    examples = int(sys.argv[4]) if len(sys.argv) > 4 else 8
+    suite, tree, listfile = os.path.abspath(args[0]), os.path.abspath(args[1]), os.path.abspath(args[2])
+    examples = int(args[3]) if len(args) > 3 else 8
     with open(listfile) as fh:
         listed = [l.strip() for l in fh if l.strip() and not l.startswith(';')]
     with tempfile.TemporaryDirectory() as work:
+        original = {}
+        if short:
+            tree, listfile, original = short_names(tree, listed, work)
+            with open(listfile) as fh:
+                listed = [l.strip() for l in fh if l.strip()]
+        global SHOW_NAME
+        SHOW_NAME = lambda path: original.get(path, path)
         mine, definitions, left = ours(suite, tree, listfile, work)
         files = [f for f in listed if f.upper() not in left]
         other = cscope_calls(tree, files, work)
@@ -383,8 +445,17 @@ def main():
         counted = other - limited
         both, only_mine, only_theirs = mine & counted, mine - counted, counted - mine
         alone, seen = cscope_alone(tree, src, only_mine, work)
+        # The copies of --short-names are read while the examples are shown.
+        summarise(src, files, listed, left, other, limited, counted, mine, definitions, functions,
+                  (both, only_mine, only_theirs, alone, seen), examples)
+
+
+def summarise(src, files, listed, left, other, limited, counted, mine, definitions, functions, calls, examples):
+    both, only_mine, only_theirs, alone, seen = calls
     judge = Judge(src, both, only_mine, only_theirs, alone, seen)
     print(f'files compared: {len(files)} of {len(listed)} ({len(left)} left out by srcfunc)')
+    if 0 < len(left) <= 20:
+        print('left out: ' + ', '.join(sorted(SHOW_NAME(p) for p in left)))
     print(f'cscope calls: {len(other)}; on #define lines: {len(limited)} (srcfunc has {len(mine & limited)} of them); '
           f'compared: {len(counted)}')
     print(f'calls found by both: {len(both)}')

@@ -32,9 +32,19 @@ struct ScanState {
     bool not_params = false;       // an entry of its list begins with a number or literal
     int list_tokens = 0;
     bool old_style = false;        // a ';' after an identifier list: parameter declarations
+    bool initializer = false;      // a '=' at parenthesis depth 0
+    bool plain_block = false;      // the braces at depth 1.. are a block of neither a body,
+                                   // a type nor an initializer: their '}' ends the declaration
     int words_since = 0;           // words at depth 0 since the last list closed or ';'
     bool boundary_open = false;    // the next token opens a possible new declaration
     uint32_t boundary_line = 0;    // its line
+    // Inside the parentheses of `__attribute__`, `typeof`, `sizeof` and the
+    // like: the parenthesis depth before them, else -1. Nothing in them is
+    // a candidate.
+    int skip_paren = -1;
+    // 1 after `struct`, `union` or `enum` at parenthesis depth 0, 2 after
+    // its tag name; attributes between them keep it. A '{' then opens a type.
+    int tag = 0;
 };
 
 struct Conditional {
@@ -47,7 +57,6 @@ struct Scanner {
     ScanState st;
     std::vector<Conditional> conditionals;
     Token prev;                    // the token before the current one
-    Token prev2;                   // the token before that
     ModuleScan* out = nullptr;
 };
 
@@ -72,9 +81,29 @@ bool is_tag_word(const Token& t) {
     return t.kind == TOKEN_WORD && (t.text == "struct" || t.text == "union" || t.text == "enum");
 }
 
-// A '{' at depth 0 after `struct`, `struct NAME` (union, enum alike) opens
-// the body of a type.
-bool opens_type(const Scanner* sc) { return is_tag_word(sc->prev) || (is_name(sc->prev) && is_tag_word(sc->prev2)); }
+// The keywords whose parentheses hold no declarator: attributes, types
+// and sizes of expressions, assembler text, assertions.
+constexpr std::string_view kGroupWords[] = {
+    "_Alignas", "_Alignof", "_Generic", "_Static_assert", "__alignof", "__alignof__", "__asm",
+    "__asm__", "__attribute", "__attribute__", "__typeof", "__typeof__", "alignas", "alignof",
+    "asm", "sizeof", "static_assert", "typeof", "typeof_unqual",
+};
+
+static_assert(std::is_sorted(std::begin(kGroupWords), std::end(kGroupWords)), "binary search needs byte order");
+
+bool is_group_word(const Token& t) {
+    return t.kind == TOKEN_WORD &&
+           std::binary_search(std::begin(kGroupWords), std::end(kGroupWords), std::string_view(t.text));
+}
+
+// Follows `struct [attributes] [NAME] {` (union, enum alike) at depth 0.
+void note_tag(ScanState* s, const Token& t, const Token& prev) {
+    if (s->paren != 0) return;
+    if (is_tag_word(t)) s->tag = 1;
+    else if (s->tag == 1 && is_name(t)) s->tag = 2;
+    else if (is_group_word(t) || (is_punct(t, '(') && is_group_word(prev)) || is_punct(t, '{')) return;
+    else s->tag = 0;
+}
 
 // A '{' at depth 0 is the body of the candidate when its list is closed,
 // nothing made the declaration data, and the brace follows the list (or its
@@ -82,7 +111,7 @@ bool opens_type(const Scanner* sc) { return is_tag_word(sc->prev) || (is_name(sc
 // `LIST_HEAD(things);` only a ';' can lead on to a body.
 bool opens_body(const Scanner* sc) {
     const ScanState* s = &sc->st;
-    if (s->paren != 0 || s->cand != CAND_AFTER || s->not_function || opens_type(sc)) return false;
+    if (s->paren != 0 || s->cand != CAND_AFTER || s->not_function || s->tag != 0) return false;
     return !s->old_style || is_punct(sc->prev, ';');
 }
 
@@ -93,6 +122,10 @@ void reset_declaration(ScanState* s) {
     s->cand = CAND_NONE;
     s->old_style = false;
     s->boundary_open = false;
+    s->skip_paren = -1;
+    s->tag = 0;
+    s->initializer = false;
+    s->plain_block = false;
 }
 
 // A '(' after `name` at depth 0: the name's list, or (after a list) the
@@ -146,11 +179,18 @@ void top_level_token(Scanner* sc, const Token& t) {
         if (s->paren == 0) s->words_since++;
     }
     note_list_token(s, t, sc->prev);
+    if (s->skip_paren >= 0) {
+        if (is_punct(t, '(')) s->paren++;
+        else if (is_punct(t, ')') && --s->paren == s->skip_paren) s->skip_paren = -1;
+        return;
+    }
+    note_tag(s, t, sc->prev);
     if (t.kind != TOKEN_PUNCT) return;
 
     switch (t.text[0]) {
     case '(':
-        if (is_name(sc->prev)) open_paren_top(s, sc->prev.text);
+        if (is_group_word(sc->prev)) s->skip_paren = s->paren;
+        else if (is_name(sc->prev)) open_paren_top(s, sc->prev.text);
         s->paren++;
         break;
     case ')':
@@ -178,15 +218,24 @@ void top_level_token(Scanner* sc, const Token& t) {
         if (s->paren == 0) {
             s->cand = CAND_NONE;
             s->not_function = true;
+            s->initializer = true;
         }
+        break;
+    case ':':
+        // A label (`LABEL (x):` in a file that is a piece of a function
+        // body): no definition follows.
+        if (s->paren == 0) s->cand = CAND_NONE;
         break;
     case '{':
         if (opens_body(sc)) {
             sc->out->definitions.push_back(FunctionDef{s->cand_name, s->decl_line});
             s->in_function = true;
             s->function = s->cand_name;
+        } else {
+            s->plain_block = s->tag == 0 && !s->initializer;
         }
         s->cand = CAND_NONE;
+        s->tag = 0;
         s->depth = 1;
         break;
     default:
@@ -201,7 +250,7 @@ void nested_token(Scanner* sc, const Token& t) {
     } else if (is_punct(t, '}')) {
         if (--s->depth > 0) return;
         s->depth = 0;
-        if (s->in_function) {
+        if (s->in_function || s->plain_block) {
             s->in_function = false;
             reset_declaration(s);
         }
@@ -240,12 +289,11 @@ void scan_functions(TokenStream* s, ModuleScan* out) {
         if (t.kind == TOKEN_END) break;
         if (t.kind == TOKEN_DIRECTIVE) {
             directive(&sc, t);
-            sc.prev = sc.prev2 = Token{};
+            sc.prev = Token{};
             continue;
         }
         if (sc.st.depth == 0) top_level_token(&sc, t);
         else nested_token(&sc, t);
-        sc.prev2 = std::move(sc.prev);
         sc.prev = std::move(t);
     }
 }

@@ -73,6 +73,14 @@ const Case kCases[] = {
      "static int __init __printf(3, 4)\nappend(char **buf, const char *fmt, ...)\n{\n\treturn put(buf);\n}\n"
      "__section(\".text\") void g(void) { h(); }\n",
      "append@1 g@6 append>put@4 g>h@6"},
+    {"attribute arguments are neither definitions nor the name of a type",
+     "struct __attribute__ ((aligned (__alignof__ (long)))) header {\n\tint a;\n};\n"
+     "static LIST_HEAD(x);\nstruct __attribute__((packed)) s { int b; };\n"
+     "int __attribute__((noinline)) f(int a __attribute__((unused))) { return g(); }\n",
+     "f@6 f>g@6"},
+    {"a macro label before a block (a file included into a function) is no definition",
+     "LABEL (form_pointer):\n  {\n    x();\n  }\nint f(void) { return 0; }\n",
+     "f@5"},
     {"macro-made definitions keep the macro's name",
      "DEFINE_CALL(open, int, flags)\n{\n\treturn do_open(flags);\n}\n",
      "DEFINE_CALL@1 DEFINE_CALL>do_open@3"},
