@@ -77,21 +77,6 @@ void report_copy(const CopyRun& c, bool made, const std::string& kept) {
     error_box();
 }
 
-// Whether the two files hold the same bytes.
-bool same_content(const char* a, const char* b) {
-    int ha = dos_open(a, 0), hb = dos_open(b, 0);
-    bool same = ha >= 0 && hb >= 0;
-    static char ba[32768], bb[32768];
-    while (same) {
-        int32_t na = dos_read(ha, ba, sizeof ba), nb = dos_read(hb, bb, sizeof bb);
-        same = na == nb && na >= 0 && memcmp(ba, bb, static_cast<size_t>(na > 0 ? na : 0)) == 0;
-        if (na <= 0) break;
-    }
-    if (ha >= 0) dos_close(ha);
-    if (hb >= 0) dos_close(hb);
-    return same;
-}
-
 }  // namespace
 
 std::string module_source(const uint8_t* def) {
@@ -181,6 +166,18 @@ int module_finish(DocJob* job) {
         error_box();
         return 1;
     }
+    // A module that comes out as it was (a second run, boxes already in
+    // step) is left alone: no backup over the original kept before, no new
+    // time for the source. Its stored lines still follow the job's count,
+    // which the unchanged text then agrees with.
+    if (same_file_content(kTempName, job->source)) {
+        remove_temp();
+        bool moved = false;
+        for (const LineShift& e : job->table.entries) moved = moved || e.count != 0;
+        if (moved) synchronise_module(job->module, SyncJob{&job->table, job->analysis, job->modules_begun});
+        shift_table_clear(&job->table);
+        return 0;
+    }
     // The source is replaced only once its backup stands, and only with a
     // backup of its own: one shared with another module of the run would
     // overwrite that module's original.
@@ -194,8 +191,20 @@ int module_finish(DocJob* job) {
         shift_table_clear(&job->table);
         return 0;
     }
-    CopyRun backup = run_copy(job->source, backup_file);
-    if (!backup.done) {
+    // The backup goes where backup_choose says: never over an earlier
+    // original of other bytes, nor through a link; none is made when one
+    // holding the source's bytes stands already.
+    std::string chosen;
+    int choice = backup_choose(job->source, backup_file, &chosen);
+    if (choice == BACKUP_REFUSED) {
+        remove_temp();
+        error_set(chosen.c_str(), "The backup is a link or no file; %s is left as it was.", job->source);
+        error_box();
+        shift_table_clear(&job->table);
+        return 0;
+    }
+    CopyRun backup = choice == BACKUP_STANDS ? CopyRun{} : run_copy(job->source, chosen);
+    if (choice == BACKUP_COPY && !backup.done) {
         remove_temp();
         report_copy(backup, false, job->source);
         shift_table_clear(&job->table);
@@ -206,7 +215,7 @@ int module_finish(DocJob* job) {
     // made (a signal ended the interpreter once the copy was done), which
     // the source then shows by holding ZAV.HDR's bytes.
     CopyRun over = run_copy(kTempName, job->source);
-    bool replaced = over.done || same_content(kTempName, job->source);
+    bool replaced = over.done || same_file_content(kTempName, job->source);
     remove_temp();
     if (replaced) synchronise_module(job->module, SyncJob{&job->table, job->analysis, job->modules_begun});
     report_copy(over, replaced, job->source);

@@ -78,9 +78,13 @@ void module_write(DocJob* job, std::string_view text);
 void module_copy_rest(DocJob* job);
 
 // Copies the rest of the source, closes both files, copies the source to
-// its backup (job->backups; a source without one of its own is named in
-// the error box and left as it was) and ZAV.HDR over the source, removes ZAV.HDR and corrects the
-// module's line numbers; a failed copy leaves source and line numbers as
+// its backup (job->backups, placed by backup_choose: an earlier original
+// of other bytes is kept and the backup goes to a numbered name beside
+// it, a link or non-file there leaves the source as it was, named in the
+// error box, as does a source without a backup of its own) and ZAV.HDR
+// over the source, removes ZAV.HDR and corrects the module's line
+// numbers. A module whose new text is its old one is neither backed up
+// nor copied over. A failed copy leaves source and line numbers as
 // they were (its result is reported and the job goes on). Whether the
 // source was replaced is judged by its bytes when the copy over it was not
 // reported as made: its lines are corrected whenever it holds the new text. Empties the

@@ -10,7 +10,9 @@
 // (same path, the extension after the last '.' of the name replaced by the
 // configuration record's backup extension, default "BAK"; when two modules
 // of the run would share a backup, as x.c and x.h, each keeps its original
-// under its whole name, X.C.BAK and X.H.BAK) and ZAV.HDR over the source,
+// under its whole name, X.C.BAK and X.H.BAK; an earlier backup of other
+// bytes is kept, the new one going to X.1.BAK, X.2.BAK ...; a module that
+// comes out unchanged is left alone) and ZAV.HDR over the source,
 // both by `COPY` through the command interpreter, and the module's stored
 // line numbers are corrected (line synchronisation). A
 // module whose backup or replacement failed keeps its source and its line

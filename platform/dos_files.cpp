@@ -526,6 +526,17 @@ static int resolve_existing(const char* path, DosResolved* r, struct stat* st) {
     return err ? host_dos_error(err, DOS_FILE_NOT_FOUND) : 0;
 }
 
+int dos_name_kind(const char* path) {
+    DosResolved r;
+    int rc = dos_resolve_path(path, false, &r);
+    if (rc) return fail(rc == DOS_FILE_NOT_FOUND ? DOS_PATH_NOT_FOUND : rc);
+    struct stat st;
+    if (lstat(r.host.c_str(), &st) != 0)
+        return errno == ENOENT ? DOS_NAME_FREE : fail(host_dos_error(errno, DOS_PATH_NOT_FOUND));
+    if (S_ISLNK(st.st_mode)) return DOS_NAME_LINK;
+    return S_ISREG(st.st_mode) ? DOS_NAME_FILE : DOS_NAME_OTHER;
+}
+
 int dos_get_attr(const char* path) {
     DosResolved r;
     struct stat st;

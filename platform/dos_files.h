@@ -78,6 +78,15 @@ bool dos_is_null_device(const char* path);
 // through another name or a link).
 bool dos_same_file(const char* a, const char* b);
 
+// What the last component of `path` names on the host, a link not
+// followed: nothing, a regular file, a symbolic link (to a file, a
+// directory or nowhere), or something else (a directory, a device). DOS
+// knows no links; a service that must never write through one (a backup
+// copy) asks first. -1 with the DOS error when a directory on the way is
+// missing (3) or the drive is not mapped (15).
+enum { DOS_NAME_FREE = 0, DOS_NAME_FILE = 1, DOS_NAME_LINK = 2, DOS_NAME_OTHER = 3 };
+int dos_name_kind(const char* path);
+
 // Test double: after `count` more successful operations of the kind, the
 // next one fails with DOS error `code` (kinds: 'r' read, 'w' write,
 // 'o' open/create, 's' seek). count < 0 switches it off.

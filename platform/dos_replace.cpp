@@ -35,9 +35,24 @@ mode_t new_file_mode() {
     return 0666 & ~mask;
 }
 
+// Gives the new file `fd` the owner, group and permission bits of `like`
+// as far as the host lets us: a group it refuses leaves the group no more
+// than others may; set-id bits are not copied to a file another owns.
+void take_owner_and_mode(int fd, const struct stat& like) {
+    if (fchown(fd, like.st_uid, like.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), like.st_gid) != 0) {
+        // Only a privileged process may give the file away; a group we are
+        // not in stays ours.
+    }
+    struct stat now = {};
+    mode_t mode = like.st_mode & 0777;
+    if (fstat(fd, &now) == 0 && now.st_gid != like.st_gid) mode &= ~static_cast<mode_t>(070) | ((mode & 07) << 3);
+    if (now.st_uid == like.st_uid && now.st_gid == like.st_gid) mode |= like.st_mode & 07000;
+    fchmod(fd, mode);
+}
+
 }  // namespace
 
-int dos_replace_open(const char* path, DosReplace* r) {
+int dos_replace_open(const char* path, DosReplace* r, int model) {
     *r = DosReplace{};
     DosResolved res;
     int rc = dos_resolve_path(path, false, &res);
@@ -53,11 +68,15 @@ int dos_replace_open(const char* path, DosReplace* r) {
     std::string temp = directory_of(target) + "/.zav-new-XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return fail(host_dos_error(errno, DOS_PATH_NOT_FOUND));
+    struct stat like = {};
+    int model_fd = model >= 0 ? dos_handle_fd(model) : -1;
     if (exists) {
         if (fchown(fd, st.st_uid, st.st_gid) != 0) {
             // Only a privileged process may give the file away: ours it stays.
         }
         fchmod(fd, st.st_mode & 07777);
+    } else if (model_fd >= 0 && fstat(model_fd, &like) == 0 && S_ISREG(like.st_mode)) {
+        take_owner_and_mode(fd, like);
     } else {
         fchmod(fd, new_file_mode());
     }

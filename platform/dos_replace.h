@@ -15,11 +15,16 @@ struct DosReplace {
 // Opens a new empty file beside the file that `path` names (beside the
 // file a link named `path` leads to), to be written through r->handle and
 // put in the target's place by dos_replace_commit. The target is a file we
-// may write, or a name not yet taken in an existing directory. Returns the
-// handle, or -1 with the DOS error: 3 a directory on the way is missing,
-// 5 the target is a directory or read-only or its directory may not be
-// written, 4 no handle is free, 15 invalid drive.
-int dos_replace_open(const char* path, DosReplace* r);
+// may write, or a name not yet taken in an existing directory. The new
+// file gets the permission bits of the file it replaces (and its owner and
+// group, where the host allows); a target not yet there takes them from
+// the open file `model` when one is given (a copy keeps its original's:
+// a private file stays private), else the default of a new file. Where
+// the host refuses the model's group, the group gets no more than others
+// have. Returns the handle, or -1 with the DOS error: 3 a directory on the
+// way is missing, 5 the target is a directory or read-only or its
+// directory may not be written, 4 no handle is free, 15 invalid drive.
+int dos_replace_open(const char* path, DosReplace* r, int model = -1);
 
 // Writes the new file to disk and renames it over the target: the
 // target's permission bits (and owner, where the host allows) go to the

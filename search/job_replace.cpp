@@ -152,11 +152,19 @@ bool run_copy(const std::string& from, const std::string& to, const char* failur
 }
 
 // The backup copy, then ZAV.RPL over the source (finishing a file, step
-// 3). A failure is shown and the job goes on.
+// 3). A failure is shown and the job goes on. The backup goes where
+// backup_choose says: never over an earlier original of other bytes, nor
+// through a link; none is made when one holding the source's bytes
+// stands already.
 void replace_source(ReplaceJob* job) {
-    const std::string& backup = job->backup;
-    if (backup.empty()) {
+    if (job->backup.empty()) {
         stop_message(job->source, "No backup name of its own for this source: it is left unchanged.");
+        return;
+    }
+    std::string backup;
+    int choice = backup_choose(job->source, job->backup, &backup);
+    if (choice == BACKUP_REFUSED) {
+        stop_message(backup, "The backup is a link or no file: source module left unchanged.");
         return;
     }
     std::string first = "COPY " + command_quote(job->source) + " " + command_quote(backup) + " > NUL";
@@ -167,8 +175,8 @@ void replace_source(ReplaceJob* job) {
     }
     screen_open(SCREEN_COPYING);
     form_show(SCREEN_COPYING);
-    if (run_copy(job->source, backup, "Can't make the backup copy: the source module is left unchanged.",
-                 backup))
+    if (choice == BACKUP_STANDS ||
+        run_copy(job->source, backup, "Can't make the backup copy: the source module is left unchanged.", backup))
         run_copy(kTempName, job->source, "Can't copy ZAV.RPL over the source module: it is left unchanged.",
                  job->source);
     screen_close(SCREEN_COPYING);

@@ -1,9 +1,17 @@
 // Backup names of sources, alone and for a run.
 #include "shell/backup_names.h"
 
+#include <cstring>
 #include <map>
 
 #include "platform/dos_drives.h"
+#include "platform/dos_files.h"
+
+namespace {
+
+enum { NUMBERED_MAX = 999, COMPARE_BLOCK = 32768 };
+
+}  // namespace
 
 std::string backup_name(const std::string& path, const std::string& extension) {
     size_t dot = path.rfind('.');
@@ -39,4 +47,39 @@ std::vector<std::string> run_backup_names(const std::vector<std::string>& source
     for (size_t i = 0; i < names.size(); ++i)
         if (still[i]) names[i].clear();
     return names;
+}
+
+std::string numbered_backup_name(const std::string& planned, int k) {
+    size_t dot = planned.rfind('.');
+    size_t sep = planned.find_last_of("\\/:");
+    std::string number = "." + std::to_string(k);
+    if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return planned + number;
+    return planned.substr(0, dot) + number + planned.substr(dot);
+}
+
+bool same_file_content(const std::string& a, const std::string& b) {
+    int ha = dos_open(a.c_str(), DOS_READ), hb = dos_open(b.c_str(), DOS_READ);
+    bool same = ha >= 0 && hb >= 0;
+    static char ba[COMPARE_BLOCK], bb[COMPARE_BLOCK];
+    while (same) {
+        int32_t na = dos_read(ha, ba, sizeof ba), nb = dos_read(hb, bb, sizeof bb);
+        same = na == nb && na >= 0 && std::memcmp(ba, bb, static_cast<size_t>(na > 0 ? na : 0)) == 0;
+        if (na <= 0) break;
+    }
+    if (ha >= 0) dos_close(ha);
+    if (hb >= 0) dos_close(hb);
+    return same;
+}
+
+int backup_choose(const std::string& source, const std::string& planned, std::string* name) {
+    for (int k = 0; k <= NUMBERED_MAX; ++k) {
+        *name = k == 0 ? planned : numbered_backup_name(planned, k);
+        int kind = dos_name_kind(name->c_str());
+        if (kind == DOS_NAME_FREE) return BACKUP_COPY;
+        if (kind != DOS_NAME_FILE) return BACKUP_REFUSED;
+        // A source that bears the backup's name is no backup of itself.
+        if (dos_same_file(source.c_str(), name->c_str())) continue;
+        if (same_file_content(source, *name)) return BACKUP_STANDS;
+    }
+    return BACKUP_REFUSED;
 }

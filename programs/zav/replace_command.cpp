@@ -330,26 +330,44 @@ int run_phase(const std::vector<Hit>& hits, std::vector<std::string>* messages, 
     return rc;
 }
 
-// The files of the hits to replace whose backup now exists and differs:
-// the ones the phase rewrote. Their backups are named as the phase names
-// them, from the same files.
-void print_rewritten(const std::vector<Hit>& hits, const std::string& extension) {
+// A file to rewrite and the backup (DOS form) the phase will keep its
+// original in ("" none: it will be left as it was).
+struct Rewrite {
+    const Hit* hit = nullptr;
+    std::string backup;
+};
+
+// The files of the hits to replace, each with its backup as the phase
+// will place it (run_backup_names, then backup_choose), taken before the
+// phase runs: an earlier original then moves the backup to a numbered name.
+std::vector<Rewrite> plan_rewrites(const std::vector<Hit>& hits, const std::string& extension) {
     std::set<std::string> seen;
-    std::vector<const Hit*> files;
+    std::vector<Rewrite> files;
     std::vector<std::string> sources;
     for (const Hit& h : hits) {
         if (h.excluded || !seen.insert(source_identity(h.dos_name)).second) continue;
-        files.push_back(&h);
+        files.push_back(Rewrite{&h, ""});
         sources.push_back(h.dos_name);
     }
     std::vector<std::string> backups = run_backup_names(sources, extension);
     for (size_t i = 0; i < files.size(); ++i) {
-        std::string backup = backups[i].empty() ? "" : zav_host_name(backups[i], "");
+        std::string chosen;
+        if (!backups[i].empty() && backup_choose(sources[i], backups[i], &chosen) != BACKUP_REFUSED)
+            files[i].backup = chosen;
+    }
+    return files;
+}
+
+// The files whose backup now exists and differs from them: the ones the
+// phase rewrote.
+void print_rewritten(const std::vector<Rewrite>& files) {
+    for (const Rewrite& f : files) {
+        std::string backup = f.backup.empty() ? "" : zav_host_name(f.backup, "");
         if (backup.empty()) continue;
         std::string now, old;
         if (!file_text(backup, &old)) continue;
-        if (!file_text(files[i]->host_name, &now) || now != old)
-            std::printf("%s (original kept in %s)\n", files[i]->host_name.c_str(), backup.c_str());
+        if (!file_text(f.hit->host_name, &now) || now != old)
+            std::printf("%s (original kept in %s)\n", f.hit->host_name.c_str(), backup.c_str());
     }
 }
 
@@ -431,9 +449,10 @@ int zav_run_replace(const ZavArgs& args) {
     std::vector<std::string> messages;
     ChildEnd end;
     time_t started = time(nullptr);
+    std::vector<Rewrite> rewrites = plan_rewrites(hits, extension);
     if (run_phase(hits, &messages, &end, &message)) return fail(message);
     remove_leftover_copy(started);
-    print_rewritten(hits, extension);
+    print_rewritten(rewrites);
     std::fflush(stdout);
     for (const std::string& line : messages) std::fprintf(stderr, "zav: srcfind: %s\n", line.c_str());
     if (args.verbose) std::fprintf(stderr, "zav: srcfind ended with status %d\n", end.status);

@@ -92,7 +92,9 @@ int copy_open_files(const std::string& source, const std::string& dest) {
         return rc;
     }
     DosReplace r;
-    if (dos_replace_open(dest.c_str(), &r) < 0) {
+    // A new file takes the source's permission bits, owner and group (a
+    // backup of a private file is private); one that existed keeps its own.
+    if (dos_replace_open(dest.c_str(), &r, in) < 0) {
         rc = report(open_error_text(dos_error()), dest);
         dos_close(in);
         return rc;

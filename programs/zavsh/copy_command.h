@@ -10,8 +10,10 @@
 // here. The message of success, "        1 file(s) copied", goes to DOS
 // handle `out`; errors go to standard error. Returns the exit status: 0
 // copied, 1 not (a missing source, an unwritable destination, a bad
-// argument). A destination that existed holds either its old contents or
-// the source's, whatever happens during the copy; SIGINT, SIGTERM and
+// argument). A destination made anew gets the source's permission bits,
+// and its owner and group where the host allows (dos_replace_open); one
+// that existed keeps its own. A destination that existed holds either its
+// old contents or the source's, whatever happens during the copy; SIGINT, SIGTERM and
 // SIGHUP are held back from the start of the copy for the rest of the
 // program's run, so that a signal never cuts a copy short and the exit
 // status always says whether the destination was replaced.

@@ -1,5 +1,7 @@
 // The documentation job end to end: srcfunc analyses a fixture project,
 // srcdoc writes the boxes, and the stored lines follow the sources.
+#include <sys/stat.h>
+
 #include "docs/doc_module.h"
 #include "tests/docs/srcdoc_fixture.h"
 
@@ -200,15 +202,59 @@ TEST_F(DocJob, FailuresLeaveTheSourcesAsTheyWere) {
 }
 
 TEST_F(DocJob, AFailedBackupLeavesTheModuleAndItsLines) {
-    write("A.BAK", "an old backup\n");   // read-only: COPY cannot replace it
-    fs::permissions(root_ / "A.BAK", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
-    SuiteRun r = document(kStyleLines, "<idle 100000><Enter><idle 100000><Enter>");
+    // An interpreter whose copy to a backup fails, as on a full disk.
+    write("fakesh", "#!/bin/sh\ncase \"$*\" in *\".BAK > NUL\") echo 'no room' >&2; exit 1;; esac\n"
+                    "exec \"$REAL_ZAVSH\" \"$@\"\n");
+    fs::permissions(root_ / "fakesh", fs::perms::owner_exec, fs::perm_options::add);
+    more_env_ = {{"COMSPEC", "C:\\FAKESH"}, {"REAL_ZAVSH", std::string(ZAV_SUITE_DIR) + "/zavsh"}};
+    SuiteRun r = document(kStyleLines, "<idle 100000><Enter><idle 100000><Enter><idle 100000><Enter>");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.screens.find("The copy failed; A.C is left as it was."), std::string::npos) << r.screens;
     EXPECT_EQ(slurp(root_ / "a.c"), kA);
-    EXPECT_EQ(definitions(), (std::vector<std::string>{"1 A.C lonely@7", "1 A.C shared@2", "1 B.C other@24",
-                                                       "1 B.C twice@11"}));
+    EXPECT_EQ(slurp(root_ / "b.c"), kB);
+    EXPECT_EQ(definitions(), (std::vector<std::string>{"1 A.C lonely@7", "1 A.C shared@2", "1 B.C other@6",
+                                                       "1 B.C twice@2"}));
+}
+
+// A second run whose modules come out as they are copies nothing: the
+// backups keep the originals and the sources their times. A backup of
+// other bytes than the source's is an earlier original, kept: the new one
+// goes beside it. A private source gets a private backup. A link at the
+// backup's name is never written through: that module is left as it was.
+TEST_F(DocJob, BackupsKeepTheOriginalsAndNeverGoThroughALink) {
+    fs::permissions(root_ / "b.c", fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_EQ(document(kStyleLines).status, 0);
+    struct stat st = {};
+    ASSERT_EQ(stat((root_ / "B.BAK").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const std::string a = slurp(root_ / "a.c"), b = slurp(root_ / "b.c");
+    const auto a_time = fs::last_write_time(root_ / "a.c"), bak_time = fs::last_write_time(root_ / "A.BAK");
+    SuiteRun r = document(kStyleLines);
+    ASSERT_EQ(r.status, 0) << r.err << r.screens;
+    EXPECT_EQ(slurp(root_ / "a.c"), a);
+    EXPECT_EQ(slurp(root_ / "A.BAK"), kA);
+    EXPECT_EQ(slurp(root_ / "B.BAK"), kB);
+    EXPECT_EQ(fs::last_write_time(root_ / "a.c"), a_time);
+    EXPECT_EQ(fs::last_write_time(root_ / "A.BAK"), bak_time);
+    EXPECT_FALSE(fs::exists(root_ / "A.1.BAK"));
+
+    // The boxes taken out: the documented text is kept beside the original.
+    ASSERT_EQ(document(kStyleRemove).status, 0);
+    EXPECT_EQ(slurp(root_ / "a.c"), kA);
+    EXPECT_EQ(slurp(root_ / "A.BAK"), kA);
+    EXPECT_EQ(slurp(root_ / "A.1.BAK"), a);
+    EXPECT_EQ(slurp(root_ / "B.1.BAK"), b);
+
+    write("victim", "not yours\n");
+    fs::remove(root_ / "A.BAK");
+    fs::create_symlink("victim", root_ / "A.BAK");
+    r = document(kStyleLines, "<idle 100000><Enter><idle 100000><Enter>");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.screens.find("The backup is a link or no file; A.C is left as it was."), std::string::npos)
+        << r.screens;
+    EXPECT_EQ(slurp(root_ / "victim"), "not yours\n");
+    EXPECT_EQ(slurp(root_ / "a.c"), kA);
+    EXPECT_EQ(slurp(root_ / "b.c"), b);
 }
 
 TEST_F(DocJob, ASourceReplacedWithoutTheCopyReportedMovesItsLinesToo) {

@@ -52,13 +52,18 @@ protected:
 TEST_F(ChildTerminal, ReplaceCopiesKeepTheScreenAndAFailedOneIsToldInTheErrorBox) {
     const int files = 6;
     for (int i = 1; i <= files; ++i) write_file(scratch_.path() / "project" / ("f" + std::to_string(i) + ".c"), "int count;\n");
-    // The backup of f3.c cannot be written: COPY would put it into F3.BAK,
-    // where a directory stands in its way.
-    fs::create_directories(scratch_.path() / "project" / "F3.BAK" / "F3.C");
+    // The backup of f3.c cannot be written: the interpreter says why, as
+    // zavsh says it on a full disk.
+    write_file(scratch_.path() / "bin" / "failcopy", "#!/bin/sh\ncase \"$*\" in *F3.BAK*) echo 'zavsh: COPY: "
+                                                      "access denied: F3.BAK' >&2; exit 1;; esac\n"
+                                                      "exec \"$REAL_ZAVSH\" \"$@\"\n");
+    fs::permissions(scratch_.path() / "bin" / "failcopy", fs::perms::owner_all);
     ASSERT_EQ(zav_headless("init"), 0);
     ASSERT_EQ(zav_headless("replace-search count '*.c'"), 0);
 
-    start_recorded(env_ + "zav replace count total 2>&1", 80, 25, log_);
+    start_recorded(env_ + "COMSPEC='C:" + root_ + "/bin/failcopy' REAL_ZAVSH='" + ZAV_SUITE_DIR +
+                       "/zavsh' zav replace count total 2>&1",
+                   80, 25, log_);
     std::vector<std::string> rows = split_lines(wait_for("Press any key to continue"));
     bool told = false;
     for (const std::string& row : rows)

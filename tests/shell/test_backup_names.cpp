@@ -48,4 +48,50 @@ TEST(BackupNames, BackupsOfOneRunNeverOverwriteEachOther) {
     EXPECT_EQ(source_identity("Z:\\none\\x.c"), "Z:\\NONE\\X.C");
 }
 
+// Where a backup goes: its planned name when free, else past every earlier
+// backup of other bytes; one of the source's bytes already there stands;
+// a link or a directory in the way is refused, never written through.
+TEST(BackupNames, TheBackupNeverGoesOverAnEarlierOriginalNorThroughALink) {
+    DosScratch s;
+    s.map("C:" + s.root);
+    ASSERT_EQ(dos_chdir("C:\\"), 0);
+    s.file("a.c", "now\n");
+    s.file("victim", "not yours\n");
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;  // name, content ("->X": a link to X; "/": a dir)
+        int choice;
+        const char* name;
+    } cases[] = {
+        {"nothing there", {}, BACKUP_COPY, "A.BAK"},
+        {"the same bytes there", {{"A.BAK", "now\n"}}, BACKUP_STANDS, "A.BAK"},
+        {"an earlier original", {{"A.BAK", "before\n"}}, BACKUP_COPY, "A.1.BAK"},
+        {"two earlier, the later the same", {{"A.BAK", "first\n"}, {"A.1.BAK", "now\n"}}, BACKUP_STANDS, "A.1.BAK"},
+        {"a link", {{"A.BAK", "->victim"}}, BACKUP_REFUSED, "A.BAK"},
+        {"a link that leads nowhere", {{"A.BAK", "->gone"}}, BACKUP_REFUSED, "A.BAK"},
+        {"a link past an earlier original", {{"A.BAK", "before\n"}, {"A.1.BAK", "->victim"}}, BACKUP_REFUSED,
+         "A.1.BAK"},
+        {"a directory", {{"A.BAK", "/"}}, BACKUP_REFUSED, "A.BAK"},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [name, text] : c.files) {
+            if (text == "/") s.dir(name);
+            else if (text.rfind("->", 0) == 0) ASSERT_EQ(symlink(text.c_str() + 2, s.path(name).c_str()), 0);
+            else s.file(name, text);
+        }
+        std::string name;
+        EXPECT_EQ(backup_choose("a.c", "A.BAK", &name), c.choice) << c.what;
+        EXPECT_EQ(name, c.name) << c.what;
+        for (const auto& f : c.files) fs::remove(s.path(f.first));
+        EXPECT_EQ(slurp(s.path("victim")), "not yours\n") << c.what;
+    }
+    // A source that bears the backup's name is no backup of itself.
+    s.file("A.BAK", "now\n");
+    std::string name;
+    EXPECT_EQ(backup_choose("A.BAK", "A.BAK", &name), BACKUP_COPY);
+    EXPECT_EQ(name, "A.1.BAK");
+    EXPECT_EQ(numbered_backup_name("SUB.D\\X.C.BAK", 2), "SUB.D\\X.C.2.BAK");
+    EXPECT_EQ(numbered_backup_name("SUB.D\\X", 3), "SUB.D\\X.3");
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // the columns replaced with their shifts, files before, between and after
 // the hits copied unchanged, backups, excluded records, Esc, a source that
 // changed since the search, and an I/O fault at each write of the phase.
+#include <sys/stat.h>
+#include <unistd.h>
 #include "srcfind_fixture.h"
 
 namespace {
@@ -172,17 +174,66 @@ TEST_F(ReplacePhase, ASourceThatChangedSinceTheSearchIsLeftAsItIs) {
     EXPECT_EQ(slurp(root_ / "A.C"), std::string(kA) + "\n" + std::string(300, 'x') + "\n");
 }
 
-TEST_F(ReplacePhase, ASourceWhoseBackupCannotBeMadeIsNotReplaced) {
+// The backups of the phase: an earlier original (a second replace) is
+// kept and the new one goes beside it; a private source gets a private
+// backup, with its owner and group where we may give them; a link or a
+// directory at the backup's name is never written through: that source is
+// left unchanged, and the job goes on.
+TEST_F(ReplacePhase, BackupsKeepEarlierOriginalsAndTheModeAndNeverGoThroughALink) {
     search({"A.C", "B.C"});
     set_texts("foo", "foobar");
     write("A.BAK", "an older backup");
     fs::permissions(root_ / "A.BAK", fs::perms::owner_read);
+    fs::permissions(root_ / "B.C", fs::perms::owner_read | fs::perms::owner_write);
+    bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown((root_ / "B.C").c_str(), 1234, 5678), 0);
+    }
     RunResult r = replace();
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.screens.find("Can't make the backup copy: the source module is left unchanged."), std::string::npos);
-    EXPECT_EQ(slurp(root_ / "A.C"), kA);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(root_ / "A.C"), kANew);
     EXPECT_EQ(slurp(root_ / "A.BAK"), "an older backup");
-    EXPECT_EQ(slurp(root_ / "B.C"), "void foobar(void) {}\n");   // the job goes on
+    EXPECT_EQ(slurp(root_ / "A.1.BAK"), kA);
+    EXPECT_EQ(slurp(root_ / "B.C"), "void foobar(void) {}\n");
+    struct stat st = {};
+    ASSERT_EQ(stat((root_ / "B.BAK").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 1234u);
+        EXPECT_EQ(st.st_gid, 5678u);
+    }
+    ASSERT_EQ(stat((root_ / "B.C").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(leftovers().empty());
+
+    // The same again with the source as the backup holds it: nothing new.
+    write("A.C", kA);
+    search({"A.C"});
+    ASSERT_EQ(replace().status, 0);
+    EXPECT_EQ(slurp(root_ / "A.1.BAK"), kA);
+    EXPECT_FALSE(fs::exists(root_ / "A.2.BAK"));
+
+    write("A.C", kA);
+    write("B.C", kB);
+    write("victim", "not yours\n");
+    fs::remove(root_ / "A.BAK");
+    fs::remove(root_ / "A.1.BAK");
+    fs::remove(root_ / "B.BAK");
+    fs::create_symlink("victim", root_ / "A.BAK");
+    fs::create_directory(root_ / "B.BAK");
+    search({"A.C", "B.C"});
+    r = replace();
+    EXPECT_EQ(r.status, 0);
+    // Each named in its own box.
+    for (const char* backup : {"A.BAK", "B.BAK"}) {
+        size_t box = r.screens.find("The backup is a link or no file: source module left unchanged.");
+        ASSERT_NE(box, std::string::npos) << r.screens;
+        EXPECT_NE(r.screens.find(backup, box), std::string::npos) << backup << r.screens;
+        r.screens.erase(0, box + 1);
+    }
+    EXPECT_EQ(slurp(root_ / "victim"), "not yours\n");
+    EXPECT_EQ(slurp(root_ / "A.C"), kA);
+    EXPECT_EQ(slurp(root_ / "B.C"), kB);
     EXPECT_TRUE(leftovers().empty());
 }
 

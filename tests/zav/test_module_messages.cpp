@@ -31,6 +31,7 @@ TEST_F(ZavRun, EveryMessageBoxOfTheModulesReachesStandardError) {
         for (int i = 0; i < 34; ++i) d += "d/";
         return d;
     }();
+    const std::vector<std::string> failing_copies = failing_backup_copies("zavsh: COPY: disk full");
     const Case cases[] = {
         {"more than ten identifiers", {{"a.c", a}}, {}, {"find", "a b c d e f g h i j k", "a.c"}, {},
          {"zav: srcfind: Can't search for more than 10 identifiers in one pass\n"}},
@@ -59,14 +60,21 @@ TEST_F(ZavRun, EveryMessageBoxOfTheModulesReachesStandardError) {
          {"zav: srcfind: Can't search more than 300 include files\n"}},
         {"no temporary file for the rewrite", {{"a.c", a}}, {{"replace-search", "alpha", "a.c"}},
          {"replace", "alpha", "beta"}, {}, {"zav: srcfind: Can't open temporary file ZAV.RPL\n"}, 2, {"ZAV.RPL"}},
-        {"no backup copy", {{"a.c", a}}, {{"replace-search", "alpha", "a.c"}}, {"replace", "alpha", "beta"}, {},
-         {"zav: srcfind: Can't make the backup copy: the source module is left unchanged.\n"}, 2, {"A.BAK/A.C"}},
+        {"no backup copy", {{"a.c", a}}, {{"replace-search", "alpha", "a.c"}}, {"replace", "alpha", "beta"},
+         failing_copies, {"zav: srcfind: Can't make the backup copy: the source module is left unchanged.\n",
+                          "zav: srcfind: zavsh: COPY: disk full\n"}},
+        {"a backup name that is no file", {{"a.c", a}}, {{"replace-search", "alpha", "a.c"}},
+         {"replace", "alpha", "beta"}, {},
+         {"zav: srcfind: The backup is a link or no file: source module left unchanged.\n", "zav: srcfind: A.BAK\n"},
+         2, {"A.BAK"}},
         {"a COPY command too long", {{deep, a}}, {{"replace-search", "alpha", deep}}, {"replace", "alpha", "beta"},
          {}, {"zav: srcfind: Name too long for the COPY command: source module left unchanged.\n"}},
         {"no command interpreter", {{"a.c", a}}, {{"replace-search", "alpha", "a.c"}}, {"replace", "alpha", "beta"},
          {"COMSPEC=C:\\NOSUCH\\ZAVSH"}, {"zav: srcfind: Can't locate command interpreter\n"}},
         {"a source that cannot be rewritten", {{"s.c", a}}, {{"analyse", "s.c"}, {"chmod", "s.c"}},
          {"document"}, {}, {"zav: srcdoc: The copy failed; S.C is left as it was.\n"}},
+        {"a backup of a module that is no file", {{"s.c", a}}, {{"analyse", "s.c"}}, {"document"}, {},
+         {"zav: srcdoc: The backup is a link or no file; S.C is left as it was.\n"}, 2, {"S.BAK"}},
         {"a source gone since the analysis", {{"s.c", a}}, {{"analyse", "s.c"}, {"rm", "s.c"}}, {"document"}, {},
          {"zav: srcdoc: Can't open source module S.C\n"}},
         {"a file list that is missing", {}, {}, {"file-times", "@times.lst"}, {},

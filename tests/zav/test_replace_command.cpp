@@ -115,18 +115,40 @@ TEST_F(ZavReplace, ALineWithMoreOccurrencesThanColumnsIsNamedAndNothingChanges) 
 }
 
 TEST_F(ZavReplace, AFailedCopyIsToldWithTheInterpretersWordsAndTheSourceStays) {
-    // The backup cannot be written: COPY would put it into A.BAK, where a
-    // directory stands in its way.
-    fs::create_directories(root_ / "A.BAK" / "A.C");
-    ZavResult r = zav({"replace", "count", "total_count"});
+    // The backups cannot be written: the interpreter says why.
+    ZavResult r = zav({"replace", "count", "total_count"}, failing_backup_copies("zavsh: COPY: disk full"));
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_TRUE(contains(r.err, "zav: srcfind: Can't make the backup copy: the source module is left unchanged."))
         << r.err;
-    EXPECT_TRUE(contains(r.err, "zav: srcfind: zavsh: COPY: access denied: A.BAK")) << r.err;
+    EXPECT_TRUE(contains(r.err, "zav: srcfind: zavsh: COPY: disk full")) << r.err;
     EXPECT_EQ(read("a.c"), "int count;\nvoid f(void) { count = count + 1; }\n");
-    EXPECT_EQ(read("b.c"), "extern int total_count;\n");
-    EXPECT_TRUE(contains(r.out, "b.c (original kept in B.BAK)\n")) << r.out;
+    EXPECT_EQ(read("b.c"), "extern int count;\n");
+    EXPECT_EQ(r.out, "");
+}
+
+// A link where a backup would go is never written through (a tree may
+// ship one aimed at any file of the user's); an earlier backup of other
+// bytes is kept, the new one going beside it; a private source keeps a
+// private backup. zav names each backup made.
+TEST_F(ZavReplace, BackupsNeverGoThroughALinkNorOverAnEarlierOriginal) {
+    write("outside/victim.txt", "not yours\n");
+    fs::create_symlink("outside/victim.txt", root_ / "A.BAK");
+    write("B.BAK", "an earlier original\n");
+    fs::permissions(root_ / "b.c", fs::perms::owner_read | fs::perms::owner_write);
+    ZavResult r = zav({"replace", "count", "total"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_TRUE(contains(r.err, "zav: srcfind: The backup is a link or no file: source module left unchanged.\n"
+                                "zav: srcfind: A.BAK\n"))
+        << r.err;
+    EXPECT_EQ(read("outside/victim.txt"), "not yours\n");
+    EXPECT_EQ(read("a.c"), "int count;\nvoid f(void) { count = count + 1; }\n");
+    EXPECT_EQ(read("b.c"), "extern int total;\n");
+    EXPECT_EQ(read("B.BAK"), "an earlier original\n");
+    EXPECT_EQ(read("B.1.BAK"), "extern int count;\n");
+    EXPECT_TRUE(contains(r.out, "b.c (original kept in B.1.BAK)\n")) << r.out;
     EXPECT_FALSE(contains(r.out, "a.c")) << r.out;
+    EXPECT_EQ(fs::status(root_ / "B.1.BAK").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 // A function declared in x.h and defined in x.c: both rewritten, and each

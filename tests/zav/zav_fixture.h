@@ -72,6 +72,17 @@ protected:
 
     void write(const std::string& name, const std::string& text) { scratch_.write(name, text); }
 
+    // The environment entries of a command interpreter that fails every
+    // copy to a backup (a destination ending in .BAK) with `said` on its
+    // standard error, as zavsh does on a full disk, and runs every other
+    // command through the suite's zavsh.
+    std::vector<std::string> failing_backup_copies(const std::string& said) {
+        write("failcopy", "#!/bin/sh\ncase \"$*\" in *.BAK*\" > NUL\") echo '" + said +
+                              "' >&2; exit 1;; esac\nexec \"$REAL_ZAVSH\" \"$@\"\n");
+        fs::permissions(root_ / "failcopy", fs::perms::owner_exec, fs::perm_options::add);
+        return {"COMSPEC=C:" + (root_ / "failcopy").string(), "REAL_ZAVSH=" + std::string(ZAV_SUITE_DIR) + "/zavsh"};
+    }
+
     // Our environment without the suite's variables, with ZAV_DATA and the
     // extra NAME=VALUE entries (each replacing ours of its name).
     std::vector<std::string> environment(const std::vector<std::string>& extra) const {
