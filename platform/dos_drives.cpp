@@ -8,6 +8,8 @@
 #include "platform/dos_drives.h"
 
 #include "platform/dos_error.h"
+#include "platform/dos_files.h"
+#include "platform/dos_names.h"
 #include "platform/dos_resolve.h"
 #include "platform/host_fs.h"
 
@@ -26,6 +28,7 @@ struct Drive {
     std::string root_path;                // host root path
     std::string label;
     std::vector<std::string> cwd;         // host names below the root
+    std::string cwd_dos;                  // their DOS names, as dos_get_cwd gives them
 };
 
 struct DriveMap {
@@ -135,6 +138,26 @@ bool parse_map(const std::string& value, std::string* err) {
     return true;
 }
 
+// The DOS names of host components below a host root, joined by '\': each
+// the DOS name of its entry in the directory above it (a name that is not
+// there, in capitals).
+std::string dos_names_below(const std::string& root, const std::vector<std::string>& parts) {
+    std::string text, dir = root;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        std::string dos;
+        if (!host_dos_name(dir, parts[i], &dos)) dos = host_upper(parts[i]);
+        if (i) text += '\\';
+        text += dos;
+        dir = host_join(dir, parts[i]);
+    }
+    return text;
+}
+
+void set_cwd(Drive* d, const std::vector<std::string>& parts) {
+    d->cwd = parts;
+    d->cwd_dos = dos_names_below(d->root_path, parts);
+}
+
 // Sets the current drive and its directory from the host working directory.
 void start_from_host_cwd() {
     char buf[PATH_MAX];
@@ -142,7 +165,7 @@ void start_from_host_cwd() {
     int drive = getcwd(buf, sizeof buf) ? drive_of_host(buf, &rest) : 0;
     if (drive) {
         g_map.current = drive;
-        g_map.drives[drive].cwd = rest;
+        set_cwd(&g_map.drives[drive], rest);
     } else {
         g_map.current = g_map.order[0];
     }
@@ -315,12 +338,7 @@ int dos_get_cwd(int drive, std::string* out) {
     drives_ensure();
     if (drive == 0) drive = g_map.current;
     if (!valid_drive(drive)) return fail(DOS_INVALID_DRIVE);
-    std::string text;
-    for (const std::string& part : g_map.drives[drive].cwd) {
-        if (!text.empty()) text += '\\';
-        text += host_upper(part);
-    }
-    *out = text;
+    *out = g_map.drives[drive].cwd_dos;
     return 0;
 }
 
@@ -358,11 +376,19 @@ int dos_resolve_path(const char* path, bool must_exist, DosResolved* out) {
         }
     }
     if (!name.empty()) names.push_back(name);
-    if (resolve_exact(drive, d.root_path, parts, names, out)) return 0;
+    // NUL is the null device in every directory: a host file of that name
+    // is reached by its alias alone.
+    const bool null_last = !names.empty() && dos_is_null_device(names.back().c_str());
+    if (!null_last && resolve_exact(drive, d.root_path, parts, names, out)) return 0;
     bool missing = false;
     bool found_entry = false;
     WalkDir at;
     for (size_t i = 0; i < names.size(); ++i) {
+        if (null_last && i + 1 == names.size()) {
+            missing = true;
+            parts.push_back(names[i]);
+            break;
+        }
         int rc = step(d.root_path, &parts, names[i], i + 1 == names.size(), &missing, &found_entry, &at);
         if (rc) return fail(rc);
     }
@@ -421,11 +447,8 @@ std::string dos_form(int drive, const std::vector<std::string>& parts) {
     std::string text;
     text += static_cast<char>('A' + drive - 1);
     text += ":\\";
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (i) text += '\\';
-        text += host_upper(parts[i]);
-    }
-    return text;
+    const std::string root = valid_drive(drive) ? g_map.drives[drive].root_path : "/";
+    return text + dos_names_below(root, parts);
 }
 
 int dos_resolve(const char* path, bool must_exist, std::string* host) {
@@ -455,7 +478,7 @@ int dos_chdir(const char* path) {
     DosResolved r;
     int rc = resolve_directory(path, &r);
     if (rc) return fail(rc);
-    g_map.drives[r.drive].cwd = r.parts;
+    set_cwd(&g_map.drives[r.drive], r.parts);
     return 0;
 }
 
@@ -484,4 +507,134 @@ int dos_rmdir(const char* path) {
     if (rmdir(r.host.c_str()) != 0) return fail(host_dos_error(errno, DOS_PATH_NOT_FOUND));
     forget_parent_listing(r);
     return 0;
+}
+
+namespace {
+
+bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
+
+// Whether a path component is sure to be a DOS name that names its entry
+// as it stands once in capitals (see host_fs.cpp plain_capitals): no
+// lower-case letter, and a name a DOS path carries.
+bool capitals_name(const std::string& name) {
+    if (name == "." || name == "..") return true;
+    for (char c : name)
+        if (is_lower(c)) return false;
+    return dos_carries_name(name);
+}
+
+}  // namespace
+
+namespace {
+
+using Components = std::vector<std::pair<size_t, size_t>>;  // start and length of each
+
+// The DOS names of the components comps[from, to) of `path`, each looked
+// up in the host directory the one before it leads to (*host_dir for the
+// first), with the separators between them as `upper` (the path in
+// capitals) has them. *host_dir ends as the host directory the last one
+// leads to ("" once a component names nothing: what follows is given in
+// capitals). A last component of the path that reads as NUL is the device.
+std::string dos_names_of_parts(const std::string& path, const std::string& upper, const Components& comps,
+                               size_t from, size_t to, std::string* host_dir) {
+    std::string result;
+    for (size_t k = from; k < to; ++k) {
+        if (k > from) result += upper.substr(comps[k - 1].first + comps[k - 1].second,
+                                             comps[k].first - comps[k - 1].first - comps[k - 1].second);
+        std::string name = path.substr(comps[k].first, comps[k].second);
+        std::string shown = upper.substr(comps[k].first, comps[k].second), host, dos;
+        if (host_dir->empty() || name == ".") {
+        } else if (name == "..") {
+            size_t cut = host_dir->find_last_of('/');
+            *host_dir = cut == 0 || cut == std::string::npos ? "/" : host_dir->substr(0, cut);
+        } else if (!(k + 1 == comps.size() && dos_is_null_device(name.c_str())) &&
+                   host_dos_lookup(*host_dir, name, &host, &dos)) {
+            shown = dos;
+            *host_dir = host_join(*host_dir, host);
+        } else {
+            host_dir->clear();
+        }
+        result += shown;
+    }
+    return result;
+}
+
+// The directory part of the path named last, with the drive and its
+// current directory then: its DOS form (up to the last component) and its
+// host directory. The files of one directory come one after the other.
+struct NamedDir {
+    std::string key;
+    std::string dos;
+    std::string host;  // "" when it names nothing
+};
+NamedDir g_named_dir;
+
+}  // namespace
+
+std::string dos_name_path(const std::string& path) {
+    const size_t start = path.size() >= 2 && path[1] == ':' ? 2 : 0;
+    Components comps;
+    for (size_t i = start; i < path.size();) {
+        if (is_separator(path[i])) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < path.size() && !is_separator(path[j])) ++j;
+        comps.push_back({i, j - i});
+        i = j;
+    }
+    const std::string upper = host_upper(path);
+    size_t first = 0;
+    while (first < comps.size() && capitals_name(path.substr(comps[first].first, comps[first].second))) ++first;
+    if (first == comps.size()) return upper;
+    const size_t last = comps.size() - 1;
+    const size_t dir_end = comps[last].first;  // the directory part, its separators included
+    drives_ensure();
+    const int drive = start ? (path[0] | 0x20) - 'a' + 1 : g_map.current;
+    std::string key = path.substr(0, dir_end) + '\n' + std::to_string(drive) + '\n';
+    if (valid_drive(drive)) {
+        key += g_map.drives[drive].root_path + '\n';
+        for (const std::string& part : g_map.drives[drive].cwd) key += part + '/';
+    }
+    if (g_named_dir.key != key) {
+        g_named_dir = NamedDir{};
+        // The directory the first component to look up lies in.
+        std::string dir_path = path.substr(0, comps[first].first);
+        if (dir_path.size() == start) dir_path += ".";
+        DosResolved dir;
+        std::string host = dos_resolve_path(dir_path.c_str(), true, &dir) == 0 ? dir.host : "";
+        std::string dos = upper.substr(0, comps[first].first);
+        if (first < last) {
+            dos += dos_names_of_parts(path, upper, comps, first, last, &host);
+            dos += upper.substr(comps[last - 1].first + comps[last - 1].second,
+                                dir_end - comps[last - 1].first - comps[last - 1].second);
+        }
+        g_named_dir = NamedDir{key, dos, host};
+    }
+    std::string host = g_named_dir.host;
+    return g_named_dir.dos + dos_names_of_parts(path, upper, comps, last, last + 1, &host) +
+           upper.substr(comps[last].first + comps[last].second);
+}
+
+int dos_short_name(const char* path, std::string* out) {
+    DosResolved r;
+    int rc = dos_resolve_path(path, true, &r);
+    if (rc) return rc;
+    if (r.parts.empty()) return fail(DOS_FILE_NOT_FOUND);
+    std::vector<std::string> parent(r.parts.begin(), r.parts.end() - 1);
+    if (!host_short_name(host_path_of(g_map.drives[r.drive].root_path, parent), r.parts.back(), out))
+        return fail(DOS_FILE_NOT_FOUND);
+    return 0;
+}
+
+std::string dos_long_form(const std::string& path) {
+    DosResolved r;
+    if (dos_resolve_path(path.c_str(), true, &r) != 0 || r.parts.empty()) return path;
+    std::vector<std::string> parent(r.parts.begin(), r.parts.end() - 1);
+    std::string dos;
+    if (!host_dos_name(host_path_of(g_map.drives[r.drive].root_path, parent), r.parts.back(), &dos)) return path;
+    size_t cut = path.find_last_of("\\/");
+    if (cut == std::string::npos && path.size() >= 2 && path[1] == ':') cut = 1;
+    return (cut == std::string::npos ? std::string() : path.substr(0, cut + 1)) + dos;
 }

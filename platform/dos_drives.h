@@ -4,8 +4,10 @@
 // separated by ';', optionally "X:HOSTDIR|LABEL"); unset it is "C:/". Each
 // drive keeps its own current directory. A DOS path ('\' or '/', optional
 // "X:", '.' and '..') is resolved to a host path component by component:
-// exact name first, else the first case-insensitive match in byte order.
-// Names handed back are upper case with '\'.
+// exact name first, else the first case-insensitive match in byte order,
+// else the entry an alias or a numbered spelling names
+// (platform/dos_names.h). A last component NUL is the null device, never a
+// host file. Names handed back are DOS names (upper case) with '\'.
 #pragma once
 #include <string>
 
@@ -48,5 +50,25 @@ int dos_resolve(const char* path, bool must_exist, std::string* host);
 int dos_full_path(const char* path, std::string* out);
 
 // The DOS form of a host path through the drive map (the drive with the
-// longest matching host prefix); "" when no drive maps it.
+// longest matching host prefix), each component its DOS name
+// (platform/dos_names.h); "" when no drive maps it.
 std::string dos_from_host(const std::string& host_path);
+
+// A DOS path as it stands (relative or not, its separators kept) with
+// each component that names an entry replaced by that entry's DOS name:
+// "src/xt_dscp.h" is "SRC/XT_D~QPM.H" where src also holds xt_DSCP.h.
+// Components after one that names nothing, and every path made only of
+// names in capitals that a DOS path carries, are given in capitals. The
+// directory part of the path named last is kept with its DOS names (a
+// search names the files of one directory one after the other): they are
+// taken again for the same text on the same drive and current directory.
+std::string dos_name_path(const std::string& path);
+
+// The short name (at most 8.3 characters) of the existing file or
+// directory that `path` names. 0 or a DOS error as dos_resolve.
+int dos_short_name(const char* path, std::string* out);
+
+// `path` with its last component in the DOS name of the entry it names
+// (the long name of an alias or a numbered spelling: BLOC~KWM.C is
+// BLOCK_VALIDITY.C); the path as given when it names nothing.
+std::string dos_long_form(const std::string& path);

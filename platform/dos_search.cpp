@@ -22,6 +22,7 @@
 #include "platform/dos_drives.h"
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
+#include "platform/dos_names.h"
 #include "platform/dos_resolve.h"
 #include "platform/host_fs.h"
 
@@ -32,6 +33,8 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -93,24 +96,6 @@ bool match_part(const char* pat, size_t pat_len, const char* text, size_t text_l
     }
     while (p < pat_len && pat[p] == '*') ++p;
     return p == pat_len;
-}
-
-bool bad_name_char(unsigned char c) {
-    return c < 0x20 || c == 0x7F || strchr("\"*/:<>?\\|", c) != nullptr;
-}
-
-// True when a DOS path can carry the host name: none of the characters
-// that separate or match parts of a path, no trailing '.' (DOS drops it),
-// and short enough for the name field. Long names qualify: a leading '.'
-// (a hidden host file) counts as the separator of an empty base name, so
-// ".git" is the hidden name ".GIT".
-bool dos_can_name(const std::string& name) {
-    if (name.empty() || name == "." || name == ".." || name.back() == '.') return false;
-    if (name.size() >= DOS_FIND_NAME_SIZE) return false;
-    for (char c : name) {
-        if (bad_name_char(static_cast<unsigned char>(c))) return false;
-    }
-    return true;
 }
 
 // The volume label as DOS returns it: a '.' after the eighth character.
@@ -201,15 +186,12 @@ bool settle(const std::string& dir, Found* f, int search_attr, bool to_read) {
     return true;
 }
 
-// Adds the entry `host_name` of directory `dir` to *out when it has a DOS
-// name that the pattern matches and the attributes pass the filter. The
-// kind the directory tells (`type`, DT_UNKNOWN when none) filters at once;
-// the status of a file or directory is taken later, when it is returned.
-void consider_entry(const std::string& dir, const std::string& host_name, unsigned char type,
-                    const std::string& name_pattern, int search_attr, std::vector<Found>* out) {
-    if (!dos_can_name(host_name)) return;
-    std::string dos_name = host_upper(host_name);
-    if (!dos_wildcard_match(name_pattern.c_str(), dos_name.c_str())) return;
+// Adds the entry `host_name` of directory `dir`, whose DOS name is
+// `dos_name`, to *out when its attributes pass the filter. The kind the
+// directory tells (`type`, DT_UNKNOWN when none) filters at once; the
+// status of a file or directory is taken later, when it is returned.
+void add_entry(const std::string& dir, const std::string& host_name, unsigned char type, const std::string& dos_name,
+               int search_attr, std::vector<Found>* out) {
     Found f;
     f.name = dos_name;
     f.host_name = host_name;
@@ -225,43 +207,76 @@ void consider_entry(const std::string& dir, const std::string& host_name, unsign
     out->push_back(std::move(f));
 }
 
-// The host names that a pattern without wildcards can match: its matcher
-// compares base and extension apart, so a pattern ending in '.' (an empty
-// extension) matches the name without the dot. false: read the directory.
-bool plain_pattern_names(const std::string& dir, const std::string& name_pattern,
-                         std::vector<std::string>* names) {
+// A pattern without wildcards finds the entry that path resolution takes
+// for it, under its DOS name; its matcher compares base and extension
+// apart, so a pattern ending in '.' (an empty extension) names the name
+// without the dot. A device name finds no file. false: the pattern has
+// wildcards.
+bool collect_named(const std::string& dir, const std::string& name_pattern, int search_attr,
+                   std::vector<Found>* out) {
     if (name_pattern.find_first_of("*?") != std::string::npos) return false;
     std::string name = name_pattern;
     if (!name.empty() && name.back() == '.') name.pop_back();
-    if (name.empty()) {
-        names->clear();
-        return true;
-    }
-    return host_entries_named(dir, name, names);
+    std::string host, dos;
+    if (name.empty() || dos_device_name(name) || !host_lookup(dir, name, &host)) return true;
+    if (host_dos_name(dir, host, &dos)) add_entry(dir, host, DT_UNKNOWN, dos, search_attr, out);
+    if (!out->empty()) return true;
+    // What resolution took is no file or directory (a broken link): the
+    // other names alike but for case, in byte order, are looked at.
+    std::vector<std::string> alike;
+    host_entries_named(dir, name, &alike);
+    for (const std::string& other : alike)
+        if (out->empty() && other != host && host_dos_name(dir, other, &dos))
+            add_entry(dir, other, DT_UNKNOWN, dos, search_attr, out);
+    return true;
 }
+
+struct Listed {
+    std::string host;
+    std::string upper;
+    unsigned char type;
+};
 
 void collect_entries(const std::string& dir, const std::string& name_pattern, int search_attr,
                      std::vector<Found>* out) {
-    std::vector<std::string> names;
-    if (plain_pattern_names(dir, name_pattern, &names)) {
-        // A single name: only the entries named so in some case can match.
-        for (const std::string& host_name : names)
-            consider_entry(dir, host_name, DT_UNKNOWN, name_pattern, search_attr, out);
-    } else {
-        DIR* d = opendir(dir.c_str());
-        if (!d) return;
-        while (struct dirent* e = readdir(d))
-            consider_entry(dir, e->d_name, e->d_type, name_pattern, search_attr, out);
-        closedir(d);
+    if (collect_named(dir, name_pattern, search_attr, out)) return;
+    std::vector<Listed> listed;
+    DIR* d = opendir(dir.c_str());
+    if (!d) return;
+    while (struct dirent* e = readdir(d)) {
+        if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
+        listed.push_back(Listed{e->d_name, host_upper(e->d_name), e->d_type});
     }
-    // Byte order of the DOS names; of host names that differ only in case,
-    // the one that path resolution picks (the smallest) is kept.
-    std::sort(out->begin(), out->end(), [](const Found& a, const Found& b) {
-        return a.name != b.name ? a.name < b.name : a.host_name < b.host_name;
-    });
-    out->erase(std::unique(out->begin(), out->end(),
-                           [](const Found& a, const Found& b) { return a.name == b.name; }),
-               out->end());
+    closedir(d);
+    // Most directories hold only names that are their own DOS names in
+    // capitals; names alike but for case, and names a DOS path cannot
+    // carry, take the directory's DOS names.
+    bool plain = true;
+    std::unordered_set<std::string> uppers;
+    for (const Listed& l : listed)
+        if (!dos_carries_name(l.host) || !uppers.insert(l.upper).second) plain = false;
+    std::unordered_map<std::string, std::string> dos_of;
+    if (!plain) {
+        std::vector<std::string> hosts, dos;
+        if (host_dos_names(dir, &hosts, &dos))
+            for (size_t i = 0; i < hosts.size(); ++i) dos_of.emplace(hosts[i], dos[i]);
+    }
+    // A wildcard matches the name in capitals (the long form of an entry
+    // that goes by its alias) or the DOS name.
+    for (const Listed& l : listed) {
+        std::string dos = l.upper;
+        if (!plain) {
+            auto it = dos_of.find(l.host);
+            if (it == dos_of.end()) continue;  // come or gone since the directory was read
+            dos = it->second;
+        }
+        if (!dos_wildcard_match(name_pattern.c_str(), l.upper.c_str()) &&
+            (dos == l.upper || !dos_wildcard_match(name_pattern.c_str(), dos.c_str())))
+            continue;
+        add_entry(dir, l.host, l.type, dos, search_attr, out);
+    }
+    // Byte order of the DOS names, each unique in its directory.
+    std::sort(out->begin(), out->end(), [](const Found& a, const Found& b) { return a.name < b.name; });
 }
 
 }  // namespace
@@ -355,7 +370,8 @@ bool dos_find_exact_path(const DosFindData* dta, std::string* path) {
     if (f.host_name.empty()) return false;  // the volume label
     *path = std::string(1, static_cast<char>('A' + snap->drive - 1)) + ":";
     for (const std::string& part : snap->parts) *path += "\\" + part;
-    *path += "\\" + f.host_name;
+    // A host file named as the null device opens under its alias.
+    *path += "\\" + (dos_is_null_device(f.host_name.c_str()) ? f.name : f.host_name);
     return true;
 }
 

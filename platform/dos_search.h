@@ -31,17 +31,21 @@ static_assert(sizeof(DosFindData) == 30 + DOS_FIND_NAME_SIZE);
 // 0 when a name was found, else -1 with dos_error() 3 (directory missing),
 // 15 (unmapped drive) or 18 (nothing, or nothing more, found).
 //
-// Results come in byte order of the upper-case names. Attribute 0 finds
-// ordinary, read-only and archive files; 02h adds hidden ones (a leading
-// '.'), 10h directories; 08h finds only the drive's volume label, with a
-// '.' after its eighth character. Long host names are found like 8.3 ones,
-// upper-cased (of names alike but for case, the one path resolution takes).
-// "." and "..", names that a DOS path cannot carry (a control character,
-// one of \ / : * ? " < > |, or a trailing '.'), and host objects other than
-// files and directories are never found. The search state lives in the reserved bytes and names a
-// snapshot taken by find first; a bounded number of searches can be open
-// at once (the least recently used is dropped), and find next on a
-// dropped, finished or garbage record ends with 18.
+// Each entry is found under its DOS name (platform/dos_names.h): the host
+// name in capitals, or its alias where a DOS path cannot carry the name
+// (a control character, one of \ / : * ? " < > |, a trailing '.', a device
+// name such as NUL) or where another name alike but for case comes first
+// in byte order. A wildcard matches the host name in capitals or the DOS
+// name; a pattern without wildcards finds the entry that path resolution
+// takes for it, under its DOS name (a device name finds nothing). Results
+// come in byte order of the DOS names. Attribute 0 finds ordinary,
+// read-only and archive files; 02h adds hidden ones (a leading '.'), 10h
+// directories; 08h finds only the drive's volume label, with a '.' after
+// its eighth character. "." and ".." and host objects other than files and
+// directories are never found. The search state lives in the reserved
+// bytes and names a snapshot taken by find first; a bounded number of
+// searches can be open at once (the least recently used is dropped), and
+// find next on a dropped, finished or garbage record ends with 18.
 int dos_find_first(const char* pattern, int attr, DosFindData* dta);
 int dos_find_next(DosFindData* dta);
 
@@ -56,7 +60,8 @@ int dos_find_first_to_read(const char* pattern, int attr, DosFindData* dta);
 
 // The name that the last find first or find next gave `dta` as a full DOS
 // path in the host's own case of each component ("D:\work\src\Main.c" for
-// a found "MAIN.C" searched as "D:\WORK\SRC\*.C"): the same object as the
+// a found "MAIN.C" searched as "D:\WORK\SRC\*.C"; a file named as the null
+// device ends in its alias): the same object as the
 // directory of the search and the name found, which this path opens as it
 // is written, without a look through each directory. false for a record
 // that holds no live search, after the search has ended, and for a volume

@@ -3,6 +3,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
+#include "platform/dos_names.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <unistd.h>
+#include <unordered_map>
 
 std::string host_upper(const std::string& text) {
     std::string out = text;
@@ -83,6 +85,13 @@ struct Listing {
     // binary search. Built with the listing, when it holds many names
     // (empty otherwise: the names are looked through one by one).
     std::vector<uint32_t> order;
+    // The DOS names of the entries (platform/dos_names.h), worked out when
+    // a lookup first needs them: where each name begins, its DOS name and
+    // short name, and the entry of each alias.
+    bool named = false;
+    std::vector<uint32_t> at;
+    std::vector<std::string> dos, short_name;
+    std::unordered_map<std::string, uint32_t> alias_of;
 };
 
 enum { LISTINGS_MAX = 32 };
@@ -152,6 +161,11 @@ bool read_listing(const std::string& dir, const struct stat& st, Listing* out) {
     out->mtime = st.st_mtim;
     out->ctime = st.st_ctim;
     out->names.clear();
+    out->named = false;
+    out->at.clear();
+    out->dos.clear();
+    out->short_name.clear();
+    out->alias_of.clear();
     while (struct dirent* e = readdir(d)) {
         const char* entry = e->d_name;
         if (strcmp(entry, ".") == 0 || strcmp(entry, "..") == 0) continue;
@@ -205,12 +219,51 @@ void each_alike(const Listing& l, const std::string& name, Fn fn) {
     for (auto it = first; it != l.order.end() && compare_upper(base + *it, key) == 0; ++it) fn(base + *it);
 }
 
+// Works out the DOS names of the listing's entries, once.
+void name_listing(Listing* l) {
+    if (l->named) return;
+    std::vector<std::string> hosts;
+    for (size_t at = 0; at < l->names.size(); at += strlen(l->names.data() + at) + 1) {
+        l->at.push_back(static_cast<uint32_t>(at));
+        hosts.emplace_back(l->names.data() + at);
+    }
+    DosDirNames names;
+    dos_names_of(hosts, &names);
+    l->dos = std::move(names.dos);
+    l->short_name = std::move(names.short_name);
+    for (uint32_t i = 0; i < l->at.size(); ++i) {
+        if (l->dos[i] != host_upper(hosts[i])) l->alias_of.emplace(l->dos[i], i);
+        if (l->short_name[i] != l->dos[i]) l->alias_of.emplace(l->short_name[i], i);
+    }
+    l->named = true;
+}
+
+// The entry that the alias or numbered spelling `name` names in the
+// listing: its host name, or nullptr.
+const char* aliased_entry(Listing* l, const std::string& name) {
+    if (name.find('~') == std::string::npos) return nullptr;
+    name_listing(l);
+    std::string key = host_upper(name);
+    auto it = l->alias_of.find(key);
+    if (it != l->alias_of.end()) return l->names.data() + l->at[it->second];
+    std::string stem, ext;
+    bool maybe_cut = false;
+    if (!dos_spelling_parts(key, &stem, &ext, &maybe_cut)) return nullptr;
+    const char* only = nullptr;
+    for (uint32_t i = 0; i < l->at.size(); ++i) {
+        if (!dos_spelling_fits(l->short_name[i], stem, ext, maybe_cut)) continue;
+        if (only) return nullptr;  // two entries it can be made of: it names none
+        only = l->names.data() + l->at[i];
+    }
+    return only;
+}
+
 // The current listing of the directory whose state is `st`: the kept one
 // while its times still match, else one read now (indexed and kept when the
 // directory has settled, else left in *fresh for the one lookup at hand,
 // which a search name by name answers sooner than an index would be built).
 // nullptr when it cannot be read.
-const Listing* listing_of(const std::string& dir, const struct stat& st, Listing* fresh) {
+Listing* listing_of(const std::string& dir, const struct stat& st, Listing* fresh) {
     if (Listing* l = find_listing(dir); l && listing_current(*l, st)) return l;
     struct timespec now = {};
     clock_gettime(CLOCK_REALTIME, &now);
@@ -246,13 +299,15 @@ bool host_lookup(const std::string& dir, const std::string& name, std::string* f
     }
     if (!dir_known && (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) return false;
     Listing fresh;
-    const Listing* l = listing_of(dir, st, &fresh);
+    Listing* l = listing_of(dir, st, &fresh);
     if (!l) return false;
-    // The first match in byte order of the host names.
+    // The first match in byte order of the host names, else the entry of
+    // an alias or a numbered spelling.
     const char* best = nullptr;
     each_alike(*l, name, [&](const char* entry) {
         if (!best) best = entry;
     });
+    if (!best) best = aliased_entry(l, name);
     if (!best) return false;
     *found = best;
     return true;
@@ -260,15 +315,17 @@ bool host_lookup(const std::string& dir, const std::string& name, std::string* f
 
 int host_lookup_kept(const std::string& dir, const struct stat& dir_st, const std::string& name,
                      std::string* found) {
-    const Listing* l = find_listing(dir);
+    Listing* l = find_listing(dir);
     if (!l || !listing_current(*l, dir_st)) return -1;
-    // The exact name when it is there, else the first alike in byte order.
+    // The exact name when it is there, else the first alike in byte order,
+    // else the entry of an alias or a numbered spelling.
     const char* best = nullptr;
     bool exact = false;
     each_alike(*l, name, [&](const char* entry) {
         if (!best) best = entry;
         if (name == entry) exact = true;
     });
+    if (!best) best = aliased_entry(l, name);
     if (!best) return 0;
     *found = exact ? name : best;
     return 1;
@@ -284,6 +341,95 @@ bool host_entries_named(const std::string& dir, const std::string& name, std::ve
     const Listing* l = listing_of(dir, st, &fresh);
     if (!l) return false;
     each_alike(*l, name, [&](const char* entry) { names->emplace_back(entry); });
+    return true;
+}
+
+namespace {
+
+// Whether the entry `host_name` is sure to have its name in capitals as its
+// DOS name and short name without a look at its directory: a name in
+// capitals that a DOS path carries comes first in byte order of the names
+// alike but for case, so it owns that name.
+bool plain_capitals(const std::string& host_name, bool need_short) {
+    for (char c : host_name)
+        if (c >= 'a' && c <= 'z') return false;
+    return dos_carries_name(host_name) && (!need_short || dos_short_form(host_name));
+}
+
+// The entry of the listing at `entry` (a name in its block): its index.
+size_t entry_index(const Listing& l, const char* entry) {
+    // The entries' places ascend with their order in `at`.
+    auto it = std::lower_bound(l.at.begin(), l.at.end(), static_cast<uint32_t>(entry - l.names.data()));
+    return static_cast<size_t>(it - l.at.begin());
+}
+
+// The DOS name (short: the short name) of the entry `host_name` of `dir`.
+bool entry_dos_name(const std::string& dir, const std::string& host_name, bool short_name, std::string* out) {
+    if (plain_capitals(host_name, short_name)) {
+        *out = host_name;
+        return true;
+    }
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    Listing fresh;
+    Listing* l = listing_of(dir, st, &fresh);
+    if (!l) return false;
+    name_listing(l);
+    bool found = false;
+    each_alike(*l, host_name, [&](const char* entry) {
+        if (found || host_name != entry) return;
+        size_t i = entry_index(*l, entry);
+        *out = short_name ? l->short_name[i] : l->dos[i];
+        found = true;
+    });
+    return found;
+}
+
+}  // namespace
+
+bool host_dos_name(const std::string& dir, const std::string& host_name, std::string* dos) {
+    return entry_dos_name(dir, host_name, false, dos);
+}
+
+bool host_short_name(const std::string& dir, const std::string& host_name, std::string* out) {
+    return entry_dos_name(dir, host_name, true, out);
+}
+
+bool host_dos_lookup(const std::string& dir, const std::string& name, std::string* host, std::string* dos) {
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    Listing fresh;
+    Listing* l = listing_of(dir, st, &fresh);
+    if (!l) return false;
+    const char* best = nullptr;
+    each_alike(*l, name, [&](const char* entry) {
+        if (!best || name == entry) best = entry;
+    });
+    if (!best) best = aliased_entry(l, name);
+    if (!best) return false;
+    *host = best;
+    if (plain_capitals(*host, false)) {
+        *dos = *host;
+        return true;
+    }
+    name_listing(l);
+    *dos = l->dos[entry_index(*l, best)];
+    return true;
+}
+
+bool host_dos_names(const std::string& dir, std::vector<std::string>* hosts, std::vector<std::string>* dos) {
+    hosts->clear();
+    dos->clear();
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    Listing fresh;
+    Listing* l = listing_of(dir, st, &fresh);
+    if (!l) return false;
+    name_listing(l);
+    for (uint32_t i = 0; i < l->at.size(); ++i) {
+        hosts->emplace_back(l->names.data() + l->at[i]);
+        dos->push_back(l->dos[i]);
+    }
     return true;
 }
 

@@ -23,7 +23,9 @@ std::vector<std::string> host_components(const std::string& path);
 
 // The entry of directory `dir` that `name` names: the exact name when it
 // exists, else the first case-insensitive match in byte order of the host
-// names. false when there is none (or the directory cannot be read).
+// names, else the entry whose alias, short name or numbered spelling it is
+// (platform/dos_names.h). false when there is none (or the directory
+// cannot be read).
 // The listings that the case-insensitive match reads are kept for the
 // process and used again while the directory's times show no change.
 bool host_lookup(const std::string& dir, const std::string& name, std::string* found);
@@ -38,6 +40,18 @@ bool host_listing_kept(const std::string& dir);
 // Every entry of directory `dir` whose name is `name` in any case (from the
 // same kept listings). false when the directory cannot be read.
 bool host_entries_named(const std::string& dir, const std::string& name, std::vector<std::string>* names);
+// The DOS name, or the short name, of the entry `host_name` (a host name
+// of that directory as it is, in its own case) of directory `dir`, from
+// the listings as above (a name in capitals that is its own DOS name needs
+// none). false when the directory cannot be read or has no such entry.
+bool host_dos_name(const std::string& dir, const std::string& host_name, std::string* dos);
+bool host_short_name(const std::string& dir, const std::string& host_name, std::string* out);
+// host_lookup and host_dos_name at once, from one look at the directory:
+// the entry `name` names into *host, its DOS name into *dos.
+bool host_dos_lookup(const std::string& dir, const std::string& name, std::string* host, std::string* dos);
+// Every entry of `dir`: its host name and its DOS name, in the same order.
+// false when the directory cannot be read.
+bool host_dos_names(const std::string& dir, std::vector<std::string>* hosts, std::vector<std::string>* dos);
 // Drops the kept listing of `dir` (after this process changed its names).
 void host_listing_forget(const std::string& dir);
 

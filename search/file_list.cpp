@@ -233,10 +233,16 @@ int open_source(bool include, const char* name, SourceReader* r, SourceFile* f, 
         std::string shown = std::string(dir) + "\\";
         return search_fail(status, SEARCH_PATH_TOO_LONG, SOURCE_DIR_MAX, shown.c_str());
     }
-    for (char* p = opened; *p; ++p)
-        if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 32);
+    // The name in capitals, each component its DOS name: a host name that
+    // a DOS path cannot carry, or one of names alike but for case, is
+    // named by its alias, so that the records lead back to this file.
+    std::string named = dos_name_path(opened);
+    if (named.size() > SOURCE_NAME_MAX) {
+        dos_close(handle);
+        return search_fail(status, SEARCH_PATH_TOO_LONG, SOURCE_NAME_MAX, named.c_str());
+    }
     f->handle = handle;
-    memcpy(f->name, opened, sizeof f->name);
+    memcpy(f->name, named.c_str(), named.size() + 1);
     size_t dir_len = strlen(dir);  // it fits with its '\\' (checked above)
     memcpy(f->directory, dir, dir_len);
     f->directory[dir_len] = '\\';

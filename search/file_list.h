@@ -60,7 +60,7 @@ void file_arg_end(FileArgIter* it);
 // A source file opened for scanning.
 struct SourceFile {
     int handle = -1;                        // DOS handle, -1 when closed
-    char name[SOURCE_NAME_MAX + 1] = {};    // as opened, in capitals
+    char name[SOURCE_NAME_MAX + 1] = {};    // as opened, in DOS names (dos_name_path)
     char directory[SOURCE_DIR_MAX + 1] = {};  // full directory, ending in '\'
     bool empty = false;                     // the file had no line (it is closed)
 };

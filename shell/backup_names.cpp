@@ -13,7 +13,10 @@ enum { NUMBERED_MAX = 999, COMPARE_BLOCK = 32768 };
 
 }  // namespace
 
-std::string backup_name(const std::string& path, const std::string& extension) {
+std::string backup_name(const std::string& source, const std::string& extension) {
+    // An alias or a numbered spelling stands for the file's own DOS name,
+    // which the backup takes after: BLOCK_VALIDITY.BAK for BLOC~KWM.C.
+    const std::string path = dos_long_form(source);
     size_t dot = path.rfind('.');
     size_t sep = path.find_last_of("\\/:");
     std::string base = path;
@@ -42,7 +45,7 @@ std::vector<std::string> run_backup_names(const std::vector<std::string>& source
     };
     std::vector<bool> first = shared();
     for (size_t i = 0; i < names.size(); ++i)
-        if (first[i]) names[i] = sources[i] + "." + extension;
+        if (first[i]) names[i] = dos_long_form(sources[i]) + "." + extension;
     std::vector<bool> still = shared();
     for (size_t i = 0; i < names.size(); ++i)
         if (still[i]) names[i].clear();

@@ -7,8 +7,11 @@
 
 // The backup name of a source path: the extension (the text after the last
 // '.', when that '.' comes after the last '\', '/' or ':') replaced by
-// `extension`, or `extension` appended after a '.' when there is none.
-std::string backup_name(const std::string& path, const std::string& extension);
+// `extension`, or `extension` appended after a '.' when there is none. A
+// source named by an alias or a numbered spelling is taken in its own DOS
+// name first (dos_long_form), so that the backup of block_validity.c
+// named BLOC~KWM.C is BLOCK_VALIDITY.BAK.
+std::string backup_name(const std::string& source, const std::string& extension);
 
 // Which file a source path names, as a text equal for every name of the
 // file: its full DOS form ("C:\DIR\NAME.EXT", upper case) when its
@@ -19,7 +22,7 @@ std::string source_identity(const std::string& path);
 // `sources` (one path per file: other names of a file are the caller's to
 // merge). Each is backup_name(source, extension), unless another source's
 // backup would be the same file (a.c and a.h, whose backups would both be
-// A.BAK): each of those keeps its original under its whole name with "."
+// A.BAK): each of those keeps its original under its whole (long) name with "."
 // and the extension appended (A.C.BAK, A.H.BAK), so that no backup of the
 // run overwrites another. A source whose backup would still be another's
 // gets "": it has no backup of its own and is to be left unchanged.

@@ -1,11 +1,15 @@
 // One source of the analysis: open, check, scan.
 #include "programs/srcfunc/module_read.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
 #include "docs/analysis_records.h"
 #include "platform/dos_drives.h"
+#include "platform/dos_files.h"
+#include "platform/dos_names.h"
 #include "platform/message_log.h"
 #include "search/file_list.h"
 #include "search/source_reader.h"
@@ -69,13 +73,19 @@ void drop_long_names(const std::string& where, ModuleScan* scan) {
     scan->calls.swap(calls);
 }
 
-bool module_name_taken(const ModuleSet* set, const std::string& module, std::string* other) {
-    for (const AnalysedModule& m : set->modules)
-        if (m.module == module) {
-            *other = m.directory + m.module;
-            return true;
-        }
-    return false;
+// How a file is named in messages: its host path, relative to the working
+// directory when it lies below it; its DOS path when it has none.
+std::string shown_name(const std::string& dos_path) {
+    std::string host;
+    if (dos_resolve(dos_path.c_str(), true, &host) != 0) return dos_path;
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd)) {
+        std::string here = cwd;
+        if (here != "/" && host.compare(0, here.size(), here) == 0 && host.size() > here.size() &&
+            host[here.size()] == '/')
+            return host.substr(here.size() + 1);
+    }
+    return host;
 }
 
 }  // namespace
@@ -92,6 +102,23 @@ void srcfunc_message(const std::string& text) {
     else std::fprintf(stderr, "srcfunc: %s\n", text.c_str());
 }
 
+std::string module_name_for(const std::string& path, const std::set<std::string>& taken) {
+    std::string own = base_name(path);
+    if (own.size() <= ANALYSIS_MODULE_SIZE && !taken.count(own)) return own;
+    std::string short_name;
+    if (dos_short_name(path.c_str(), &short_name) != 0) return "";
+    if (!taken.count(short_name)) return short_name;
+    const std::string dir = path.substr(0, path.size() - own.size());
+    for (unsigned n = 2;; ++n) {
+        std::string spelled = dos_numbered_spelling(short_name, n);
+        if (spelled.empty()) return "";
+        // The spelling must name this file in its directory: a name of the
+        // directory spelled so, or another file it could be made of, takes
+        // it out.
+        if (!taken.count(spelled) && dos_same_file((dir + spelled).c_str(), path.c_str())) return spelled;
+    }
+}
+
 int read_module(const char* name, ModuleSet* set) {
     SearchStatus status;
     int rc = open_source(false, name, &reader, &file, &status);
@@ -99,18 +126,15 @@ int read_module(const char* name, ModuleSet* set) {
     if (rc != SEARCH_OK) return module_error(status);
 
     AnalysedModule m;
-    m.module = base_name(file.name);
     m.directory = stored_directory(file.directory);
-    const std::string where = m.directory + m.module;
-    if (!set->seen.insert(where).second) {
+    if (!set->seen.insert(file.directory + base_name(file.name)).second) {
         source_close(&file);
         return 0;
     }
-    if (m.module.size() > ANALYSIS_MODULE_SIZE)
-        return left_out(set, where, "the file name is longer than the 12 characters of a module name");
-    std::string other;
-    if (module_name_taken(set, m.module, &other))
-        return left_out(set, where, "another file of this name (" + other + ") is in the analysis already");
+    const std::string where = shown_name(file.name);
+    m.module = module_name_for(file.name, set->names);
+    if (m.module.empty())
+        return left_out(set, where, "no module name of at most 12 characters is free for it in this analysis");
     if (file.empty) return 0;
 
     TokenStream tokens;
@@ -125,6 +149,7 @@ int read_module(const char* name, ModuleSet* set) {
     source_close(&file);
     scan_functions(&tokens, &m.scan);
     drop_long_names(where, &m.scan);
+    set->names.insert(m.module);
     set->modules.push_back(std::move(m));
     return 0;
 }

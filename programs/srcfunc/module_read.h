@@ -10,20 +10,33 @@
 
 struct ModuleSet {
     std::vector<AnalysedModule> modules;
-    std::set<std::string> seen;   // directory + module of every file met
+    std::set<std::string> seen;   // directory + DOS name of every file met
+    std::set<std::string> names;  // the module names given so far
     int left_out = 0;             // files that the records cannot hold
 };
 
 // Opens and scans the source `name` (".C" appended when it has no such
-// file) and adds it to `set`. A file named twice is read once. A file the
-// records cannot hold is left out with a message on standard error: a
-// file name longer than the 12 characters of the module field, a name
-// that another file of the run has already (the documentation job tells
-// modules by name), a line longer than 253 characters. Function names
-// longer than the 30 characters of the name fields are reported, and
-// their definitions and calls are left out. Returns 0, or 1 after a
-// message when the file cannot be found, opened or read.
+// file) and adds it to `set`. A file named twice is read once.
+//
+// The documentation job tells modules by their names alone, and a module
+// name holds 12 characters, so each file gets a module name of its own in
+// the run that names it in its directory: its DOS name when that fits and
+// no file before it in the run has it; else its short name (8.3) on the
+// same terms; else the first numbered spelling of its short name that no
+// other file has (INODE~2.C for a second INODE.C of another directory;
+// platform/dos_names.h).
+//
+// A file the records cannot hold is left out with a message on standard
+// error: a line longer than 253 characters, or (never met in practice) no
+// free module name. Function names longer than the 30 characters of the
+// name fields are reported, and their definitions and calls are left out.
+// Returns 0, or 1 after a message when the file cannot be found, opened or
+// read.
 int read_module(const char* name, ModuleSet* set);
+
+// The module name `read_module` gives the file of the DOS path `path` when
+// `taken` holds the names given already: "" when there is none.
+std::string module_name_for(const std::string& path, const std::set<std::string>& taken);
 
 // Writes the message of a failed search-layer operation (srcfunc_message)
 // and returns 1.

@@ -20,8 +20,7 @@
 #include "platform/dos_search.h"
 #include "platform/host_fs.h"
 #include "platform/host_read.h"
-#include "platform/host_read.h"
-#include "programs/zav/case_twins.h"
+#include "programs/zav/alias_backups.h"
 #include "programs/zav/child_run.h"
 #include "programs/zav/data_dir.h"
 #include "programs/zav/db_errors.h"
@@ -246,6 +245,18 @@ bool count_documented(long* functions, size_t* modules, int32_t* run_number) {
     return true;
 }
 
+// Names the backups that go by an alias, whose names a user would not
+// tell for the file's own.
+void tell_alias_backups() {
+    std::string message;
+    if (zav_db_open(zav_places().data_dir, &message)) return;
+    std::vector<AliasBackup> backups = zav_alias_backups();
+    zav_db_close();
+    for (const AliasBackup& b : backups)
+        std::printf("zav: the original of %s, whose name no DOS name carries, is kept as %s\n",
+                    zav_visible(b.source).c_str(), zav_visible(b.backup).c_str());
+}
+
 // The style byte of the documentation job for its name.
 int style_code(const std::string& name) {
     if (name == "lines") return 3;
@@ -262,7 +273,6 @@ int zav_run_analyse(const ZavArgs& args) {
     std::vector<std::string> files = args.operands;
     std::string refusal = zav_list_refusal(files);
     if (!refusal.empty()) return fail(refusal);
-    zav_tell_wildcard_twins(files);
     r.operands = args.operands;
     std::vector<std::string> copies = zav_translate_list_args(&files);
     for (const std::string& f : files) r.argv.push_back(zav_dos_argument(f));
@@ -339,6 +349,7 @@ int zav_run_document(const ZavArgs& args) {
     if (code == 1) std::printf("zav: comment boxes taken out of %zu files\n", modules);
     else std::printf("zav: comment boxes for %ld functions in %zu files; the originals are kept as .BAK files\n",
                      functions, modules);
+    tell_alias_backups();
     return ZAV_EXIT_OK;
 }
 

@@ -22,7 +22,25 @@ int zav_drives_init(const std::string& data_dir, const std::string& suite_dir, s
 
 // A file argument ("@" list files likewise) as the module gets it: a
 // relative path that stays inside the working directory as written (the
-// current drive stands for that directory); an absolute host path, or a
-// relative one with a ".." component, in DOS form through the drive map.
-// An argument that no drive maps is passed as written.
+// current drive stands for that directory); an absolute host path, a
+// relative one with a ".." component, and the path of a host file that
+// the module would not read as written (zav_read_as_written), in DOS form
+// through the drive map. An argument that no drive maps is passed as
+// written.
 std::string zav_dos_argument(const std::string& arg);
+
+// Whether the relative host path `path`, read as a DOS path, names the
+// host file it names: it holds none of the characters a DOS path cannot
+// carry (zav_may_need_dos_names), or it holds no wildcard character and
+// its resolution (which takes exact host names first) leads to the same
+// file. A name holding a ':' or a '\', or a device name such as nul, does
+// not.
+bool zav_read_as_written(const std::string& path);
+// Whether the host path holds a character that a DOS path cannot carry as
+// it is (a control character, one of " : * < > ? \ |) or ends in a device
+// name such as nul: only such a path may name its file otherwise when read
+// as a DOS path (names alike but for case are told apart by the module).
+bool zav_may_need_dos_names(const std::string& path);
+// Whether the DOS path `dos_path` names the host file `host_path`, as
+// above.
+bool zav_dos_path_names(const std::string& dos_path, const std::string& host_path);

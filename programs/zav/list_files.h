@@ -7,8 +7,10 @@
 #include <vector>
 
 // When the list file named by `host_list` (a host path) holds an entry
-// that is an absolute host path, writes a copy to `scratch` in which each
-// such entry is its DOS form through the drive map, and each other entry
+// that is an absolute host path, or names a host file that a DOS path
+// does not name as written (zav_read_as_written), writes a copy to
+// `scratch` in which each such entry is its DOS form through the drive
+// map, and each other entry
 // the form srcfind would pick (the candidate in the list's directory when
 // the directory search finds it there, else the entry as written), and
 // returns true. false when the list needs no copy (or cannot be read:

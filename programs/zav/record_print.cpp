@@ -15,7 +15,6 @@
 #include "docs/analysis_records.h"
 #include "platform/dos_drives.h"
 #include "platform/host_fs.h"
-#include "programs/zav/case_twins.h"
 #include "programs/zav/child_run.h"
 #include "programs/zav/signals.h"
 #include "screen/date.h"
@@ -57,8 +56,9 @@ void line_chars(const uint8_t* r, const OutputLayout& L, std::string* out) {
 }
 
 // Host paths of the files named in the records. A record names its file by
-// a DOS directory and a name in capitals; the platform resolves the pair as
-// the module opened it. Each file is resolved once in a row, each
+// a DOS directory and its DOS name (an alias where the host name needs
+// one: a name alike but for case to another, or one a DOS path cannot
+// carry); the platform resolves the pair to the file the module opened. Each file is resolved once in a row, each
 // directory once: its files are then looked up in it alone.
 struct FileNamer {
     std::string dos_file, dos_dir;  // the fields of the file named last
@@ -92,13 +92,8 @@ struct FileNamer {
             at = host_dirs.emplace(dir, host).first;
         }
         std::string found;
-        if (at->second.empty() || !host_lookup(at->second, base, &found)) {
-            shown = zav_host_name(dir + base, file);
-        } else {
-            shown = zav_shown_path(host_join(at->second, found));
-            std::string note = zav_twins_note(at->second, base, shown);
-            if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
-        }
+        if (at->second.empty() || !host_lookup(at->second, base, &found)) shown = zav_host_name(dir + base, file);
+        else shown = zav_shown_path(host_join(at->second, found));
         return shown;
     }
 };

@@ -10,7 +10,6 @@
 
 #include "db/db.h"
 #include "db/db_bytes.h"
-#include "programs/zav/case_twins.h"
 #include "programs/zav/child_run.h"
 #include "programs/zav/data_dir.h"
 #include "programs/zav/db_errors.h"
@@ -149,7 +148,6 @@ int run_search(const ZavArgs& args, SearchJobKind kind) {
     std::vector<std::string> files(args.operands.begin() + 1, args.operands.end());
     message = zav_list_refusal(files);
     if (!message.empty()) return fail(message);
-    zav_tell_wildcard_twins(files);
     std::vector<std::string> scratch_lists = zav_translate_list_args(&files);
     std::vector<std::string> argv = zav_child_argv(places.suite_dir + "srcfind", kind, args.options, list, files);
     ChildEnd end;

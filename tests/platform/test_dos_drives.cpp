@@ -414,12 +414,14 @@ TEST_F(DosListings, PlainNameSearchesSeeTheDirectoryAsItIs) {
         {"C:\\LIB\\.", 0x10, ""},
     };
     for (const Case& c : cases) EXPECT_EQ(find(c.pattern, c.attr), c.name) << c.pattern;
-    // Of two names alike but for case, a broken link gives way to the file.
+    // Of two names alike but for case, a broken link gives way to the
+    // file, which goes by its alias (the link, first in byte order, owns
+    // the name).
     ASSERT_EQ(symlink("gone.c", s.path("Lib/ALPHA.C").c_str()), 0);
     settle();
     DosFindData dta{};
     ASSERT_EQ(dos_find_first("C:\\LIB\\ALPHA.C", 0, &dta), 0);
-    EXPECT_EQ(std::string(dta.name), "ALPHA.C");
+    EXPECT_EQ(std::string(dta.name), "ALPH~EBT.C");
     EXPECT_EQ(dos_find_next(&dta), -1);
 }
 

@@ -78,7 +78,7 @@ protected:
         s.file("block_validity.c");
         s.file(".rc");
         s.file(".profile");
-        s.file("tab\tname.c");      // no DOS path can carry these
+        s.file("tab\tname.c");      // no DOS path can carry these: found by their aliases
         s.file("star*.c");
         s.file("trailing.");
         s.dir(".git");
@@ -99,18 +99,32 @@ TEST_F(DosSearch, FindsNamesInByteOrderWithTheAttributeFilter) {
         int attr;
         V names;
     } cases[] = {
-        {"*.*", 0, V{"A.B.C", "ABC.C", "BLOCK_VALIDITY.C", "CMAKELISTS.TXT", "LINK.C", "MAIN.C", "README",
-                     "RO.H", "UTIL.C"}},
-        {"*.*", 0x10, V{"A.B.C", "ABC.C", "BLOCK_VALIDITY.C", "CMAKELISTS.TXT", "LINK.C", "MAIN.C", "README",
-                        "RO.H", "SUB", "UTIL.C"}},
-        {"*.*", 0x12, V{".GIT", ".PROFILE", ".RC", "A.B.C", "ABC.C", "BLOCK_VALIDITY.C", "CMAKELISTS.TXT",
-                        "LINK.C", "MAIN.C", "README", "RO.H", "SUB", "UTIL.C"}},
-        {"*.c", 0, V{"A.B.C", "ABC.C", "BLOCK_VALIDITY.C", "LINK.C", "MAIN.C", "UTIL.C"}},
+        // abc.c goes by its alias: ABC.C, first in byte order, owns the name.
+        {"*.*", 0, V{"A.B.C", "ABC.C", "ABC~EKK.C", "BLOCK_VALIDITY.C", "CMAKELISTS.TXT", "LINK.C", "MAIN.C",
+                     "README", "RO.H", "STAR~GPG.C", "TAB_~FNG.C", "TRAI~VKG", "UTIL.C"}},
+        {"*.*", 0x10, V{"A.B.C", "ABC.C", "ABC~EKK.C", "BLOCK_VALIDITY.C", "CMAKELISTS.TXT", "LINK.C", "MAIN.C",
+                        "README", "RO.H", "STAR~GPG.C", "SUB", "TAB_~FNG.C", "TRAI~VKG", "UTIL.C"}},
+        {"*.*", 0x12, V{".GIT", ".PROFILE", ".RC", "A.B.C", "ABC.C", "ABC~EKK.C", "BLOCK_VALIDITY.C",
+                        "CMAKELISTS.TXT", "LINK.C", "MAIN.C", "README", "RO.H", "STAR~GPG.C", "SUB", "TAB_~FNG.C",
+                        "TRAI~VKG", "UTIL.C"}},
+        {"*.c", 0, V{"A.B.C", "ABC.C", "ABC~EKK.C", "BLOCK_VALIDITY.C", "LINK.C", "MAIN.C", "STAR~GPG.C",
+                     "TAB_~FNG.C", "UTIL.C"}},
+        // A wildcard matches the host name in capitals or the alias.
+        {"abc.*", 0, V{"ABC.C", "ABC~EKK.C"}},
+        {"*~*.c", 0, V{"ABC~EKK.C", "STAR~GPG.C", "TAB_~FNG.C"}},
+        {"tab*name.c", 0, V{"TAB_~FNG.C"}},
+        // A plain name finds what path resolution takes: the exact host
+        // name, else the first alike in byte order, else an alias.
+        {"abc.c", 0, V{"ABC~EKK.C"}},
+        {"ABC.C", 0, V{"ABC.C"}},
+        {"Abc.C", 0, V{"ABC.C"}},
+        {"abc~ekk.c", 0, V{"ABC~EKK.C"}},
+        {"TRAI~VKG", 0, V{"TRAI~VKG"}},
         {"b*_v*.c", 0, V{"BLOCK_VALIDITY.C"}},
         {"block_validity.c", 0, V{"BLOCK_VALIDITY.C"}},
         {"a.b.*", 0, V{"A.B.C"}},
         {"*.txt", 0, V{"CMAKELISTS.TXT"}},
-        {"*", 0x10, V{"README", "SUB"}},
+        {"*", 0x10, V{"README", "SUB", "TRAI~VKG"}},
         {"m*.?", 0, V{"MAIN.C"}},
         {"MAIN.C", 0, V{"MAIN.C"}},
         {"sub\\*.*", 0, V{"INNER.TXT"}},
@@ -188,7 +202,8 @@ TEST_F(DosSearch, FoundNamesOpenUnderTheirHostPaths) {
     ASSERT_EQ(unlink(s.path("block_validity.c").c_str()), 0);
     std::vector<std::string> names{dta.name};
     while (dos_find_next(&dta) == 0) names.push_back(dta.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"A.B.C", "ABC.C", "LINK.C", "MAIN.C", "UTIL.C"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"A.B.C", "ABC.C", "ABC~EKK.C", "LINK.C", "MAIN.C", "STAR~GPG.C",
+                                               "TAB_~FNG.C", "UTIL.C"}));
 
     ASSERT_EQ(dos_find_first("MAIN.C", 0, &dta), 0);
     ASSERT_TRUE(dos_find_exact_path(&dta, &path));
@@ -275,7 +290,7 @@ TEST_F(DosSearch, NestedSearchesSurviveAbandonedOnes) {
         if (dos_find_next(&outer) != 0) break;
         names.push_back(outer.name);
     }
-    EXPECT_EQ(names.size(), 10u);
+    EXPECT_EQ(names.size(), 14u);
     EXPECT_EQ(dos_error(), DOS_NO_MORE_FILES);
     // The oldest abandoned searches were dropped: they end cleanly.
     EXPECT_EQ(dos_find_next(&abandoned[0]), -1);

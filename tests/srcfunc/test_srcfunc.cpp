@@ -122,24 +122,45 @@ TEST_F(SrcfuncRun, WritesOneRunOfRecordsAndReplacesTheRunBefore) {
 TEST_F(SrcfuncRun, LeavesOutWhatTheRecordsCannotHoldAndSaysSo) {
     write("ok.c", "int ok(void) { return a_function_name_of_thirty_one_x(1) + fine(2); }\n"
                   "int a_function_name_of_thirty_one_x(int x) { return x; }\n");
-    write("longer_name.c", "int f(void) { return 0; }\n");
     write("wide.c", "int w(void) { return 0; }\n/*" + std::string(260, 'x') + "*/\n");
-    write("sub/ok.c", "int other(void) { return 0; }\n");
     write("twice.c", "int t(void) { return 0; }\n");
-    ProgramRun r = run({"ok.c", "longer_name.c", "wide.c", "sub/ok.c", "twice.c", "TWICE.C"});
+    ProgramRun r = run({"ok.c", "wide.c", "twice.c", "TWICE.C"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("LONGER_NAME.C: the file name is longer than the 12 characters of a module name; "
-                         "the file is left out"),
-              std::string::npos)
+    EXPECT_NE(r.err.find("wide.c: line 2 is longer than 253 characters; the file is left out"), std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("WIDE.C: line 2 is longer than 253 characters; the file is left out"), std::string::npos);
-    EXPECT_NE(r.err.find("SUB\\OK.C: another file of this name (OK.C) is in the analysis already"), std::string::npos);
-    EXPECT_NE(r.err.find("OK.C:2: the function name a_function_name_of_thirty_one_x is longer than 30 characters"),
+    EXPECT_NE(r.err.find("ok.c:2: the function name a_function_name_of_thirty_one_x is longer than 30 characters"),
               std::string::npos);
     EXPECT_NE(r.out.find("2 files, 2 functions, 1 calls"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("3 files left out"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1 files left out"), std::string::npos) << r.out;
     EXPECT_EQ(definitions(), (std::vector<std::string>{"1 OK.C ok@1", "1 TWICE.C t@1"}));
     EXPECT_EQ(calls(), (std::vector<std::string>{"1 OK.C ok>fine@1"}));
+}
+
+// The documentation job tells modules by name alone, in 12 characters:
+// every file gets a name of its own in the run that names it in its
+// directory. A long name goes by its short name; a second file of a name
+// by a numbered spelling, past one that a file of its directory is named
+// (b/ok~2.c, whose own name the run gave away, is spelled in its turn);
+// names alike but for case by their DOS names.
+TEST_F(SrcfuncRun, EveryFileGetsAModuleNameOfItsOwn) {
+    write("ok.c", "int ok(void) { return 0; }\n");
+    write("a/ok.c", "int a_ok(void) { return 0; }\n");
+    write("b/ok.c", "int b_ok(void) { return 0; }\n");
+    write("b/ok~2.c", "int b_ok2(void) { return 0; }\n");
+    write("twenty_chars_name1.c", "int tw(void) { return 0; }\n");
+    write("a/twenty_chars_name1.c", "int a_tw(void) { return 0; }\n");
+    write("fs_context.c", "int fc(void) { return 0; }\n");
+    write("a/Case.c", "int upper(void) { return 0; }\n");
+    write("a/case.c", "int lower(void) { return 0; }\n");
+    ProgramRun r = run({"ok.c", "a/ok.c", "b/ok.c", "b/ok~2.c", "twenty_chars_name1.c", "a/twenty_chars_name1.c",
+                        "fs_context.c", "a/*.c"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("9 files, 9 functions"), std::string::npos) << r.out;
+    EXPECT_EQ(definitions(), (std::vector<std::string>{
+                                 "1 A\\CASE.C upper@1", "1 A\\CASE~GDV.C lower@1", "1 A\\OK~2.C a_ok@1",
+                                 "1 A\\TWEN~SMM~2.C a_tw@1", "1 B\\OK~2~2.C b_ok2@1", "1 B\\OK~3.C b_ok@1",
+                                 "1 FS_CONTEXT.C fc@1", "1 OK.C ok@1", "1 TWEN~SMM.C tw@1"}));
 }
 
 TEST_F(SrcfuncRun, AFileThatCannotBeFoundWritesNothing) {

@@ -59,10 +59,10 @@ TEST_F(DocCommands, AnalyseThenDocumentWritesTheBoxesAndASecondRunChangesNothing
 }
 
 TEST_F(DocCommands, AnalyseReportsWhatItLeavesOut) {
-    write("proj/long_file_name.c", kMain);
-    ZavResult r = zav({"analyse", "long_file_name.c"}, {}, (root_ / "proj").string());
+    write("proj/wide_file_name.c", kMain + std::string("/*") + std::string(260, 'x') + "*/\n");
+    ZavResult r = zav({"analyse", "wide_file_name.c"}, {}, (root_ / "proj").string());
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.err.find("zav: srcfunc: LONG_FILE_NAME.C: the file name is longer than the 12 characters"),
+    EXPECT_NE(r.err.find("zav: srcfunc: wide_file_name.c: line 7 is longer than 253 characters; the file is left out"),
               std::string::npos)
         << r.err;
     EXPECT_EQ(zav({"analyse", "none.c"}, {}, (root_ / "proj").string()).status, 2);
