@@ -207,6 +207,44 @@ class Sources:
             n -= 1
         return n + 1
 
+    def code_from(self, path, number, lines=60):
+        """The text from line `number` on, with comments and literals blanked."""
+        text = '\n'.join(self.lines(path)[0][number - 1:number - 1 + lines])
+        return re.sub(r'/\*.*?\*/|//[^\n]*|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'',
+                      lambda m: re.sub(r'[^\n]', ' ', m.group(0)), text, flags=re.S)
+
+    def called_at(self, path, number, name):
+        """True when `name` on line `number` is followed by '(' (blanks,
+        comments and line ends between allowed)."""
+        code = self.code_from(path, number, 8)
+        first = code.split('\n', 1)[0]
+        return any(re.match(r'\s*\(', code[m.end():]) for m in re.finditer(r'\b%s\b' % re.escape(name), first))
+
+    def defined_at(self, path, number, name):
+        """True when `name`, from line `number` on, is followed by a
+        parameter list and then a body: '{' after the list, after words and
+        parenthesised annotations, or after old-style declarations, each
+        ended by ';'."""
+        code = self.code_from(path, number)
+        for m in re.finditer(r'\b%s\s*\(' % re.escape(name), code):
+            before = code[:m.start()]
+            if before.count('(') != before.count(')') and not re.search(r'\(\s*\*\s*$', before):
+                continue  # inside parentheses: an attribute's argument, not the declarator
+            depth, at = 1, m.end()
+            while at < len(code) and depth:
+                depth += {'(': 1, ')': -1}.get(code[at], 0)
+                at += 1
+            rest = code[at:]
+            brace = rest.find('{')
+            if brace < 0:
+                continue
+            between = rest[:brace]
+            if '=' in between or re.search(r'\b(struct|union|enum)\b\s*\w*\s*$', between):
+                continue
+            if ';' not in between or between.rstrip().endswith(';'):
+                return True
+        return False
+
     def enclosing(self, path, number):
         """The innermost function of ctags whose lines hold `number`."""
         around = [(last - first, name) for first, last, name in self.functions.get(path, []) if first <= number <= last]
@@ -322,6 +360,10 @@ class Judge:
     def mine_only(self, call, src=None):
         path, caller, called, line = call
         place = (path, called, line)
+        if not self.src.called_at(path, line, called):
+            return 'no "(" follows the name: no call'
+        if self.src.enclosing(path, line) not in (caller, None) and place not in self.theirs:
+            return 'ctags places the line in another function'
         if place in self.theirs:
             around = self.src.enclosing(path, line)
             if around == caller:
@@ -379,6 +421,8 @@ def definition_judge(unmatched, missed):
     tell which name is right."""
     def ours(item, src):
         path, name, line = item
+        if not src.defined_at(path, line, name):
+            return 'the name is not followed by a parameter list and a body: no definition'
         other = {n for p, n, first, last in missed if p == path and first - DEFINITION_SPAN <= line <= last}
         if other:
             return 'ctags has a function of another name over these lines'
