@@ -7,6 +7,7 @@
 
 #include "docs/line_sync.h"
 #include "platform/dos_files.h"
+#include "platform/work_files.h"
 #include "runner/command_text.h"
 #include "runner/runner.h"
 #include "screen/text_util.h"
@@ -95,6 +96,13 @@ void module_job_start(DocJob* job) {
 }
 
 int module_begin(DocJob* job, const uint8_t* def) {
+    // ZAV.HDR is this job's alone for the run: another job rewriting files
+    // in this directory would delete it under us.
+    if (dos_hold_work_files("") != 0) {
+        error_set("another job rewrites files in this directory", "Can't open temporary file %s", kTempName);
+        error_box();
+        return 1;
+    }
     job->temp = dos_create_new(kTempName, 0);
     if (job->temp < 0) {
         error_set("", "Can't open temporary file %s", kTempName);

@@ -57,9 +57,11 @@ void module_job_start(DocJob* job);
 // blanks around it, then its module.
 std::string module_source(const uint8_t* def);
 
-// Begins the module of the set 7 record `def`: creates ZAV.HDR (it must
-// not exist yet) and opens the source (module_source). 0, or 1 after the error box
-// ("Can't open temporary file ZAV.HDR", "Can't open source module %s").
+// Begins the module of the set 7 record `def`: holds the work files of the
+// current directory for the run (dos_hold_work_files), creates ZAV.HDR (it
+// must not exist yet) and opens the source (module_source). 0, or 1 after
+// the error box ("Can't open temporary file ZAV.HDR", also when another
+// job holds the directory's work files; "Can't open source module %s").
 int module_begin(DocJob* job, const uint8_t* def);
 
 // Reads the next source line into *line (its newline kept, and every byte

@@ -15,6 +15,7 @@ enum DosErrorCode {
     DOS_CURRENT_DIRECTORY = 16,    // rmdir of a drive's current directory
     DOS_NOT_SAME_DEVICE = 17,      // rename across drives
     DOS_NO_MORE_FILES = 18,
+    DOS_SHARING_VIOLATION = 32,    // another program holds the file
     DOS_FILE_EXISTS = 80,
 };
 

@@ -8,7 +8,9 @@
 // copied over the source; a source that ends before a recorded hit line
 // stops it the same way; a COPY command that would not fit the command
 // tail is not run cut short; and when the backup copy failed, the source
-// is not replaced. COPY itself replaces a file in one step. A file is
+// is not replaced. ZAV.RPL is the job's alone: before the first file it
+// holds the work files of the current directory (dos_hold_work_files),
+// and another job that holds them stops it with its message. COPY itself replaces a file in one step. A file is
 // rewritten once in a run, whatever names it was searched under, and the
 // backups of one run never overwrite each other (run_backup_names).
 #include "search/job_replace.h"
@@ -24,6 +26,7 @@
 #include "db/db_bytes.h"
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
+#include "platform/work_files.h"
 #include "runner/child_command.h"
 #include "runner/command_text.h"
 #include "runner/runner.h"
@@ -215,6 +218,10 @@ bool start_file(ReplaceJob* job, const uint8_t* rec) {
     if (job->skipping) return true;
     job->backup = job->backups[identity];
     job->files++;
+    // ZAV.RPL is this job's alone for the run: another job rewriting files
+    // in this directory would delete it under us.
+    if (dos_hold_work_files("") != 0)
+        return stop_with("another job rewrites files in this directory", "Can't open temporary file %s", kTempName);
     dos_delete(kTempName);
     job->copy = SourceCopy{};
     job->copy.temp = dos_create_new(kTempName, 0);

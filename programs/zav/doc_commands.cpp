@@ -19,6 +19,7 @@
 #include "platform/dos_files.h"
 #include "platform/dos_search.h"
 #include "platform/host_fs.h"
+#include "platform/work_files.h"
 #include "platform/host_read.h"
 #include "programs/zav/alias_backups.h"
 #include "programs/zav/child_run.h"
@@ -75,7 +76,8 @@ void zav_forget_cut_off_run(const std::string& marker) {
     }
     std::string found;
     struct stat mark = {}, temp = {};
-    if (!d.empty() && host_lookup(d, kTempName, &found) && stat(marker.c_str(), &mark) == 0 &&
+    // A job at work there now holds its ZAV.HDR: that one stays.
+    if (!d.empty() && !host_work_files_held(d) && host_lookup(d, kTempName, &found) && stat(marker.c_str(), &mark) == 0 &&
         stat(host_join(d, found).c_str(), &temp) == 0 && temp.st_mtime >= mark.st_mtime &&
         unlink(host_join(d, found).c_str()) == 0)
         std::fprintf(stderr, "zav: removed the %s that the cut-off documentation run left in %s\n", kTempName,
@@ -299,6 +301,9 @@ int zav_run_document(const ZavArgs& args) {
         return fail("the last zav document was cut off while it rewrote the files, so the stored line numbers may "
                     "not match them any more: run zav analyse again first");
     std::string found;
+    if (host_work_files_held(working_dir()))
+        return fail("another zav replace or zav document is rewriting files in " + working_dir() +
+                    " now (its work files there are in use): run this one when it has finished");
     if (host_lookup(working_dir(), kTempName, &found))
         return fail(found + " in " + working_dir() + " is in the way of the documentation job, which writes each "
                     "file there first and never over a file of that name: remove it if it is not yours");

@@ -18,6 +18,7 @@
 
 #include "db/db.h"
 #include "db/db_bytes.h"
+#include "platform/work_files.h"
 #include "programs/zav/child_run.h"
 #include "programs/zav/data_dir.h"
 #include "programs/zav/module_leave.h"
@@ -377,7 +378,9 @@ void print_rewritten(const std::vector<Rewrite>& files) {
 void remove_leftover_copy(time_t started) {
     std::string rpl = zav_host_name(kReplaceCopyName, "");
     struct stat st;
-    if (!rpl.empty() && stat(rpl.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime >= started)
+    // One that a job at work in this directory now holds is that job's.
+    if (!rpl.empty() && stat(rpl.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime >= started &&
+        !host_work_files_held(rpl.substr(0, rpl.rfind('/') + 1)))
         unlink(rpl.c_str());
 }
 
@@ -422,6 +425,10 @@ int zav_run_replace(const ZavArgs& args) {
     const ZavPlaces& places = zav_places();
     std::string message;
     if (zav_check_working_dir(places.data_dir, &message)) return fail(message);
+    char cwd[4096] = {};
+    if (getcwd(cwd, sizeof cwd) && host_work_files_held(cwd))
+        return fail(std::string("another zav replace or zav document is rewriting files in ") + cwd +
+                    " now (its work files there are in use): run this one when it has finished");
     if (zav_db_open(places.data_dir, &message)) return fail(message);
     std::vector<Hit> hits = read_hits();
     // Hits of a search that did not search every file would rename the

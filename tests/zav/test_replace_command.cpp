@@ -214,6 +214,48 @@ TEST_F(ZavReplace, ASearchThatDidNotFinishIsNotReplacedFrom) {
     EXPECT_FALSE(fs::exists(root_ / "A.BAK"));
 }
 
+// Two jobs that rewrite files in one directory, each with a database of its
+// own, would delete and remake each other's work file: while one runs, a
+// second replace, and a documentation job, are refused, saying why, and
+// nothing of theirs is written.
+TEST_F(ZavReplace, ASecondJobInTheSameDirectoryIsRefusedWhileOneRuns) {
+    const std::vector<std::string> other = {"ZAV_DATA=" + (root_ / "other").string()};
+    ASSERT_EQ(zav({"replace-search", "count", "b.c"}, other).status, 0);
+    ASSERT_EQ(zav({"analyse", "a.c"}, other).status, 0);
+    // The first job's interpreter waits at its first copy until the gate opens.
+    write("gated", "#!/bin/sh\ntouch \"$WAITING\"\nwhile [ ! -e \"$GATE\" ]; do sleep 0.01; done\n"
+                   "exec \"$REAL_ZAVSH\" \"$@\"\n");
+    fs::permissions(root_ / "gated", fs::perms::owner_exec, fs::perm_options::add);
+    const fs::path waiting = root_ / "waiting", gate = root_ / "gate";
+    pid_t first = start({"replace", "count", "total"},
+                        {"COMSPEC=C:" + (root_ / "gated").string(), "REAL_ZAVSH=" + std::string(ZAV_SUITE_DIR) + "/zavsh",
+                         "WAITING=" + waiting.string(), "GATE=" + gate.string()},
+                        "", "first");
+    for (int i = 0; i < 5000 && !fs::exists(waiting); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(fs::exists(waiting));
+    const std::string rpl = read("ZAV.RPL");
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"replace", "count", "other_name"}, std::vector<std::string>{"document"}}) {
+        ZavResult r = zav(args, other);
+        EXPECT_EQ(r.status, 2) << args[0];
+        EXPECT_TRUE(contains(r.err, "another zav replace or zav document is rewriting files in " + root_.string()))
+            << r.err;
+    }
+    EXPECT_EQ(read("ZAV.RPL"), rpl);
+    EXPECT_FALSE(fs::exists(root_ / "ZAV.HDR"));
+    write("gate", "");
+    ZavResult r = finish(first, "first");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read("a.c"), "int total;\nvoid f(void) { total = total + 1; }\n");
+    EXPECT_EQ(read("b.c"), "extern int total;\n");
+    EXPECT_FALSE(fs::exists(root_ / "ZAV.RPL"));
+    // Once it has ended, the other database's replace runs.
+    r = zav({"replace", "count", "other_name"}, other);
+    EXPECT_EQ(r.status, 2) << r.err;   // b.c changed since that search
+    EXPECT_TRUE(contains(r.err, "the line has changed since replace-search")) << r.err;
+}
+
 // Every message box of a headless phase is answered, however many files
 // ask: here each read-only source refuses the copy over it with one box.
 TEST_F(ZavReplace, AHeadlessPhaseAnswersAMessageBoxForEveryFile) {
