@@ -187,10 +187,24 @@ TEST_F(DocCommands, ADocumentationRunThatWasKilledAsksForANewAnalysis) {
     write("proj/big.c", big);
     const std::string proj = (root_ / "proj").string();
     ASSERT_EQ(zav({"analyse", "big.c"}, {}, proj).status, 0);
-    pid_t pid = start({"document"}, {}, proj);
-    // Killed while it writes a file of the project through ZAV.HDR.
-    ASSERT_TRUE(child_reads(pid, "/ZAV.HDR"));
-    kill(child_of(pid), SIGKILL);
+    // Killed once it has written the file through ZAV.HDR, at its copies:
+    // the interpreter waits there until the test has killed srcdoc.
+    write("gated", "#!/bin/sh\ntouch \"$WAITING\"\nwhile [ ! -e \"$GATE\" ]; do sleep 0.01; done\n"
+                   "exec \"$REAL_ZAVSH\" \"$@\"\n");
+    fs::permissions(root_ / "gated", fs::perms::owner_exec, fs::perm_options::add);
+    const fs::path waiting = root_ / "waiting", gate = root_ / "gate";
+    pid_t pid = start({"document"},
+                      {"COMSPEC=C:" + (root_ / "gated").string(), "REAL_ZAVSH=" + std::string(ZAV_SUITE_DIR) + "/zavsh",
+                       "WAITING=" + waiting.string(), "GATE=" + gate.string()},
+                      proj);
+    for (int i = 0; i < 10000 && !fs::exists(waiting); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(fs::exists(waiting));
+    pid_t srcdoc = child_of(pid);
+    ASSERT_GT(srcdoc, 0);
+    pid_t copy = child_of(srcdoc);
+    kill(srcdoc, SIGKILL);
+    if (copy > 0) kill(copy, SIGKILL);
+    write("gate", "");
     ZavResult r = finish(pid);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("run zav analyse again"), std::string::npos) << r.err;
