@@ -42,3 +42,23 @@ function(zav_test name)
     ZAV_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
+
+# zav_fuzz_extra_sources(NAME OUT): the sources a fuzz target NAME needs
+# beyond the libraries: the program sources (but main.cpp) of a target that
+# reads what zav, zavsh or srcfunc reads itself.
+function(zav_fuzz_extra_sources name out)
+  set(program "")
+  if(name STREQUAL "fuzz_zav_files")
+    set(program zav)
+  elseif(name STREQUAL "fuzz_zavsh_line")
+    set(program zavsh)
+  elseif(name STREQUAL "fuzz_function_scan")
+    set(program srcfunc)
+  endif()
+  set(srcs "")
+  if(program)
+    file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/programs/${program}/*.cpp)
+    list(REMOVE_ITEM srcs ${PROJECT_SOURCE_DIR}/programs/${program}/main.cpp)
+  endif()
+  set(${out} ${srcs} PARENT_SCOPE)
+endfunction()

@@ -27,7 +27,9 @@ void count_error(int, const char*) { ++g_errors; }
 struct Record {
     uint8_t bytes[16] = {};
     explicit Record(int n) {
-        std::snprintf(reinterpret_cast<char*>(bytes + 2), 11, "K%09d", n);
+        char key[16];
+        std::snprintf(key, sizeof key, "K%09d", n % 1000000);
+        std::memcpy(bytes + 2, key, 10);
         bytes[12] = uint8_t(n * 7);
         bytes[13] = uint8_t(n >> 5);
     }

@@ -63,7 +63,7 @@ void fuzz_decoder(const uint8_t* data, size_t size) {
         size_t left = size - pos;
         Decoded full = decode(in, left, true);
         // Every shorter read that already decides a key decides this one.
-        size_t limit = left < PREFIX_MAX ? left : PREFIX_MAX;
+        size_t limit = left < size_t{PREFIX_MAX} ? left : size_t{PREFIX_MAX};
         for (size_t len = 1; len <= limit && len < left; ++len) {
             Decoded part = decode_exact(in, len, true);
             if (part.used > 0) require(part.used == full.used && part.word == full.word);

@@ -162,7 +162,7 @@ void check_texts(const std::string& arg, const std::string& line_text, uint8_t f
     for (int i = 0; i < t.count; ++i) {
         const TextEntry& e = t.entries[i];
         sum += e.occurrences;
-        if (!e.wildcard) require(e.occurrences == expected[i]);
+        if (!e.wildcard) require(static_cast<int64_t>(e.occurrences) == expected[i]);
         else require(e.occurrences <= 10 && (e.occurrences > 0) == (expected[i] > 0));
         require(e.file_count == (e.occurrences > 0 ? 1 : 0));
     }

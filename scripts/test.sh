@@ -5,7 +5,12 @@
 # whatever an earlier one found; the totals count the tests of both builds;
 # the exit status is 1 when anything failed, with the failed steps listed.
 #   ZAV_JOBS=N          parallel jobs (default: the number of processors)
-#   ZAV_FUZZ_SECONDS=N  time per fuzz target (default 30; 0 skips fuzzing)
+#   ZAV_FUZZ_SECONDS=N  time per fuzz target (default 20; 0 skips fuzzing).
+#                       13 targets at 20 s keep the whole run within about
+#                       25 minutes on a machine of 2 cores. The inputs kept
+#                       in fuzz/regressions are replayed by the tests of
+#                       both builds (tests/fuzz); scripts/fuzz_long.sh runs
+#                       the targets for long.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=${ZAV_JOBS:-$(nproc)}
@@ -58,7 +63,7 @@ build build -DZAV_WERROR=ON && run_tests build
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 build build-asan -DZAV_WERROR=ON -DZAV_SANITIZE=ON -DZAV_BENCH=OFF && run_tests build-asan
 
-seconds=${ZAV_FUZZ_SECONDS:-30}
+seconds=${ZAV_FUZZ_SECONDS:-20}
 if [ "$seconds" -gt 0 ] && command -v clang++ >/dev/null; then
   if CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZAV_FUZZ=ON -DZAV_BENCH=OFF \
        -DZAV_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
