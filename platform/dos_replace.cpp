@@ -1,13 +1,17 @@
 // Replacing a file in one step through a new file and a rename.
 #include "platform/dos_replace.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
@@ -50,6 +54,36 @@ void take_owner_and_mode(int fd, const struct stat& like) {
     fchmod(fd, mode);
 }
 
+// The work file of a replacement: ".zav-new-PID-" and six characters, PID
+// the process that made it.
+const char kWorkPrefix[] = ".zav-new-";
+
+// The process number in a work file's name, 0 when the name is none.
+long work_file_owner(const char* name) {
+    size_t prefix = sizeof kWorkPrefix - 1;
+    if (std::strncmp(name, kWorkPrefix, prefix) != 0) return 0;
+    const char* p = name + prefix;
+    long pid = 0;
+    for (; *p >= '0' && *p <= '9' && pid < 100000000; ++p) pid = pid * 10 + (*p - '0');
+    if (p == name + prefix || *p != '-' || std::strlen(p + 1) != 6) return 0;
+    return pid;
+}
+
+// Removes the work files a killed program left in `dir`: only files of
+// that name whose process is gone, never a link or a directory.
+void remove_stale_work_files(const std::string& dir) {
+    DIR* d = opendir(dir.c_str());
+    if (!d) return;
+    while (dirent* e = readdir(d)) {
+        long pid = work_file_owner(e->d_name);
+        if (pid <= 0 || pid == getpid() || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        std::string path = dir + "/" + e->d_name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
+    }
+    closedir(d);
+}
+
 }  // namespace
 
 int dos_replace_open(const char* path, DosReplace* r, int model) {
@@ -65,7 +99,8 @@ int dos_replace_open(const char* path, DosReplace* r, int model) {
         char real[PATH_MAX];
         if (realpath(target.c_str(), real)) target = real;
     }
-    std::string temp = directory_of(target) + "/.zav-new-XXXXXX";
+    remove_stale_work_files(directory_of(target));
+    std::string temp = directory_of(target) + "/" + kWorkPrefix + std::to_string(getpid()) + "-XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return fail(host_dos_error(errno, DOS_PATH_NOT_FOUND));
     struct stat like = {};

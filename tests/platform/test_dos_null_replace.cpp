@@ -1,5 +1,6 @@
 // The null device and the one-step replacement of a file.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -72,6 +73,30 @@ TEST_F(NullAndReplace, CancelLeavesTheTargetAndNoStrayFile) {
     dos_replace_cancel(&r);
     EXPECT_EQ(slurp(s.path("old.c")), "old contents\n");
     EXPECT_NE(access(temp.c_str(), F_OK), 0);
+}
+
+// A work file that a killed program left (its process gone) goes at the
+// next replacement in its directory; one whose program still runs, one of
+// another form, and anything not a plain file stay.
+TEST_F(NullAndReplace, WorkFilesOfKilledProgramsAreRemovedAndNothingElse) {
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    std::string dead = ".zav-new-" + std::to_string(gone) + "-abcdef";
+    std::string alive = ".zav-new-" + std::to_string(getppid()) + "-abcdef";
+    s.file(dead, "left", 0600);
+    s.file(alive, "in use", 0600);
+    s.file(".zav-new-abcdef", "older form", 0600);
+    s.file(".zav-new-" + std::to_string(gone) + "-abc", "not the form", 0600);
+    s.dir(".zav-new-" + std::to_string(gone) + "-dirdir");
+    DosReplace r;
+    ASSERT_GE(dos_replace_open("old.c", &r), 5);
+    dos_replace_cancel(&r);
+    EXPECT_NE(access(s.path(dead).c_str(), F_OK), 0);
+    for (const std::string& kept : {alive, std::string(".zav-new-abcdef"), ".zav-new-" + std::to_string(gone) + "-abc",
+                                    ".zav-new-" + std::to_string(gone) + "-dirdir"})
+        EXPECT_EQ(access(s.path(kept).c_str(), F_OK), 0) << kept;
 }
 
 TEST_F(NullAndReplace, ALinkIsFollowedToTheFileItNames) {
