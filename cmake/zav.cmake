@@ -44,8 +44,8 @@ function(zav_test name)
 endfunction()
 
 # zav_fuzz_extra_sources(NAME OUT): the sources a fuzz target NAME needs
-# beyond the libraries: the program sources (but main.cpp) of a target that
-# reads what zav, zavsh or srcfunc reads itself.
+# beyond the libraries: the program sources (but main.cpp), its subfolders'
+# too, of a target that reads what zav, zavsh or srcfunc reads itself.
 function(zav_fuzz_extra_sources name out)
   set(program "")
   if(name STREQUAL "fuzz_zav_files")
@@ -57,7 +57,8 @@ function(zav_fuzz_extra_sources name out)
   endif()
   set(srcs "")
   if(program)
-    file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/programs/${program}/*.cpp)
+    file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/programs/${program}/*.cpp
+         ${PROJECT_SOURCE_DIR}/programs/${program}/*/*.cpp)
     list(REMOVE_ITEM srcs ${PROJECT_SOURCE_DIR}/programs/${program}/main.cpp)
   endif()
   set(${out} ${srcs} PARENT_SCOPE)

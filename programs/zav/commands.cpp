@@ -6,6 +6,8 @@
 #include "programs/zav/data_commands.h"
 #include "programs/zav/replace_command.h"
 #include "programs/zav/doc_commands.h"
+#include "programs/zav/menu/menu_command.h"
+#include "programs/zav/menu/report_command.h"
 #include "programs/zav/repair_command.h"
 #include "programs/zav/search_command.h"
 
@@ -83,6 +85,19 @@ const ZavCommandDef kZavCommands[] = {
      "searches; any command does this by itself after\n"
      "one was killed",
      zav_run_repair, ""},
+    {"menu", "", 0, 0, "menu",
+     "the full-screen menu (zav alone opens it on a\n"
+     "terminal of at least 80x25): the kept searches,\n"
+     "their views, the function browser, the review of\n"
+     "a search and replace, the reports, and the jobs",
+     zav_run_menu, ""},
+    {"report", "", 1, 2, "report search|functions|replace [DEVICE]",
+     "print a report of the database: the newest\n"
+     "search, the function analysis, or the search and\n"
+     "replace of set 8, to DEVICE (a file, - for\n"
+     "standard output, LPT1 for lpr, or |PROGRAM ARGS)\n"
+     "or else to the device of the report's settings",
+     zav_run_report, "search, functions or replace"},
     {"help", "", 0, 0, "help, --help", "print this text", run_help, ""},
     {nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr},
 };

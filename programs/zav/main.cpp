@@ -1,19 +1,28 @@
-// zav: the suite's menu program, command-line form. Creates and resets the
-// user's database, runs the searches of srcfind and prints their results,
-// and prints the sets of the database. The commands are the table of
-// commands.cpp.
+// zav: the suite's menu program. Creates and resets the user's database,
+// runs the searches of srcfind and prints their results, and prints the
+// sets of the database; without a command, on a terminal, the full-screen
+// menu (programs/zav/menu/). The commands are the table of commands.cpp.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "programs/zav/command_line.h"
 #include "programs/zav/data_dir.h"
+#include "programs/zav/menu/menu_command.h"
+#include "programs/zav/menu/note_search.h"
 #include "programs/zav/places.h"
 #include "programs/zav/signals.h"
 
 int main(int argc, char** argv) {
     ZavArgs args;
     std::string message;
+    // Without a command, the menu where it can run.
+    char menu_word[] = "menu";
+    char* menu_argv[] = {argv[0], menu_word, nullptr};
+    if (argc < 2 && zav_menu_possible(&message)) {
+        argc = 2;
+        argv = menu_argv;
+    }
     if (zav_parse_args(argc, argv, &args, &message) != 0) {
         std::fprintf(stderr, "zav: %s\n", message.c_str());
         return ZAV_EXIT_USAGE;
@@ -26,6 +35,7 @@ int main(int argc, char** argv) {
     }
     int status = args.command->run(args);
     std::fflush(stdout);
+    zav_note_search(args, status);
     if (status == ZAV_EXIT_ERROR) zav_full_disk_tell(zav_places().data_dir);
     return status;
 }

@@ -1,0 +1,119 @@
+// A command of zav run from the menu, its output gathered.
+#include "programs/zav/menu/command_call.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/console.h"
+#include "platform/console_signals.h"
+#include "programs/zav/child_run.h"
+#include "programs/zav/signals.h"
+
+namespace {
+
+// Standard output and error into one memory stream for the time of a call.
+// The descriptors stay what they are (a module that needs the terminal
+// finds it there); the streams the commands write through are replaced.
+struct OutputGather {
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* stream = nullptr;
+    FILE* out = nullptr;
+    FILE* err = nullptr;
+
+    bool start() {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        stream = open_memstream(&buffer, &size);
+        if (!stream) return false;
+        out = stdout;
+        err = stderr;
+        stdout = stream;
+        stderr = stream;
+        return true;
+    }
+    std::string finish() {
+        if (!stream) return "";
+        stdout = out;
+        stderr = err;
+        std::fclose(stream);
+        std::string text(buffer ? buffer : "", size);
+        std::free(buffer);
+        stream = nullptr;
+        return text;
+    }
+};
+
+// The environment names of the headless console's key script and screen
+// log: a command's module must not replay the menu's keys.
+const char* const kScriptNames[] = {"ZAV_KEYS", "ZAV_KEYS_FILE", "ZAV_SCREEN_LOG", "ZAV_SCREEN_ATTRS"};
+
+struct SavedEnv {
+    std::string name;
+    std::string value;
+    bool set = false;
+};
+
+std::vector<SavedEnv> hide_script() {
+    std::vector<SavedEnv> saved;
+    if (!console_is_headless()) return saved;
+    for (const char* name : kScriptNames) {
+        const char* v = std::getenv(name);
+        saved.push_back({name, v ? v : "", v != nullptr});
+        unsetenv(name);
+    }
+    return saved;
+}
+
+void restore_env(const std::vector<SavedEnv>& saved) {
+    for (const SavedEnv& e : saved)
+        if (e.set) setenv(e.name.c_str(), e.value.c_str(), 1);
+}
+
+const ZavCommandDef* command(const char* word) {
+    for (const ZavCommandDef* c = kZavCommands; c->word; ++c)
+        if (std::strcmp(c->word, word) == 0) return c;
+    return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> menu_output_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t nl = text.find('\n', at);
+        size_t end = nl == std::string::npos ? text.size() : nl;
+        lines.push_back(zav_visible(text.substr(at, end - at)));
+        at = end + 1;
+    }
+    return lines;
+}
+
+CommandOutcome menu_call_command(const char* word, const std::vector<std::string>& operands) {
+    CommandOutcome outcome;
+    const ZavCommandDef* def = command(word);
+    if (!def) {
+        outcome.status = ZAV_EXIT_USAGE;
+        outcome.lines.push_back(std::string("zav: no command ") + word);
+        return outcome;
+    }
+    ZavArgs args;
+    args.command = def;
+    args.operands = operands;
+    std::vector<SavedEnv> saved = hide_script();
+    // The command's own signal handling (a signal passed on to its module,
+    // its interrupted status) while it runs; the console's again after.
+    zav_signals_install();
+    OutputGather gather;
+    bool gathering = gather.start();
+    outcome.status = def->run(args);
+    std::fflush(stdout);
+    std::string text = gathering ? gather.finish() : "";
+    console_signals_install();
+    restore_env(saved);
+    outcome.lines = menu_output_lines(text);
+    if (!gathering) outcome.lines.push_back("zav: the command's messages could not be gathered (no memory)");
+    return outcome;
+}

@@ -1,0 +1,26 @@
+// Running one of zav's commands from the menu, as the command line runs it:
+// the database is closed for it (the command opens it itself), what it
+// prints on standard output and error is gathered instead of going over
+// the screen, and a module it starts on the terminal takes the terminal
+// for its run, as from the command line.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "programs/zav/command_line.h"
+
+struct CommandOutcome {
+    int status = 0;                   // the command's exit status (command_line.h)
+    std::vector<std::string> lines;   // what it printed, line by line, in order
+};
+
+// Runs the command `word` of kZavCommands with `operands` (options
+// none). REQUIRES: the menu's database closed (the command opens and closes
+// it), the console open. In the headless console the command's modules get
+// no key script of ours (they answer their message boxes with Enter, as
+// from a script): the menu's keys stay the menu's.
+CommandOutcome menu_call_command(const char* word, const std::vector<std::string>& operands);
+
+// The lines of `text` split at line ends (a last line without one kept),
+// control characters shown in caret form.
+std::vector<std::string> menu_output_lines(const std::string& text);
