@@ -8,6 +8,7 @@
 
 #include "platform/console_signals.h"
 #include "platform/console_state.h"
+#include "platform/exit_note.h"
 #include "platform/headless.h"
 #include "platform/key_script.h"
 #include "platform/message_log.h"
@@ -33,6 +34,22 @@ void write_last_words() {
     g_last_words.clear();
 }
 
+// Notes a signal noted and not yet acted on as how the job stopped.
+void note_signal_stop() {
+    if (int sig = console_signal_pending()) {
+        char cause[24];
+        std::snprintf(cause, sizeof cause, "signal-%d", sig);
+        exit_note_stop(cause);
+    }
+}
+
+// Notes how the Esc word the program is handed came (exit_note.h).
+uint16_t noted_esc(uint16_t word, bool ctrl_c) {
+    if (ctrl_c) exit_note_stop("ctrl-c");
+    else if (word == kEscWord) exit_note_stop("esc");
+    return word;
+}
+
 // Runs for exit() and for a return from main, with the exit status.
 void at_exit(int status, void*) {
     if (getpid() != g_owner) return;    // a forked child that did not exec
@@ -44,6 +61,8 @@ void at_exit(int status, void*) {
     }
     // After the terminal is back as the user had it, so that they stay.
     write_last_words();
+    note_signal_stop();
+    exit_note_write(status & 0xFF);
 }
 
 void ensure_open() {
@@ -61,6 +80,7 @@ void console_set_backend(ConsoleBackend backend) {
     g_owner = getpid();
     if (!g_exit_hook) {
         g_exit_hook = true;
+        exit_note_take();
         on_exit(at_exit, nullptr);
     }
 }
@@ -78,11 +98,12 @@ uint16_t bios_key_peek() {
     ensure_open();
     if (console_signal_pending()) {
         g_signal_shown = true;
+        note_signal_stop();
         return kEscWord;
     }
     uint16_t word = g_backend == ConsoleBackend::terminal ? terminal_key_peek() : headless_key_peek();
     g_break_shown = g_backend == ConsoleBackend::terminal && word == kCtrlCWord;
-    return g_break_shown ? kEscWord : word;
+    return noted_esc(g_break_shown ? kEscWord : word, g_break_shown);
 }
 
 uint16_t bios_key_read() {
@@ -90,13 +111,15 @@ uint16_t bios_key_read() {
     if (console_signal_pending()) {
         if (!g_signal_shown) console_signal_end();
         g_signal_shown = false;
+        note_signal_stop();
         console_signal_taken();
         return kEscWord;
     }
     uint16_t word = g_backend == ConsoleBackend::terminal ? terminal_key_read() : headless_key_read();
-    if (g_break_shown && word == kCtrlCWord) word = kEscWord;
+    bool ctrl_c = g_break_shown && word == kCtrlCWord;
+    if (ctrl_c) word = kEscWord;
     g_break_shown = false;
-    return word;
+    return noted_esc(word, ctrl_c);
 }
 
 bool bios_key_wait(int timeout_ms) {

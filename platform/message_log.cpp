@@ -5,6 +5,14 @@
 #include <cstdlib>
 #include <string>
 
+namespace {
+
+int g_lines = 0;
+
+}  // namespace
+
+int message_log_count() { return g_lines; }
+
 bool message_log_active() {
     const char* path = std::getenv("ZAV_MESSAGE_LOG");
     return path && path[0];
@@ -21,4 +29,5 @@ void message_log_write(const char* line) {
     std::fputs(text.c_str(), f);
     std::fputc('\n', f);
     std::fclose(f);
+    ++g_lines;
 }

@@ -11,3 +11,5 @@
 void message_log_write(const char* line);
 // Whether ZAV_MESSAGE_LOG names a message log.
 bool message_log_active();
+// The lines written to the message log so far by this program.
+int message_log_count();

@@ -182,6 +182,8 @@ std::vector<std::string> zav_child_env(const std::string& dos_data_dir, const st
         if (!shell.empty()) env_set(&env, "COMSPEC", shell);
     }
     if (!console.message_log.empty()) env_set(&env, "ZAV_MESSAGE_LOG", console.message_log);
+    if (console.exit_note.empty()) env_unset(&env, "ZAV_EXIT_NOTE");
+    else env_set(&env, "ZAV_EXIT_NOTE", console.exit_note);
     if (console.headless) {
         env_set(&env, "ZAV_CONSOLE", "headless");
         if (!is_set("ZAV_KEYS") && !is_set("ZAV_KEYS_FILE")) env_set(&env, "ZAV_KEYS", kHeadlessKeys);

@@ -23,6 +23,7 @@ struct ChildConsole {
     bool headless = true;
     std::string screen_log;    // our own screen log ("" when the user set one)
     std::string message_log;   // the child's message log (ZAV_MESSAGE_LOG)
+    std::string exit_note;     // where it tells its end (ZAV_EXIT_NOTE, module_end.h); "" none
 };
 
 // Whether the child runs headless: as the platform's console rule says,
@@ -33,9 +34,10 @@ bool zav_child_headless(bool* headless, std::string* message);
 
 // The environment of the child: ours (the drive map zav set included), with
 // DBPATH led by `dos_data_dir`, COMSPEC naming zavsh when unset, the
-// message log, and, when the child runs headless, the headless console with
-// a key script that answers message boxes with Enter (unless the user gave
-// one) and our own screen log (unless the user set one).
+// message log and the exit note, and, when the child runs headless, the
+// headless console with a key script that answers message boxes with
+// Enter (unless the user gave one) and our own screen log (unless the
+// user set one).
 std::vector<std::string> zav_child_env(const std::string& dos_data_dir, const std::string& suite_dir,
                                        const ChildConsole& console);
 

@@ -28,6 +28,7 @@
 #include "programs/zav/drive_map.h"
 #include "programs/zav/list_files.h"
 #include "programs/zav/module_advice.h"
+#include "programs/zav/module_end.h"
 #include "programs/zav/module_leave.h"
 #include "programs/zav/places.h"
 #include "programs/zav/signals.h"
@@ -106,8 +107,10 @@ struct Run {
     std::vector<std::string> operands;   // the file arguments as the user gave them
     std::string keys;            // key script when headless ("" the usual one)
     bool needs_terminal = false; // refused headless unless the user gave keys
+    std::string note_file;       // where the module tells its end ("" a scratch file)
     // Filled by run():
     ChildEnd end;
+    ModuleEnd told;      // the module's own word on its end (module_end.h)
     ZavDataMark before;  // the database before the run
     bool headless = true;
     std::vector<std::string> messages;
@@ -131,9 +134,13 @@ int run(Run* r, std::string* message) {
     const char* user_log = std::getenv("ZAV_SCREEN_LOG");
     if (console.headless && !(user_log && user_log[0])) console.screen_log = zav_scratch_file("screen");
     console.message_log = zav_scratch_file("messages");
+    std::string scratch_note = r->note_file.empty() ? zav_scratch_file("end") : "";
+    console.exit_note = r->note_file.empty() ? scratch_note : r->note_file;
     std::vector<std::string> env = zav_child_env(places.dos_data_dir, places.suite_dir, console);
     if (console.headless && !r->keys.empty() && !user_keys()) zav_env_set(&env, "ZAV_KEYS", r->keys);
     int rc = zav_spawn(r->argv, env, console.headless, &r->end, message);
+    r->told = zav_module_end(console.exit_note);
+    if (!scratch_note.empty()) unlink(scratch_note.c_str());
     r->messages = zav_child_messages(console.message_log);
     zav_name_arguments_as_given(&r->messages, r->operands);
     if (!console.screen_log.empty()) r->screens = zav_screen_snapshots(console.screen_log);
@@ -154,11 +161,19 @@ bool module_took_signal(const ChildEnd& end) {
 // or by Esc (1), the form left (255), or the user leaving (9, 10) with
 // nothing said. Any other status is a database or screen error that ended
 // the program on the way (their codes include 9 and 10), or a signal.
-bool job_ended(const Run& r) {
-    int s = r.end.status;
-    if (r.end.signal) return false;
-    return s == 0 || s == MODULE_STOPPED || s == FORM_ESCAPED ||
-           (zav_leaving_status(s) && r.messages.empty());
+bool job_end_status(int s, bool said) {
+    return s == 0 || s == MODULE_STOPPED || s == FORM_ESCAPED || (zav_leaving_status(s) && !said);
+}
+
+bool job_ended(const Run& r) { return !r.end.signal && job_end_status(r.end.status, !r.messages.empty()); }
+
+// What interrupted a module: the signal zav passed on to it or noted
+// itself, or the module's own.
+std::string interruption(const Run& r) {
+    int sig = r.end.passed_on ? r.end.passed_on : zav_signal_noted();
+    if (!sig && module_took_signal(r.end)) sig = r.end.status - ZAV_SIGNAL_STATUS;
+    if (sig == SIGINT) return "Ctrl-C (SIGINT)";
+    return sig ? zav_signal_name(sig) : "a signal";
 }
 
 // zav's status after a run of srcdoc or srcfunc, its messages shown.
@@ -176,12 +191,15 @@ int finish(const Run& r, const char* program) {
     // user leaving (9, "File write error").
     bool said = !r.messages.empty();
     if (r.end.passed_on || zav_signal_noted() || (!said && module_took_signal(r.end))) {
-        std::fprintf(stderr, "zav: %s was interrupted\n", program);
+        std::fprintf(stderr, "zav: %s was interrupted by %s\n", program, interruption(r).c_str());
         return ZAV_EXIT_INTERRUPTED;
     }
     if (!said && zav_user_left(r.end, r.before, program)) return ZAV_EXIT_OK;
     if (r.end.status == MODULE_STOPPED && r.messages.empty()) {
-        std::fprintf(stderr, "zav: %s: stopped by Esc\n", program);
+        // What the module was handed as Esc: the key, a Ctrl-C typed at
+        // it, or a signal sent to it alone.
+        std::string how = zav_stop_text(r.told);
+        std::fprintf(stderr, "zav: %s: stopped by %s\n", program, how.empty() ? "Esc" : how.c_str());
         return ZAV_EXIT_INTERRUPTED;
     }
     if (r.end.status == FORM_ESCAPED) {
@@ -297,9 +315,18 @@ int zav_run_document(const ZavArgs& args) {
         return ZAV_EXIT_USAGE;
     }
     std::string marker = zav_places().data_dir + "/" + kDocumentMarker;
-    if (access(marker.c_str(), F_OK) == 0)
-        return fail("the last zav document was cut off while it rewrote the files, so the stored line numbers may "
-                    "not match them any more: run zav analyse again first");
+    if (access(marker.c_str(), F_OK) == 0) {
+        // srcdoc tells its end into the mark: a run whose zav was killed
+        // while srcdoc went on (it holds the data directory's lock, so it
+        // has ended by now) is known finished or cut off.
+        ModuleEnd last = zav_module_end(marker);
+        if (!last.told || !job_end_status(last.status, last.messages > 0))
+            return fail("the last zav document was cut off while it rewrote the files, so the stored line numbers "
+                        "may not match them any more: run zav analyse again first");
+        std::fprintf(stderr, "zav: the last zav document ended before srcdoc did; srcdoc ran to the end of its job "
+                             "(status %d)\n", last.status);
+        unlink(marker.c_str());
+    }
     std::string found;
     if (host_work_files_held(working_dir()))
         return fail("another zav replace or zav document is rewriting files in " + working_dir() +
@@ -334,6 +361,7 @@ int zav_run_document(const ZavArgs& args) {
     // way): a module may then have been replaced without its stored lines
     // moved.
     if (!write_marker(marker)) return fail("cannot write " + marker + ": " + std::strerror(errno));
+    r.note_file = marker;
     std::string message;
     int rc = run(&r, &message);
     bool job_end = job_ended(r);

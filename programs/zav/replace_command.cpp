@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "platform/work_files.h"
 #include "programs/zav/child_run.h"
 #include "programs/zav/data_dir.h"
+#include "programs/zav/module_end.h"
 #include "programs/zav/module_leave.h"
 #include "programs/zav/places.h"
 #include "programs/zav/record_print.h"
@@ -303,8 +305,9 @@ std::string headless_key_file(const std::vector<Hit>& hits) {
     return ok ? path : "";
 }
 
-// Runs "*REPL*". 0 with *end filled and the messages, or 1 with a message.
-int run_phase(const std::vector<Hit>& hits, std::vector<std::string>* messages, ChildEnd* end,
+// Runs "*REPL*". 0 with *end filled, the messages and the phase's word on
+// its end (*told), or 1 with a message.
+int run_phase(const std::vector<Hit>& hits, std::vector<std::string>* messages, ChildEnd* end, ModuleEnd* told,
               std::string* message) {
     const ZavPlaces& places = zav_places();
     ChildConsole console;
@@ -312,6 +315,7 @@ int run_phase(const std::vector<Hit>& hits, std::vector<std::string>* messages, 
     const char* user_log = std::getenv("ZAV_SCREEN_LOG");
     if (console.headless && !(user_log && user_log[0])) console.screen_log = zav_scratch_file("screen");
     console.message_log = zav_scratch_file("messages");
+    console.exit_note = zav_scratch_file("end");
     std::vector<std::string> env = zav_child_env(places.dos_data_dir, places.suite_dir, console);
     std::string keys;
     if (console.headless && !std::getenv("ZAV_KEYS") && !std::getenv("ZAV_KEYS_FILE")) {
@@ -326,7 +330,8 @@ int run_phase(const std::vector<Hit>& hits, std::vector<std::string>* messages, 
     std::vector<std::string> argv = {places.suite_dir + "srcfind", "*ZAV*", "*REPL*"};
     int rc = zav_spawn(argv, env, console.headless, end, message);
     *messages = zav_child_messages(console.message_log);
-    for (const std::string& f : {console.screen_log, console.message_log, keys})
+    *told = zav_module_end(console.exit_note);
+    for (const std::string& f : {console.screen_log, console.message_log, console.exit_note, keys})
         if (!f.empty()) unlink(f.c_str());
     return rc;
 }
@@ -386,11 +391,15 @@ void remove_leftover_copy(time_t started) {
 
 // What a phase that did not run to its end left: every source either
 // rewritten (listed, with its backup) or as it was.
-void report_unfinished(const ChildEnd& end, int status) {
+void report_unfinished(const ChildEnd& end, const ModuleEnd& told, int status) {
     const char* how = nullptr;
     std::string killed;
     if (status == ZAV_EXIT_INTERRUPTED) {
-        how = "interrupted";
+        // By what: a signal zav passed on, or what srcfind was handed as Esc.
+        int sig = end.passed_on ? end.passed_on : zav_signal_noted();
+        std::string by = sig == SIGINT ? "Ctrl-C (SIGINT)" : sig ? zav_signal_name(sig) : zav_stop_text(told);
+        killed = "interrupted by " + (by.empty() ? std::string("Esc") : by);
+        how = killed.c_str();
     } else if (end.signal) {
         killed = zav_child_signal_text(end, "srcfind");
         how = killed.c_str();
@@ -457,7 +466,8 @@ int zav_run_replace(const ZavArgs& args) {
     ChildEnd end;
     time_t started = time(nullptr);
     std::vector<Rewrite> rewrites = plan_rewrites(hits, extension);
-    if (run_phase(hits, &messages, &end, &message)) return fail(message);
+    ModuleEnd told;
+    if (run_phase(hits, &messages, &end, &told, &message)) return fail(message);
     remove_leftover_copy(started);
     print_rewritten(rewrites);
     std::fflush(stdout);
@@ -468,6 +478,6 @@ int zav_run_replace(const ZavArgs& args) {
     if (messages.empty() && interrupted) status = ZAV_EXIT_INTERRUPTED;
     if (messages.empty() && !interrupted && (end.status == 0 || zav_user_left(end, before, "srcfind")))
         status = ZAV_EXIT_OK;
-    report_unfinished(end, status);
+    report_unfinished(end, told, status);
     return status;
 }

@@ -155,6 +155,8 @@ TEST_F(ChildTerminal, ACtrlCTypedWhileTheDocumentationJobCopiesEndsTheJob) {
     std::string after = wait_for("done");
     EXPECT_NE(after.find("demo ended 130"), std::string::npos) << after;
     EXPECT_EQ(after.find("The job is complete"), std::string::npos) << after;
+    // Told as what it was, not as Esc.
+    EXPECT_NE(after.find("zav: srcdoc: stopped by Ctrl-C"), std::string::npos) << after;
     // a.c is documented, or as it was when the Ctrl-C ended its copy.
     std::string a = project("a.c");
     EXPECT_TRUE(a == "int f_a(void) { return 0; }\n" || a.find("Begin VizeRuv Doc") != std::string::npos)

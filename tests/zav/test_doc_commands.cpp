@@ -230,6 +230,88 @@ TEST_F(DocCommands, ADocumentationRunThatWasKilledAsksForANewAnalysis) {
     EXPECT_EQ(slurp(root_ / "proj/ZAV.HDR"), "mine\n");
 }
 
+// Runs zav document in proj with a command interpreter that waits at the
+// first copy until the test opens the gate; returns zav's pid once it waits,
+// and srcdoc's in *srcdoc.
+class GatedDocument : public DocCommands {
+protected:
+    fs::path waiting_ = root_ / "waiting", gate_ = root_ / "gate";
+    pid_t start_gated(pid_t* srcdoc, const std::vector<std::string>& more_env = {}) {
+        write("gated", "#!/bin/sh\ntouch \"$WAITING\"\nwhile [ ! -e \"$GATE\" ]; do sleep 0.01; done\n"
+                       "exec \"$REAL_ZAVSH\" \"$@\"\n");
+        fs::permissions(root_ / "gated", fs::perms::owner_exec, fs::perm_options::add);
+        std::vector<std::string> env = {"COMSPEC=C:" + (root_ / "gated").string(),
+                                        "REAL_ZAVSH=" + std::string(ZAV_SUITE_DIR) + "/zavsh",
+                                        "WAITING=" + waiting_.string(), "GATE=" + gate_.string()};
+        env.insert(env.end(), more_env.begin(), more_env.end());
+        pid_t pid = start({"document"}, env, (root_ / "proj").string());
+        for (int i = 0; i < 10000 && !fs::exists(waiting_); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        *srcdoc = fs::exists(waiting_) ? child_of(pid) : 0;
+        return pid;
+    }
+    void open_gate() { write("gate", ""); }
+};
+
+// zav killed alone while srcdoc goes on: srcdoc finishes the job, and the
+// next zav document knows it (srcdoc told its end), where it took the run
+// for one cut off and asked for a new analysis.
+TEST_F(GatedDocument, ARunWhoseZavWasKilledIsToldFinished) {
+    write("proj/main.c", kMain);
+    write("proj/util.c", "int twice(int n) { return helper(n) * 2; }\n");
+    ASSERT_EQ(zav({"analyse", "*.c"}, {}, (root_ / "proj").string()).status, 0);
+    pid_t srcdoc = 0;
+    pid_t pid = start_gated(&srcdoc);
+    ASSERT_GT(srcdoc, 0);
+    kill(pid, SIGKILL);
+    finish(pid);
+    open_gate();
+    // The next command waits for srcdoc, which holds the data directory.
+    ZavResult r = zav({"document"}, {}, (root_ / "proj").string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("zav: the last zav document ended before srcdoc did; srcdoc ran to the end of its job"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("cut off"), std::string::npos) << r.err;
+    EXPECT_NE(slurp(root_ / "proj/util.c").find("twice() is called by:"), std::string::npos);
+    EXPECT_FALSE(fs::exists(data_ / "zav-document.run"));
+}
+
+// Esc, a Ctrl-C typed at the module and a signal sent to it are each told
+// as what they were.
+TEST_F(GatedDocument, AStopIsToldAsWhatItWas) {
+    write("proj/main.c", kMain);
+    const std::string proj = (root_ / "proj").string();
+    ASSERT_EQ(zav({"analyse", "main.c"}, {}, proj).status, 0);
+    ZavResult r = zav({"document"}, {"ZAV_KEYS=<Esc>"}, proj);
+    EXPECT_EQ(r.status, 130);
+    EXPECT_NE(r.err.find("zav: srcdoc: stopped by Esc\n"), std::string::npos) << r.err;
+
+    // A signal to srcdoc alone, while it copies: it ends for it.
+    pid_t srcdoc = 0;
+    pid_t pid = start_gated(&srcdoc);
+    ASSERT_GT(srcdoc, 0);
+    kill(srcdoc, SIGTERM);
+    open_gate();
+    r = finish(pid);
+    EXPECT_EQ(r.status, 130) << r.err;
+    EXPECT_NE(r.err.find("zav: srcdoc was interrupted by signal 15 (Terminated)\n"), std::string::npos) << r.err;
+    EXPECT_EQ(slurp(root_ / "proj/main.c"), kMain);
+
+    // One sent to zav, which passes it on.
+    ASSERT_EQ(zav({"analyse", "main.c"}, {}, proj).status, 0);
+    fs::remove(waiting_);
+    fs::remove(gate_);
+    pid = start_gated(&srcdoc);
+    ASSERT_GT(srcdoc, 0);
+    kill(pid, SIGINT);
+    open_gate();
+    r = finish(pid);
+    EXPECT_EQ(r.status, 130) << r.err;
+    EXPECT_NE(r.err.find("zav: srcdoc was interrupted by Ctrl-C (SIGINT)\n"), std::string::npos)
+        << r.err;
+}
+
 TEST_F(DocCommands, FileTimesGivesTheFilesTheClocksTime) {
     write("proj/a.c", "x\n");
     write("proj/b.h", "x\n");

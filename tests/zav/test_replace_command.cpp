@@ -176,7 +176,7 @@ TEST_F(ZavReplace, EveryOriginalIsKeptAndEveryFileRewrittenOnce) {
 TEST_F(ZavReplace, AnInterruptedPhaseSaysWhatItLeftAndRemovesItsCopy) {
     ZavResult r = zav({"replace", "count", "total"}, {"ZAV_KEYS=<idle 2><Esc>"});
     EXPECT_EQ(r.status, 130) << r.err;
-    EXPECT_TRUE(contains(r.err, "zav: replace: interrupted: the files listed were rewritten, every other source is as "
+    EXPECT_TRUE(contains(r.err, "zav: replace: interrupted by Esc: the files listed were rewritten, every other source is as "
                                 "it was; run replace-search again for the hits that are left"))
         << r.err;
     EXPECT_EQ(read("a.c"), "int total;\nvoid f(void) { total = total + 1; }\n");
