@@ -206,7 +206,7 @@ int module_finish(DocJob* job) {
     int choice = backup_choose(job->source, backup_file, &chosen);
     if (choice == BACKUP_REFUSED) {
         remove_temp();
-        error_set(chosen.c_str(), "The backup is a link or no file; %s is left as it was.", job->source);
+        error_set(("[" + chosen + "]").c_str(), "The backup is a link or no file; %s is left as it was.", job->source);
         error_box();
         shift_table_clear(&job->table);
         return 0;

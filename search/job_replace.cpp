@@ -167,7 +167,7 @@ void replace_source(ReplaceJob* job) {
     std::string backup;
     int choice = backup_choose(job->source, job->backup, &backup);
     if (choice == BACKUP_REFUSED) {
-        stop_message(backup, "The backup is a link or no file: source module left unchanged.");
+        stop_message("[" + backup + "]", "The backup is a link or no file: source module left unchanged.");
         return;
     }
     std::string first = "COPY " + command_quote(job->source) + " " + command_quote(backup) + " > NUL";

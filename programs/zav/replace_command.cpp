@@ -384,8 +384,9 @@ void remove_leftover_copy(time_t started) {
     std::string rpl = zav_host_name(kReplaceCopyName, "");
     struct stat st;
     // One that a job at work in this directory now holds is that job's.
-    if (!rpl.empty() && stat(rpl.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime >= started &&
-        !host_work_files_held(rpl.substr(0, rpl.rfind('/') + 1)))
+    char cwd[4096] = {};
+    bool held = getcwd(cwd, sizeof cwd) && host_work_files_held(cwd);
+    if (!rpl.empty() && !held && stat(rpl.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime >= started)
         unlink(rpl.c_str());
 }
 

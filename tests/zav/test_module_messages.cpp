@@ -65,7 +65,7 @@ TEST_F(ZavRun, EveryMessageBoxOfTheModulesReachesStandardError) {
                           "zav: srcfind: zavsh: COPY: disk full\n"}},
         {"a backup name that is no file", {{"a.c", a}}, {{"replace-search", "alpha", "a.c"}},
          {"replace", "alpha", "beta"}, {},
-         {"zav: srcfind: The backup is a link or no file: source module left unchanged.\n", "zav: srcfind: A.BAK\n"},
+         {"zav: srcfind: The backup is a link or no file: source module left unchanged.\n", "zav: srcfind: [A.BAK]\n"},
          2, {"A.BAK"}},
         {"a COPY command too long", {{deep, a}}, {{"replace-search", "alpha", deep}}, {"replace", "alpha", "beta"},
          {}, {"zav: srcfind: Name too long for the COPY command: source module left unchanged.\n"}},

@@ -138,7 +138,7 @@ TEST_F(ZavReplace, BackupsNeverGoThroughALinkNorOverAnEarlierOriginal) {
     ZavResult r = zav({"replace", "count", "total"});
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_TRUE(contains(r.err, "zav: srcfind: The backup is a link or no file: source module left unchanged.\n"
-                                "zav: srcfind: A.BAK\n"))
+                                "zav: srcfind: [A.BAK]\n"))
         << r.err;
     EXPECT_EQ(read("outside/victim.txt"), "not yours\n");
     EXPECT_EQ(read("a.c"), "int count;\nvoid f(void) { count = count + 1; }\n");
