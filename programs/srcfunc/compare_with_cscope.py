@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
 """Measures srcfunc's analysis against cscope's callers and ctags' functions.
 
-usage: compare_with_cscope.py [--short-names] SUITE_DIR TREE LISTFILE [EXAMPLES]
+usage: compare_with_cscope.py SUITE_DIR TREE LISTFILE [EXAMPLES]
 
-Runs srcfunc over the files of LISTFILE (a host path; the names in it are
-relative to TREE, one a line) in a scratch database, then:
+Copies the files of LISTFILE (a host path; the names in it are relative to
+TREE, one a line) into a scratch directory under names of their own that
+fit a module name (F0001.C, ...), so that every module srcfunc records
+names its file plainly (a long host name would be recorded under its 8.3
+short name or a numbered spelling). srcfunc, cscope and ctags all read the
+copies; examples name the original files. srcfunc runs in a scratch
+database, then:
 
 - calls: builds a cscope database of the same files (those srcfunc left
   out excluded), asks cscope for the callers (-L3) of every name that is
@@ -23,12 +28,6 @@ cscope's calls found by srcfunc is taken over the calls that remain.
 Every difference is put in a class by a rule on the source text where
 one tells it; EXAMPLES (default 8) of each class are printed with their
 source line, so that the class "other" can be read and named.
-
-With --short-names the files are first copied into the scratch directory
-under names of their own that fit a module name (F0001.C, ...), and all
-three tools read the copies: the measure then covers the files whose
-names srcfunc leaves out (over 12 characters, or a name that another
-directory has too). Examples still name the original files.
 """
 import os
 import re
@@ -41,7 +40,7 @@ FIELD = re.compile(r'(\w+)=("[^"]*"|\S+)')
 NAME_CALL = re.compile(rb'\b([A-Za-z_][A-Za-z0-9_]*)\s*\(')
 LEFT_OUT = re.compile(r'^srcfunc: (.*?): .*the file is left out$')
 NAME_MAX = 30
-# The name under which an example names its file (see --short-names).
+# The name under which an example names its file (the original of a copy).
 SHOW_NAME = str
 # How far below srcfunc's line (the declaration's first) ctags' line (the
 # name's) may lie.
@@ -462,9 +461,6 @@ def short_names(tree, listed, work):
 
 def main():
     args = sys.argv[1:]
-    short = bool(args) and args[0] == '--short-names'
-    if short:
-        args = args[1:]
     if len(args) < 3:
         sys.exit(__doc__)
     suite, tree, listfile = os.path.abspath(args[0]), os.path.abspath(args[1]), os.path.abspath(args[2])
@@ -472,11 +468,9 @@ def main():
     with open(listfile) as fh:
         listed = [l.strip() for l in fh if l.strip() and not l.startswith(';')]
     with tempfile.TemporaryDirectory() as work:
-        original = {}
-        if short:
-            tree, listfile, original = short_names(tree, listed, work)
-            with open(listfile) as fh:
-                listed = [l.strip() for l in fh if l.strip()]
+        tree, listfile, original = short_names(tree, listed, work)
+        with open(listfile) as fh:
+            listed = [l.strip() for l in fh if l.strip()]
         global SHOW_NAME
         SHOW_NAME = lambda path: original.get(path, path)
         mine, definitions, left = ours(suite, tree, listfile, work)
@@ -489,7 +483,7 @@ def main():
         counted = other - limited
         both, only_mine, only_theirs = mine & counted, mine - counted, counted - mine
         alone, seen = cscope_alone(tree, src, only_mine, work)
-        # The copies of --short-names are read while the examples are shown.
+        # The copies are read while the examples are shown.
         summarise(src, files, listed, left, other, limited, counted, mine, definitions, functions,
                   (both, only_mine, only_theirs, alone, seen), examples)
 
