@@ -240,6 +240,11 @@ class Sources:
             between = rest[:brace]
             if '=' in between or re.search(r'\b(struct|union|enum)\b\s*\w*\s*$', between):
                 continue
+            # A second list of several entries is the parameter list, and
+            # `name(...)` was an annotation before it: `__printf(3, 4) f(...)`.
+            plain = re.sub(r'__attribute__\s*\(\(.*?\)\)', ' ', between, flags=re.S)
+            if re.search(r'\b\w+\s*\([^()]*,', plain):
+                continue
             if ';' not in between or between.rstrip().endswith(';'):
                 return True
         return False
