@@ -1,13 +1,23 @@
-// Record database against SQLite, in one process and one run: add N records
-// of 910 bytes with two keys, find each by its first key in random order,
-// then walk every record in the order of the second key. Prints each
-// phase's time and the ratio ours / SQLite.
+// Record database against SQLite and LMDB (each where it is installed), in
+// one process and one run: add N records of 910 bytes with two keys, find
+// each by its first key in random order, then walk every record in the
+// order of the second key. Each round runs every engine on fresh files, one
+// after the other; the table gives each phase's median over the rounds and
+// the ratios ours / peer of those medians.
 //
-// Usage: db_bench [records [searches [scratch directory [disk buffer blocks]]]]
-//        (defaults: 200000 records, 16 searches, $TMPDIR, 64 blocks; 0 blocks
-//        runs without the disk buffer)
+// Usage: db_bench [-r rounds] [-e engines] [records [searches [scratch
+//        directory [disk buffer blocks]]]]
+//        (defaults: 3 rounds, every engine built in (letters o ours, s
+//        SQLite, l LMDB), 200000 records, 16 searches, $TMPDIR, 64 blocks;
+//        0 blocks runs without the disk buffer)
+#ifdef DB_BENCH_SQLITE
 #include <sqlite3.h>
+#endif
+#ifdef DB_BENCH_LMDB
+#include <lmdb.h>
+#endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -119,6 +129,8 @@ void bench_error(int code, const char* detail) {
 struct Times {
     double add = 0, find = 0, walk = 0;
     long checksum = 0;
+    // Ours: index pages read from the file in each phase.
+    uint64_t reads[3] = {};
 };
 
 // ---- Our database -----------------------------------------------------------
@@ -137,6 +149,7 @@ Times run_ours(int n, const std::vector<int>& order) {
 
     Times t;
     char body[kBodyLength];
+    uint64_t reads = page_cache_stats().reads;
     auto t0 = Clock::now();
     for (int i = 0; i < n; ++i) {
         Hit h = hit(i);
@@ -149,6 +162,7 @@ Times run_ours(int n, const std::vector<int>& order) {
         if (rec_add(1) != 1) die("rec_add refused a record");
     }
     t.add = seconds_since(t0);
+    t.reads[0] = page_cache_stats().reads;
 
     t0 = Clock::now();
     set_select_key(1, 0);
@@ -162,6 +176,7 @@ Times run_ours(int n, const std::vector<int>& order) {
         t.checksum += get32(buf + kLine) + buf[kBody + 40];
     }
     t.find = seconds_since(t0);
+    t.reads[1] = page_cache_stats().reads;
 
     t0 = Clock::now();
     set_select_key(1, 1);
@@ -171,12 +186,16 @@ Times run_ours(int n, const std::vector<int>& order) {
         t.checksum += get32(buf + kLine) + buf[kFile + 25] + buf[kBody + 40];
     }
     t.walk = seconds_since(t0);
+    t.reads[2] = page_cache_stats().reads;
     if (walked != n) die("the walk missed records");
+    for (int p = 2; p > 0; --p) t.reads[p] -= t.reads[p - 1];
+    t.reads[0] -= reads;
     set_close(1);
     db_close();
     return t;
 }
 
+#ifdef DB_BENCH_SQLITE
 // ---- SQLite -----------------------------------------------------------------
 
 void exec(sqlite3* db, const char* sql) {
@@ -247,16 +266,143 @@ Times run_sqlite(int n, const std::vector<int>& order) {
     sqlite3_close(db);
     return t;
 }
+#endif
+
+#ifdef DB_BENCH_LMDB
+// ---- LMDB -------------------------------------------------------------------
+
+// The records in one table under their first key (tag and line, most
+// significant byte first, so that the byte order is the numeric one), the
+// second key in a table of its own whose duplicate values are the first
+// keys, as an index of a record store is kept there. Nothing is synced, as
+// SQLite runs without a journal or syncs.
+void mdb_check(int rc, const char* what) {
+    if (rc != MDB_SUCCESS) {
+        std::fprintf(stderr, "db_bench: %s: %s\n", what, mdb_strerror(rc));
+        std::exit(1);
+    }
+}
+
+void put_be32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
+}
+
+Times run_lmdb(int n, const std::vector<int>& order) {
+    MDB_env* env = nullptr;
+    mdb_check(mdb_env_create(&env), "mdb_env_create");
+    mdb_check(mdb_env_set_maxdbs(env, 2), "mdb_env_set_maxdbs");
+    mdb_check(mdb_env_set_mapsize(env, size_t(n) * 4096 + (size_t(256) << 20)), "mdb_env_set_mapsize");
+    mdb_check(mdb_env_open(env, "bench.lmdb", MDB_NOSUBDIR | MDB_NOSYNC | MDB_NOMETASYNC, 0644),
+              "mdb_env_open");
+    MDB_txn* txn = nullptr;
+    MDB_dbi records = 0, by_file = 0;
+
+    Times t;
+    uint8_t record[kRecordLength];
+    uint8_t key0[8], key1[68];
+    auto t0 = Clock::now();
+    mdb_check(mdb_txn_begin(env, nullptr, 0, &txn), "mdb_txn_begin");
+    mdb_check(mdb_dbi_open(txn, "records", MDB_CREATE, &records), "mdb_dbi_open");
+    mdb_check(mdb_dbi_open(txn, "by_file", MDB_CREATE | MDB_DUPSORT | MDB_DUPFIXED, &by_file), "mdb_dbi_open");
+    for (int i = 0; i < n; ++i) {
+        Hit h = hit(i);
+        std::memset(record, 0, sizeof record);
+        put32(record + kTag, h.tag);
+        put32(record + kLine, h.line);
+        std::memcpy(record + kFile, h.file, sizeof h.file);
+        body_text(i, reinterpret_cast<char*>(record + kBody));
+        put_be32(key0, uint32_t(h.tag));
+        put_be32(key0 + 4, uint32_t(h.line));
+        std::memcpy(key1, h.file, sizeof h.file);
+        put_be32(key1 + 64, uint32_t(h.line));
+        MDB_val k{sizeof key0, key0}, v{sizeof record, record};
+        if (mdb_put(txn, records, &k, &v, MDB_NOOVERWRITE) != MDB_SUCCESS) die("mdb_put refused a record");
+        MDB_val k1{sizeof key1, key1}, v1{sizeof key0, key0};
+        mdb_check(mdb_put(txn, by_file, &k1, &v1, 0), "mdb_put");
+    }
+    mdb_check(mdb_txn_commit(txn), "mdb_txn_commit");
+    t.add = seconds_since(t0);
+
+    t0 = Clock::now();
+    mdb_check(mdb_txn_begin(env, nullptr, MDB_RDONLY, &txn), "mdb_txn_begin");
+    for (int i : order) {
+        Hit h = hit(i);
+        put_be32(key0, uint32_t(h.tag));
+        put_be32(key0 + 4, uint32_t(h.line));
+        MDB_val k{sizeof key0, key0}, v{};
+        if (mdb_get(txn, records, &k, &v) != MDB_SUCCESS) die("lmdb find missed a record");
+        const uint8_t* r = static_cast<const uint8_t*>(v.mv_data);
+        t.checksum += get32(r + kLine) + r[kBody + 40];
+    }
+    mdb_txn_abort(txn);
+    t.find = seconds_since(t0);
+
+    t0 = Clock::now();
+    mdb_check(mdb_txn_begin(env, nullptr, MDB_RDONLY, &txn), "mdb_txn_begin");
+    MDB_cursor* cursor = nullptr;
+    mdb_check(mdb_cursor_open(txn, by_file, &cursor), "mdb_cursor_open");
+    int walked = 0;
+    MDB_val k1{}, v1{};
+    for (int rc = mdb_cursor_get(cursor, &k1, &v1, MDB_FIRST); rc == MDB_SUCCESS;
+         rc = mdb_cursor_get(cursor, &k1, &v1, MDB_NEXT)) {
+        MDB_val v{};
+        if (mdb_get(txn, records, &v1, &v) != MDB_SUCCESS) die("the lmdb walk lost a record");
+        const uint8_t* r = static_cast<const uint8_t*>(v.mv_data);
+        ++walked;
+        t.checksum += get32(r + kLine) + r[kFile + 25] + r[kBody + 40];
+    }
+    mdb_cursor_close(cursor);
+    mdb_txn_abort(txn);
+    t.walk = seconds_since(t0);
+    if (walked != n) die("the lmdb walk missed records");
+    mdb_env_close(env);
+    return t;
+}
+#endif
 
 }  // namespace
 
+// One engine of the run: its times per round.
+struct Engine {
+    const char* name;
+    char letter;
+    Times (*run)(int, const std::vector<int>&);
+    const char* file;  // removed before each round
+    std::vector<Times> rounds;
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+double phase_median(const Engine& e, double Times::*phase) {
+    std::vector<double> v;
+    for (const Times& t : e.rounds) v.push_back(t.*phase);
+    return median(v);
+}
+
 int main(int argc, char** argv) {
+    int rounds = 3;
+    std::string engines = "osl";
+    int opt;
+    while ((opt = getopt(argc, argv, "r:e:")) != -1) {
+        if (opt == 'r') rounds = std::atoi(optarg);
+        else if (opt == 'e') engines = optarg;
+        else die("usage: db_bench [-r rounds] [-e engines] [records [searches [scratch [blocks]]]]");
+    }
+    argc -= optind - 1;
+    argv += optind - 1;
     int n = argc > 1 ? std::atoi(argv[1]) : 200000;
     g_searches = argc > 2 ? std::atoi(argv[2]) : 16;
     const char* tmp = argc > 3 ? argv[3] : std::getenv("TMPDIR");
     int buffers = argc > 4 ? std::atoi(argv[4]) : 64;
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zavbench.XXXXXX";
-    if (n < 1 || g_searches < 1 || g_searches > n || !mkdtemp(pattern.data()))
+    if (n < 1 || rounds < 1 || g_searches < 1 || g_searches > n || !mkdtemp(pattern.data()))
         die("bad arguments or no scratch directory");
     g_scratch = pattern;
     std::atexit(remove_scratch);
@@ -266,24 +412,59 @@ int main(int argc, char** argv) {
     if (!drives_init(&err)) die(err.c_str());
     if (dos_set_buffers(buffers) != 0) die("bad disk buffer block count");
 
+    std::vector<Engine> all;
+    all.push_back({"ours", 'o', run_ours, nullptr, {}});
+#ifdef DB_BENCH_SQLITE
+    all.push_back({"SQLite", 's', run_sqlite, "bench.sqlite", {}});
+#endif
+#ifdef DB_BENCH_LMDB
+    all.push_back({"LMDB", 'l', run_lmdb, "bench.lmdb", {}});
+#endif
+    std::vector<Engine> run;
+    for (Engine& e : all)
+        if (engines.find(e.letter) != std::string::npos) run.push_back(e);
+    if (run.empty()) die("no engine of those named is built in");
+
     g_records = n;
     std::vector<int> order = shuffled(n);
-    Times ours = run_ours(n, order);
-    PageCacheStats cache = page_cache_stats();
-    Times lite = run_sqlite(n, order);
+    for (int r = 0; r < rounds; ++r) {
+        for (Engine& e : run) {
+            if (e.file) {
+                std::remove(e.file);
+                std::remove((std::string(e.file) + "-lock").c_str());
+            }
+            e.rounds.push_back(e.run(n, order));
+        }
+    }
 
-    std::printf("records: %d of %d bytes, two keys, %d searches, %d disk buffer blocks\n", n, kRecordLength,
-                g_searches, buffers);
-    std::printf("%-28s %10s %10s %8s\n", "phase", "ours (s)", "SQLite (s)", "ratio");
-    auto row = [](const char* name, double a, double b) {
-        std::printf("%-28s %10.3f %10.3f %8.2f\n", name, a, b, a / b);
+    std::printf("records: %d of %d bytes, two keys, %d searches, %d disk buffer blocks; medians of %d rounds\n",
+                n, kRecordLength, g_searches, buffers, rounds);
+    std::printf("%-22s", "phase");
+    for (const Engine& e : run) std::printf(" %9s (s)", e.name);
+    for (size_t i = 1; i < run.size() && run[0].letter == 'o'; ++i) std::printf(" %9s", (std::string("/ ") + run[i].name).c_str());
+    std::printf("\n");
+    struct Phase {
+        const char* name;
+        double Times::*field;
     };
-    row("add", ours.add, lite.add);
-    row("find by key 0", ours.find, lite.find);
-    row("walk in key 1 order", ours.walk, lite.walk);
-    std::printf("index page cache: %llu page reads, %llu page writes\n",
-                static_cast<unsigned long long>(cache.reads), static_cast<unsigned long long>(cache.writes));
-    if (ours.checksum != lite.checksum)
-        std::printf("warning: checksums differ (%ld vs %ld)\n", ours.checksum, lite.checksum);
+    const Phase phases[] = {{"add", &Times::add}, {"find by key 0", &Times::find}, {"walk in key 1 order", &Times::walk}};
+    for (const Phase& p : phases) {
+        std::printf("%-22s", p.name);
+        for (const Engine& e : run) std::printf(" %13.3f", phase_median(e, p.field));
+        for (size_t i = 1; i < run.size() && run[0].letter == 'o'; ++i)
+            std::printf(" %9.2f", phase_median(run[0], p.field) / phase_median(run[i], p.field));
+        std::printf("\n");
+    }
+    if (run[0].letter == 'o') {
+        const uint64_t* reads = run[0].rounds[0].reads;
+        std::printf("index pages read from the file, one round: add %llu, find %llu, walk %llu\n",
+                    static_cast<unsigned long long>(reads[0]), static_cast<unsigned long long>(reads[1]),
+                    static_cast<unsigned long long>(reads[2]));
+    }
+    for (const Engine& e : run)
+        for (const Times& t : e.rounds)
+            if (t.checksum != run[0].rounds[0].checksum)
+                std::printf("warning: %s's checksum differs (%ld vs %ld)\n", e.name, t.checksum,
+                            run[0].rounds[0].checksum);
     return 0;
 }
