@@ -22,10 +22,18 @@ static_assert(kIndexSize >= 2 * DISK_BUFFER_MAX_BLOCKS);
 // Blocks read from the host at once at most, when a file is read in order.
 constexpr int kReadAhead = 8;
 
+// Blocks last read at random, straight from the host (see disk_buffer_read),
+// kept by block number modulo this count.
+constexpr int kRecentBlocks = 64;
+
 struct Block {
     int64_t number = kNoBlock;  // block of the file held, kNoBlock when free
     bool dirty = false;
     uint64_t used = 0;  // tick of the last use, for the LRU rule
+    // The slots in the order of their last use (newest first; free slots
+    // go to the old end): the neighbours' slot numbers, -1 at the ends.
+    int16_t newer = -1;
+    int16_t older = -1;
     // DISK_BUFFER_BLOCK_SIZE bytes of the file's block storage. Filled
     // whenever the slot takes a block (read, zeros or overwritten whole), so
     // the storage is left as allocated: the host gives a buffer memory only
@@ -52,7 +60,10 @@ struct DiskFile {
     int dirty_limit = 0;  // dirty blocks at most: half the capacity
     int dirty_count = 0;
     int last = 0;  // slot of the last block used, looked at first
+    int16_t newest = -1;  // ends of the slots' order of use
+    int16_t oldest = -1;
     int64_t last_read = -1;  // the last block read from the host
+    int64_t recent[kRecentBlocks];  // blocks read at random, kNoBlock = none
     uint64_t tick = 0;
     // Slot of each held block by block number: open addressing with linear
     // probing, -1 for an empty entry; at most half full.
@@ -172,10 +183,42 @@ int index_entry(const DiskFile* f, int64_t number) {
     return e;
 }
 
+int16_t slot_of(const DiskFile* f, const Block* b) { return static_cast<int16_t>(b - f->blocks.get()); }
+
+void unlink_slot(DiskFile* f, Block* b) {
+    if (b->newer >= 0) f->blocks[b->newer].older = b->older;
+    else f->newest = b->older;
+    if (b->older >= 0) f->blocks[b->older].newer = b->newer;
+    else f->oldest = b->newer;
+    b->newer = b->older = -1;
+}
+
+// Puts slot b at the new end of the order of use, with a new tick.
+void touch(DiskFile* f, Block* b) {
+    b->used = ++f->tick;
+    if (f->newest == slot_of(f, b)) return;
+    unlink_slot(f, b);
+    b->older = f->newest;
+    if (f->newest >= 0) f->blocks[f->newest].newer = slot_of(f, b);
+    else f->oldest = slot_of(f, b);
+    f->newest = slot_of(f, b);
+}
+
+// Puts slot b at the old end, where a free slot is taken first.
+void make_oldest(DiskFile* f, Block* b) {
+    if (f->oldest == slot_of(f, b)) return;
+    unlink_slot(f, b);
+    b->newer = f->oldest;
+    if (f->oldest >= 0) f->blocks[f->oldest].older = slot_of(f, b);
+    else f->newest = slot_of(f, b);
+    f->oldest = slot_of(f, b);
+}
+
 // Takes the block out of the index (shifting back the entries after it, so
 // that no probe sequence is cut) and marks its slot free.
 void forget(DiskFile* f, Block* b) {
     if (b->number == kNoBlock) return;
+    make_oldest(f, b);
     if (b->dirty) --f->dirty_count;
     int hole = index_entry(f, b->number);
     f->index[hole] = -1;
@@ -216,16 +259,13 @@ Block* held(DiskFile* f, int64_t number) {
     return slot < 0 ? nullptr : &f->blocks[slot];
 }
 
-// A free slot, else the clean block used longest ago. The dirty limit is
-// below the slot count, so there always is one.
+// A free slot, else the clean block used longest ago: the first slot from
+// the old end of the order of use that is not dirty (free slots stand
+// there). The dirty limit is below the slot count, so there always is one.
 Block* victim(DiskFile* f) {
-    Block* best = nullptr;
-    for (int i = 0; i < f->capacity; ++i) {
-        Block* b = &f->blocks[i];
-        if (b->number == kNoBlock) return b;
-        if (!b->dirty && (!best || b->used < best->used)) best = b;
-    }
-    return best;
+    for (int16_t i = f->oldest; i >= 0; i = f->blocks[i].newer)
+        if (!f->blocks[i].dirty) return &f->blocks[i];
+    return nullptr;
 }
 
 // How a block that is not held gets its bytes.
@@ -263,19 +303,23 @@ int read_run(int fd, Block** run, int count, int64_t offset, int64_t* got) {
     return 0;
 }
 
-// Fills slot `first` with block `number` from the host. When the block
-// before it was the last one read from the host (the file is being read in
-// order, as a set is read record by record), the blocks after it that lie
-// in the file and are not held come along in the same host read, up to
-// kReadAhead blocks and a quarter of the slots, into clean slots used
-// longest ago. A failed read leaves none of them held.
-int fill_from_host(DiskFile* f, int64_t number, Block* first) {
+// Fills slot `first` with block `number` from the host, together with the
+// blocks after it that the transfer needs (`need` counts `number` itself)
+// and that are not held, in one host read. When the file is being read in
+// order (the block before `number` was the last one read from the host
+// before this transfer began, `prior`; so a set read record by record),
+// blocks past the transfer come along too, up to kReadAhead blocks and a
+// quarter of the slots. A transfer that merely spans two blocks of a file
+// read at random reads just those two. The blocks go into clean slots used
+// longest ago; a failed read leaves none of them held.
+int fill_from_host(DiskFile* f, int64_t number, Block* first, int need, int64_t prior) {
     Block* run[kReadAhead];
     int count = 0;
     assign(f, first, number);
-    first->used = ++f->tick;
+    touch(f, first);
     run[count++] = first;
-    const int most = f->last_read == number - 1 ? std::min(kReadAhead, f->capacity / 4) : 1;
+    const int ahead = prior == number - 1 ? std::min(kReadAhead, f->capacity / 4) : 1;
+    const int most = std::min(kReadAhead, std::max(need, ahead));
     while (count < most) {
         const int64_t next = number + count;
         if (next * DISK_BUFFER_BLOCK_SIZE >= f->size || held(f, next)) break;
@@ -284,7 +328,7 @@ int fill_from_host(DiskFile* f, int64_t number, Block* first) {
         if (!b || (b->number != kNoBlock && b->used >= first->used)) break;
         forget(f, b);
         assign(f, b, next);
-        b->used = ++f->tick;
+        touch(f, b);
         run[count++] = b;
     }
     int64_t got = 0;
@@ -301,21 +345,22 @@ int fill_from_host(DiskFile* f, int64_t number, Block* first) {
     return 0;
 }
 
-// Block `number`, held or filled as `fill` says.
-int get_block(DiskFile* f, int64_t number, Fill fill, Block** out) {
+// Block `number`, held or filled as `fill` says; a fill from the host takes
+// `need` and `prior` as fill_from_host does.
+int get_block(DiskFile* f, int64_t number, Fill fill, Block** out, int need = 1, int64_t prior = kNoBlock) {
     Block* b = held(f, number);
     if (!b) {
         b = victim(f);
         forget(f, b);
         if (fill == Fill::host) {
-            int rc = fill_from_host(f, number, b);
+            int rc = fill_from_host(f, number, b, need, prior);
             if (rc) return rc;
         } else {
             if (fill == Fill::zeros) std::memset(b->data, 0, DISK_BUFFER_BLOCK_SIZE);
             assign(f, b, number);
         }
     }
-    b->used = ++f->tick;
+    touch(f, b);
     f->last = static_cast<int>(b - f->blocks.get());
     *out = b;
     return 0;
@@ -356,6 +401,41 @@ int write_direct(DiskFile* f, int64_t offset, const uint8_t* in, uint32_t count,
     return rc;
 }
 
+// Whether a read of blocks first..last is one at random: it does not go on
+// where the last read from the host ended, and neither its blocks nor
+// those beside them are held or were read at random lately. Such a read
+// takes just the bytes asked from the host and holds nothing: a record of
+// a few hundred bytes would cost the copy of a whole block, seldom asked
+// for again before it is let go. A block asked for again soon after (the
+// next record of the same block, or of the one beside it) is read whole
+// and held, so that a walk over a few places of the file at once, each in
+// order, reads each block once.
+bool read_at_random(DiskFile* f, int64_t first, int64_t last) {
+    if (first == f->last_read + 1) return false;
+    for (int64_t n = first - 1; n <= last + 1; ++n)
+        if (n >= 0 && (f->recent[n % kRecentBlocks] == n || held(f, n))) return false;
+    return true;
+}
+
+// A read at random: count bytes at offset, straight from the host, where
+// no block of the range is held (so the host has them, up to its end; the
+// part past it reads as zeros, as in a block). The blocks are noted as
+// read lately.
+int read_unheld(DiskFile* f, int64_t offset, uint8_t* out, uint32_t count, uint32_t* done) {
+    int64_t got = 0;
+    int rc = read_all(read_fd(f), out, count, offset, &got);
+    if (rc) {
+        *done = static_cast<uint32_t>(got);
+        return rc;
+    }
+    std::memset(out + got, 0, static_cast<size_t>(count - got));
+    *done = count;
+    const int64_t last = (offset + count - 1) / DISK_BUFFER_BLOCK_SIZE;
+    for (int64_t n = offset / DISK_BUFFER_BLOCK_SIZE; n <= last; ++n) f->recent[n % kRecentBlocks] = n;
+    f->last_read = last;
+    return 0;
+}
+
 // The buffer of the file with this device and inode, or nullptr.
 DiskFile* buffer_of(const struct stat& st) {
     for (auto& p : g_files)
@@ -380,6 +460,7 @@ DiskFile* disk_buffer_attach(int fd, const struct stat& st, bool writable, bool 
         made->inode = st.st_ino;
         made->size = st.st_size;
         made->owner = getpid();
+        std::fill(std::begin(made->recent), std::end(made->recent), kNoBlock);
         made->capacity = g_blocks;
         made->dirty_limit = g_blocks / 2;
         g_files.push_back(std::move(made));
@@ -394,7 +475,14 @@ DiskFile* disk_buffer_attach(int fd, const struct stat& st, bool writable, bool 
             errno = ENOMEM;
             return nullptr;
         }
-        for (int i = 0; i < f->capacity; ++i) f->blocks[i].data = f->storage.get() + i * DISK_BUFFER_BLOCK_SIZE;
+        for (int i = 0; i < f->capacity; ++i) {
+            Block& b = f->blocks[i];
+            b.data = f->storage.get() + i * DISK_BUFFER_BLOCK_SIZE;
+            b.newer = static_cast<int16_t>(i + 1 < f->capacity ? i + 1 : -1);
+            b.older = static_cast<int16_t>(i - 1);
+        }
+        f->oldest = 0;
+        f->newest = static_cast<int16_t>(f->capacity - 1);
         for (int16_t& e : f->index) e = -1;
     }
     if (truncated) {
@@ -430,11 +518,17 @@ int disk_buffer_read(DiskFile* file, int64_t offset, void* buf, uint32_t count, 
     if (g_shared) return read_direct(file, offset, out, count, done);
     if (offset >= file->size) return 0;
     count = static_cast<uint32_t>(std::min<int64_t>(count, file->size - offset));
+    if (count == 0) return 0;
     if (count >= DISK_BUFFER_DIRECT_BYTES) return read_direct(file, offset, out, count, done);
+    const int64_t prior = file->last_read;
+    const int64_t first_block = offset / DISK_BUFFER_BLOCK_SIZE;
+    const int64_t end_block = (offset + count - 1) / DISK_BUFFER_BLOCK_SIZE;
+    if (read_at_random(file, first_block, end_block)) return read_unheld(file, offset, out, count, done);
     while (*done < count) {
         int64_t at = offset + *done;
+        int64_t number = at / DISK_BUFFER_BLOCK_SIZE;
         Block* b = nullptr;
-        int rc = get_block(file, at / DISK_BUFFER_BLOCK_SIZE, Fill::host, &b);
+        int rc = get_block(file, number, Fill::host, &b, static_cast<int>(end_block - number + 1), prior);
         if (rc) return rc;
         int64_t in_block = at - block_start(*b);
         uint32_t n =
@@ -468,6 +562,7 @@ int disk_buffer_write(DiskFile* file, int64_t offset, const void* buf, uint32_t 
         int rc = write_back(file);
         if (rc) return rc;
     }
+    const int64_t prior = file->last_read;
     while (*done < count) {
         int64_t at = offset + *done;
         int64_t number = at / DISK_BUFFER_BLOCK_SIZE;
@@ -483,7 +578,7 @@ int disk_buffer_write(DiskFile* file, int64_t offset, const void* buf, uint32_t 
         Fill fill = n == DISK_BUFFER_BLOCK_SIZE                     ? Fill::none
                     : number * DISK_BUFFER_BLOCK_SIZE >= file->size ? Fill::zeros
                                                                     : Fill::host;
-        int rc = get_block(file, number, fill, &b);
+        int rc = get_block(file, number, fill, &b, 1, prior);
         if (rc) return rc;
         std::memcpy(b->data + in_block, in + *done, n);
         if (!b->dirty) {

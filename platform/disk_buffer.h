@@ -12,7 +12,13 @@
 // keeps the file's size as this process sees it (data written but not yet
 // on the host counts). A transfer is cut at block boundaries; a block that
 // is not held is read from the host whole (the part past the host's end
-// reads as zeros), except that a write covering a whole block needs no read.
+// reads as zeros), except that a write covering a whole block needs no read,
+// and a read at random holds nothing: a read whose blocks are not held, that
+// does not go on where the last read from the host ended, and whose blocks
+// and those beside them were not read at random lately either, takes just
+// the bytes asked from the host. A file read in order brings the blocks
+// ahead along (up to 8, and a quarter of the block count) in one host read;
+// a read that spans two blocks not held reads both in one.
 // Blocks are taken by the least-recently-used rule: a block that is needed
 // and not held goes into a free slot if there is one, else into the clean
 // block used longest ago; dirty blocks are never taken over. Instead, at
