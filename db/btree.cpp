@@ -69,7 +69,7 @@ static int page_in_file(uint16_t page) { return page >= 1 && page < index_next_p
 
 int btree_entry_order(const uint8_t* x, const uint8_t* y) {
     const BtreeWork& w = g_work;
-    int c = std::memcmp(x + EN_KEY, y + EN_KEY, w.key_length);
+    int c = key_compare(x + EN_KEY, y + EN_KEY, w.key_length);
     if (c != 0 || !w.duplicates) return c;
     uint32_t p = get32(x + EN_POSITION), q = get32(y + EN_POSITION);
     return p < q ? -1 : p > q ? 1 : 0;
@@ -112,6 +112,7 @@ static int page_sound(uint16_t page, int level, const uint8_t* buf, int from) {
     int n = get16(buf + PG_COUNT);
     if (n > w.max_entries || (level >= 0 && get16(buf + PG_LEVEL) != level) ||
         (from == PAGE_FROM_FILE && !entries_sound(page, buf))) {
+        page_cache_distrust(w.ix, page);
         btree_corrupt(w.ix);
         return 0;
     }
@@ -185,7 +186,7 @@ int btree_page_search(const uint8_t* page, const uint8_t* entry, int* slot) {
     while (lo <= hi) {
         int mid = (lo + hi) / 2;
         const uint8_t* e = page_entry(page, mid, w.entry_size);
-        int c = std::memcmp(entry + EN_KEY, e + EN_KEY, w.key_length);
+        int c = key_compare(entry + EN_KEY, e + EN_KEY, w.key_length);
         if (c == 0 && w.duplicates) {
             uint32_t p = get32(entry + EN_POSITION);
             uint32_t q = get32(e + EN_POSITION);

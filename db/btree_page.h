@@ -21,7 +21,9 @@
 // entry i's key; the trailing child holds the keys above the last entry.
 // At most floor(1014 / E) entries fit in a page.
 #pragma once
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 constexpr int PG_LEVEL = 0;
 constexpr int PG_COUNT = 2;
@@ -47,6 +49,26 @@ inline void put32(uint8_t* p, uint32_t v) {
     p[1] = uint8_t(v >> 8);
     p[2] = uint8_t(v >> 16);
     p[3] = uint8_t(v >> 24);
+}
+
+// Compares two key values of n bytes as unsigned bytes, first byte first
+// (memcmp's order): -1, 0 or 1. Eight bytes at a time, as the keys of a
+// search are compared in every page of a descent.
+inline int key_compare(const uint8_t* a, const uint8_t* b, int n) {
+    for (; n >= 8; a += 8, b += 8, n -= 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x == y) continue;
+        if constexpr (std::endian::native == std::endian::little) {
+            x = __builtin_bswap64(x);
+            y = __builtin_bswap64(y);
+        }
+        return x < y ? -1 : 1;
+    }
+    for (; n > 0; ++a, ++b, --n)
+        if (*a != *b) return *a < *b ? -1 : 1;
+    return 0;
 }
 
 inline uint8_t* page_entry(uint8_t* page, int i, int entry_size) {

@@ -1,5 +1,5 @@
 // The page cache of the index files: 12 slots shared by every open index
-// file of the program.
+// file of the program, and below them a store of clean pages.
 //
 // Each slot holds one 1024-byte page of one index file, a dirty flag and
 // the (index file, page) pair it belongs to. The slots form a single list in
@@ -13,19 +13,33 @@
 // file is flushed or closed. Dropping a file's slots forgets them without
 // writing and moves them to the end of the list, where they are reused
 // first.
+//
+// The store keeps what the slots let go: a page that leaves its slot clean
+// (or once written back) goes into the store, and a lookup that no slot
+// answers takes the page from the store before it asks the file. So the
+// slots decide alone when a page reaches the file, and a page is never in a
+// slot and in the store at once; the store only saves reading again what
+// the file holds already. It holds PAGE_STORE_PAGES pages at most and lets
+// the one used longest ago go first. Dropping a file's slots drops its
+// stored pages too: whenever the file may have changed behind the handle
+// (another program's change seen by the update counter, an open, a create,
+// a close), nothing of it is kept. A page from the store counts as one from
+// the cache (it was checked when it came from the file, or was written by
+// this program).
 #pragma once
 #include <cstdint>
 
 struct IndexControl;
 
 constexpr int PAGE_CACHE_SLOTS = 12;
+constexpr int PAGE_STORE_PAGES = 4096;
 
 // ---- Get --------------------------------------------------------------------
 
-// Copies page `page` of `ix` into out[0..1024), from its slot or from the
-// file. Returns PAGE_FROM_CACHE, PAGE_FROM_FILE (the caller checks pages
-// that come from the disk), or 0 after reporting 8 (seek or read short) or
-// 9 (the evicted slot could not be written back).
+// Copies page `page` of `ix` into out[0..1024), from its slot, the store or
+// the file. Returns PAGE_FROM_CACHE (slot or store), PAGE_FROM_FILE (the
+// caller checks pages that come from the disk), or 0 after reporting 8
+// (seek or read short) or 9 (the evicted slot could not be written back).
 enum { PAGE_FROM_CACHE = 1, PAGE_FROM_FILE = 2 };
 int page_cache_read(IndexControl* ix, uint16_t page, uint8_t* out);
 
@@ -49,8 +63,13 @@ int page_cache_write_back(IndexControl* ix);
 // ---- Drop -------------------------------------------------------------------
 
 // Forgets every slot of `ix` (dirty pages are lost) and moves those slots to
-// the least-recently-used end.
+// the least-recently-used end; forgets its stored pages.
 void page_cache_drop(IndexControl* ix);
+
+// Marks the slot of (ix, page), when one holds it, as a page that failed its
+// checks: it stays in its slot, but when the slot lets it go it is not
+// stored, so that the next use reads it from the file and checks it again.
+void page_cache_distrust(IndexControl* ix, uint16_t page);
 
 // ---- File access ------------------------------------------------------------
 
@@ -62,9 +81,11 @@ int index_file_read(IndexControl* ix, int32_t offset, void* buf, uint32_t count)
 int index_file_write(IndexControl* ix, int32_t offset, const void* buf, uint32_t count);
 
 // Host I/O of the cache since the program started, for tests and the
-// benchmark: pages read from and written to the index files.
+// benchmark: pages read from and written to the index files, and pages
+// the store gave back in place of a read.
 struct PageCacheStats {
     uint64_t reads = 0;
     uint64_t writes = 0;
+    uint64_t stored = 0;
 };
 PageCacheStats page_cache_stats();

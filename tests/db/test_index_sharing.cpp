@@ -93,6 +93,25 @@ TEST_F(IndexSharing, SharedUsersFollowTheUpdateCounter) {
     EXPECT_EQ(seen, 1 + 290);
 }
 
+// The pages a second user has let go into the store are as stale as those
+// in its slots once the counter moves: a walk sees every change.
+TEST_F(IndexSharing, ASecondUserForgetsItsStoredPagesWhenTheCounterMoves) {
+    make(1);
+    open_second(1);
+    for (int n = 0; n < 2000; n += 2) ASSERT_EQ(add(&a, n), 1);
+    uint32_t pos = 0;
+    int seen = 0;
+    for (int r = index_first(&b, &pos); r == 1; r = index_next(&b, &pos)) ++seen;
+    ASSERT_EQ(seen, 1000);
+    for (int n = 1; n < 2000; n += 2) ASSERT_EQ(add(&a, n), 1);
+    std::vector<uint32_t> walked;
+    for (int r = index_first(&b, &pos); r == 1; r = index_next(&b, &pos)) walked.push_back(pos);
+    std::vector<uint32_t> expected;
+    for (int n = 0; n < 2000; ++n) expected.push_back(16 + 32u * n);
+    EXPECT_EQ(walked, expected);
+    EXPECT_TRUE(reported().empty());
+}
+
 TEST_F(IndexSharing, CommittingFilesWriteTheHeaderOnlyWhenItChanged) {
     make(-1);
     ASSERT_EQ(add(&a, 1), 1);  // pages only

@@ -1,5 +1,8 @@
 // The 12-slot write-back cache: LRU order, what reaches the file and when,
-// dropping, and failed host reads and writes.
+// dropping, and failed host reads and writes; the store of the clean pages
+// the slots let go.
+#include <cstring>
+
 #include "tests/db/test_index_fixture.h"
 
 namespace {
@@ -42,7 +45,7 @@ protected:
     uint8_t on_disk(const IndexControl& ix, int n) { return file_bytes(ix.path)[n * 1024 + 1023]; }
     PageCacheStats since(PageCacheStats base) {
         PageCacheStats now = page_cache_stats();
-        return PageCacheStats{now.reads - base.reads, now.writes - base.writes};
+        return PageCacheStats{now.reads - base.reads, now.writes - base.writes, now.stored - base.stored};
     }
 };
 
@@ -65,8 +68,9 @@ TEST_F(PageCache, LeastRecentlyUsedSlotIsWrittenBackOnEviction) {
     EXPECT_EQ(since(base).reads, 1u);
     EXPECT_EQ(since(base).writes, 2u);
     EXPECT_EQ(on_disk(x, 4), 0xA4);
-    EXPECT_EQ(get(&x, 2), 0xA2);  // back from the file, evicting 5
-    EXPECT_EQ(since(base).reads, 2u);
+    EXPECT_EQ(get(&x, 2), 0xA2);  // back from the store, evicting 5
+    EXPECT_EQ(since(base).reads, 1u);
+    EXPECT_EQ(since(base).stored, 1u);
     EXPECT_EQ(since(base).writes, 3u);
     EXPECT_EQ(on_disk(x, 5), 0xA5);
 
@@ -91,6 +95,55 @@ TEST_F(PageCache, DroppedSlotsAreForgottenAndReusedFirst) {
     EXPECT_EQ(since(base).writes, 1u);
     EXPECT_EQ(on_disk(y, 1), 0xB1);
     EXPECT_EQ(on_disk(x, 1), 1);
+}
+
+// Pages the slots let go come back from the store, as the file holds them
+// or as this program last wrote them; nothing the file may have changed
+// behind the handle is kept.
+TEST_F(PageCache, StoredPagesAreTheNewestAndGoWithTheFile) {
+    open_raw(&x, "X.IDX", 40);
+    open_raw(&y, "Y.IDX", 40);
+    for (int n = 1; n <= 30; ++n) EXPECT_EQ(get(&x, n), n);
+    put(&x, 3, 0xC3);  // a stored page written anew
+    for (int n = 1; n <= 30; ++n) get(&y, n);
+    PageCacheStats base = page_cache_stats();
+    for (int n = 1; n <= 30; ++n) EXPECT_EQ(get(&x, n), n == 3 ? 0xC3 : n) << n;
+    EXPECT_EQ(since(base).reads, 0u);
+    EXPECT_EQ(since(base).stored, 30u);
+    EXPECT_EQ(on_disk(x, 3), 0xC3);  // written back when its slot let it go
+
+    // Dropping a file forgets its stored pages, not another file's.
+    for (int n = 1; n <= 30; ++n) get(&y, n);
+    uint8_t changed[1024];
+    std::memset(changed, 0xEE, sizeof changed);
+    patch_file(x.path, 5 * 1024, changed, sizeof changed);
+    page_cache_drop(&x);
+    base = page_cache_stats();
+    EXPECT_EQ(get(&x, 5), 0xEE);
+    EXPECT_EQ(since(base).reads, 1u);
+    for (int n = 1; n <= 30; ++n) EXPECT_EQ(get(&y, n), n);
+    EXPECT_EQ(since(base).reads, 1u);
+}
+
+// The store keeps the pages used last; one that failed its checks is read
+// from the file again once its slot lets it go.
+TEST_F(PageCache, TheStoreLetsTheOldestAndTheDistrustedGo) {
+    const int pages = PAGE_STORE_PAGES + PAGE_CACHE_SLOTS + 10;
+    open_raw(&x, "X.IDX", pages + 1);
+    for (int n = 1; n <= pages; ++n) get(&x, n);
+    PageCacheStats base = page_cache_stats();
+    for (int n = pages; n > 10; --n) EXPECT_EQ(get(&x, n), uint8_t(n));
+    EXPECT_EQ(since(base).reads, 0u);
+    for (int n = 1; n <= 10; ++n) EXPECT_EQ(get(&x, n), uint8_t(n));
+    EXPECT_EQ(since(base).reads, 10u);
+
+    page_cache_distrust(&x, 10);
+    for (int n = 11; n <= 11 + PAGE_CACHE_SLOTS; ++n) get(&x, n);
+    base = page_cache_stats();
+    get(&x, 9);
+    get(&x, 10);
+    EXPECT_EQ(since(base).reads, 1u);
+    EXPECT_EQ(since(base).stored, 1u);
 }
 
 TEST_F(PageCache, FailedHostIoIsReported) {
