@@ -50,7 +50,8 @@ const ZavCommandDef kZavCommands[] = {
      "a comment box before every function of the last\n"
      "analysis, naming its callers: \"//\" lines, or one\n"
      "\"/*\" comment (block); remove takes the boxes out.\n"
-     "The originals are kept as .BAK files",
+     "The originals are kept as .BAK files (beside an\n"
+     "earlier backup as NAME.1.BAK, NAME.2.BAK ...)",
      zav_run_document, ""},
     {"file-times", "", 0, -1, "file-times [FILE...]",
      "gives the files (wildcards, @LISTFILE) the current\n"
@@ -68,7 +69,8 @@ const ZavCommandDef kZavCommands[] = {
     {"replace", "a", 2, -1, "replace [-a] IDENTIFIER REPLACEMENT [FILE:LINE...]",
      "replace phase of search and replace: rewrites\n"
      "the files where the last replace-search found\n"
-     "IDENTIFIER, keeping each original as NAME.BAK;\n"
+     "IDENTIFIER, keeping each original as NAME.BAK\n"
+     "(beside an earlier one as NAME.1.BAK ...);\n"
      "the hits FILE:LINE named (as replace-search\n"
      "printed them) are left as they are. REPLACEMENT\n"
      "is a C identifier; -a takes any text, an empty\n"
