@@ -13,9 +13,10 @@ applies the damage and runs, each command with a time limit:
   4. a new search.
 It compares every `show` with the pristine one and prints one line a case
 and the totals by class:
-  intact      the results are whole again, and the damage was told
+  intact      the results are whole again (the damage told, or refused and mended)
   loss-told   records were lost or changed, and the repair or the reader said so
-  error       a command refused with a message (and nothing was wrong in silence)
+  error       the results are not whole and a command refused with a message
+              (nothing lost was named, nothing wrong shown in silence)
   no-effect   nothing changed and nothing had to be said
   silent      a command ended with 0, said nothing, and showed wrong results;
               or the repair said "sound" after it had changed files
@@ -48,8 +49,8 @@ WAYS = [
     "directory", "fifo", "dev-zero",
 ]
 CRASH_TEXT = re.compile(r"AddressSanitizer|runtime error:|terminate called|Segmentation|Assertion")
-LOSS_TEXT = re.compile(r"lost|left out|dropped|cut|damaged|could not|removed|made anew|empty|differ|"
-                       r"refused|not a regular file|cannot|can't", re.I)
+LOSS_TEXT = re.compile(r"lost|left out|dropped|cut off|damaged|could not be saved|empty now|did not match|"
+                       r"removed|made anew|its defaults again", re.I)
 
 
 def parse_dictionary():
@@ -252,22 +253,20 @@ def classify(runner, case_dir, project, truth, name, way, seed):
     told = any(err.strip() for rc, _, err in first + [repair])
     loss_told = any(LOSS_TEXT.search(err) for rc, _, err in first + [repair] + final)
     final_same = all(r[0] == 0 and r[1] == truth[s] for s, r in zip(SETS, final))
-    refused = any(rc not in (0, 2) for rc, _, _ in results)
-    if not silent and not final_same:
-        silent = not refused and not loss_told
+    # A refusal: a command that ended with a failure status and said why
+    # (searches end with 1 when they find nothing).
+    refused = any(rc != 0 and err.strip() for rc, _, err in results)
+    if not silent and not final_same and not refused and not loss_told:
+        silent = True
     if silent:
         fields = within_values(name, snapshot, os.path.join(pristine, name))
         if fields:
             log.append((["fields hit"], (0, ",".join(fields), "")))
             return "beyond", log
         return "silent", log
-    if final_same and not told and not refused and search[0] == 0:
-        return "no-effect", log
-    if final_same and search[0] == 0:
-        return "intact", log
-    if refused and not (final_same or loss_told):
-        return "error", log
-    return "loss-told" if loss_told else "error", log
+    if final_same and search[0] in (0, 1):
+        return ("intact" if told or refused else "no-effect"), log
+    return ("loss-told" if loss_told else "error"), log
 
 
 def main():
