@@ -174,7 +174,11 @@ bool repair_set(SetRepair* r) {
         empty_set(r);
         return true;
     }
-    if (m.keys && (m.was_marked || r->data_mended || !index_file_exists(s) || !index_matches(s, &r->unmatched))) {
+    // The index is compared with the records even when it is rebuilt
+    // anyway, so that the records it held with other key bytes are named.
+    bool index_there = m.keys && index_file_exists(s);
+    bool index_sound = index_there && index_matches(s, &r->unmatched);
+    if (m.keys && (m.was_marked || r->data_mended || !index_sound)) {
         if (!r->code) r->code = first_code();
         next_step();
         int rebuilt = set_rebuild_index(s, nullptr, nullptr, nullptr);

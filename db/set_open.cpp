@@ -99,7 +99,8 @@ bool check_and_open_index(SetControl* sc, OpenFailure* failure) {
             return false;
         }
         if (index_open(sc->index, path, sc->sharing_mode, sc->set_number)) {
-            if (index_single_leaves_fit(sc->index, data_live_count(sc))) return true;
+            // The repair compares the whole index with the records itself.
+            if (db_current()->repairing || index_single_leaves_fit(sc->index, data_live_count(sc))) return true;
             index_close_chain(sc->index);  // reported as damaged
         }
     }
