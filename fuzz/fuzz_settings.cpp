@@ -20,6 +20,7 @@
 #include "platform/dos_clock.h"
 #include "platform/dos_drivers.h"
 #include "platform/dos_ems.h"
+#include "platform/dos_machine.h"
 #include "platform/dos_env.h"
 #include "runner/child_command.h"
 #include "runner/memory_file.h"
@@ -100,8 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
     case 6: {
-        // As the machine reads it: a number of pages, when above 0.
-        int pages = std::atoi(value.c_str());
+        // As the machine reads it.
+        int pages = dos_count_setting(value.c_str(), DOS_EMS_MAX_PAGES);
+        if (pages < 0 || pages > DOS_EMS_MAX_PAGES) std::abort();
         dos_ems_reset();
         if (pages > 0) dos_ems_install(static_cast<uint16_t>(pages));
         uint16_t handle = 0, frame = 0;
@@ -113,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
     case 7: {
-        int bytes = std::atoi(value.c_str());
+        int bytes = dos_count_setting(value.c_str(), DOS_MOUSE_MAX_STATE);
+        if (bytes < 0 || bytes > DOS_MOUSE_MAX_STATE) std::abort();
         dos_drivers_reset();
         if (bytes > 0) dos_mouse_install(static_cast<uint16_t>(bytes));
         std::string state(mouse_state_size(), '\0');

@@ -74,13 +74,27 @@ void ensure() {
     if (g.built) return;
     dos_machine_reset(DosMachineSetup{});
     // The optional drivers of a machine nobody set up are the settings'.
-    const char* pages = std::getenv("ZAV_EMS_PAGES");
-    if (pages && std::atoi(pages) > 0) dos_ems_install(static_cast<uint16_t>(std::atoi(pages)));
-    const char* mouse = std::getenv("ZAV_MOUSE_STATE");
-    if (mouse && std::atoi(mouse) > 0) dos_mouse_install(static_cast<uint16_t>(std::atoi(mouse)));
+    int pages = dos_count_setting(std::getenv("ZAV_EMS_PAGES"), DOS_EMS_MAX_PAGES);
+    if (pages > 0) dos_ems_install(static_cast<uint16_t>(pages));
+    int mouse = dos_count_setting(std::getenv("ZAV_MOUSE_STATE"), DOS_MOUSE_MAX_STATE);
+    if (mouse > 0) dos_mouse_install(static_cast<uint16_t>(mouse));
     const char* keeper = std::getenv("ZAV_KEEPER");
     if (keeper && std::strcmp(keeper, "1") == 0) dos_keeper_install();
 }
+
+}  // namespace
+
+int dos_count_setting(const char* value, int max) {
+    if (!value || !*value) return 0;
+    long n = 0;
+    for (const char* p = value; *p; ++p) {
+        if (*p < '0' || *p > '9') return 0;
+        if (n <= max) n = n * 10 + (*p - '0');
+    }
+    return n > max ? max : static_cast<int>(n);
+}
+
+namespace {
 
 void write_mcb(uint16_t seg, char sig, uint16_t owner, uint16_t size) {
     uint32_t a = linear(seg, 0);

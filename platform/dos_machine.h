@@ -57,6 +57,15 @@ struct DosMachineSetup {
 // interrupt controller mask 0B8h. REQUIRES: the blocks fit below A000h.
 void dos_machine_reset(const DosMachineSetup& setup);
 
+// The most the settings of the optional drivers give: LIM 4.0's 2048 EMS
+// pages of 16 KB (32 MB), and a mouse state of 4 KB.
+enum { DOS_EMS_MAX_PAGES = 2048, DOS_MOUSE_MAX_STATE = 4096 };
+
+// A count setting (ZAV_EMS_PAGES, ZAV_MOUSE_STATE): decimal digits only,
+// taken up to `max` (a larger count is the most there can be); unset,
+// empty or anything else gives 0, no driver.
+int dos_count_setting(const char* value, int max);
+
 // The memory (builds the default machine on first use).
 uint8_t* dos_memory();
 uint8_t mem_read8(uint32_t linear);
