@@ -1,4 +1,8 @@
 // File naming, set_open/set_close nesting, set_create and db_close.
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "db/db_state.h"
 #include "db/file_names.h"
 #include "tests/db/db_fixture.h"
@@ -158,6 +162,23 @@ TEST_F(FileSetTest, FailedDataOpenReports2) {
     dos_fail_after('o', 0, 5);
     EXPECT_EQ(set_open(1), nullptr);
     EXPECT_EQ(codes(), std::vector<int>{2});
+}
+
+// A device where a set's file belongs (a link to the host's /dev/zero) is
+// refused as an open failure at once, never read without end.
+TEST_F(FileSetTest, ADeviceInThePlaceOfASetFileIsRefused) {
+    open_database(small_dictionary(), {2});
+    for (const char* name : {"ZAV02.DAT", "ZAV02.IDX"}) {
+        ASSERT_EQ(std::remove(host(name).c_str()), 0);
+        ASSERT_EQ(symlink("/dev/zero", host(name).c_str()), 0);
+        reports().clear();
+        EXPECT_EQ(set_open(2), nullptr) << name;
+        ASSERT_FALSE(reports().empty()) << name;
+        EXPECT_EQ(reports()[0].code, 2) << name;
+        std::remove(host(name).c_str());
+        set_create(2);
+        set_close(2);
+    }
 }
 
 }  // namespace
