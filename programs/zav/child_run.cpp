@@ -4,13 +4,14 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 #include "platform/console.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_env.h"
+#include "platform/host_read.h"
 #include "platform/terminal.h"
 #include "programs/zav/data_lock.h"
 #include "programs/zav/drive_map.h"
@@ -18,6 +19,15 @@
 #include "runner/program_start.h"
 
 extern char** environ;
+
+namespace {
+
+// What a line of a child's log is read up to: a screen row is 80 cells (in
+// UTF-8 at most 240 bytes), a message some hundred characters; more is
+// passed over.
+constexpr size_t kLogLineMax = 8192;
+
+}  // namespace
 
 namespace {
 
@@ -88,11 +98,12 @@ std::string row_text(const std::string& row) {
 
 // The snapshots of a screen log, each as its 25 rows without frames.
 std::vector<std::vector<std::string>> snapshots(const std::string& screen_log) {
-    std::ifstream in(screen_log);
     std::vector<std::vector<std::string>> all;
+    std::FILE* in = nullptr;
+    if (host_open_regular(screen_log, &in)) return all;
     std::string line;
     int take = 0;
-    while (std::getline(in, line)) {
+    while (host_read_line(in, kLogLineMax, &line) > 0) {
         if (take > 0) {
             all.back().push_back(row_text(line));
             --take;
@@ -103,6 +114,7 @@ std::vector<std::vector<std::string>> snapshots(const std::string& screen_log) {
             take = SCREEN_ROWS;
         }
     }
+    std::fclose(in);
     return all;
 }
 
@@ -257,15 +269,17 @@ void zav_name_arguments_as_given(std::vector<std::string>* messages, const std::
 
 std::vector<std::string> zav_child_messages(const std::string& message_log) {
     std::vector<std::string> out;
-    std::ifstream in(message_log);
+    std::FILE* in = nullptr;
+    if (host_open_regular(message_log, &in)) return out;
     std::string line;
-    while (std::getline(in, line)) {
+    while (host_read_line(in, kLogLineMax, &line) > 0) {
         line = zav_visible(line);
         size_t press = line.find("Press any key");
         if (press != std::string::npos) line.erase(press);
         line = trim(line);
         if (!line.empty()) out.push_back(line);
     }
+    std::fclose(in);
     return out;
 }
 
