@@ -190,8 +190,18 @@ TEST_F(RecordRows, KeptSearchesComeNewestFirstWithTheirNotes) {
     note.command = "text";
     search_note_write(12, note, 1);
 
+    // A search stopped by an error: hits, no summary.
+    add_output(14, 1, "", 0, "SRC/A.C");
+    add_output(14, 2, "SRC/A.C", 3, "x = zeta;");
+    note.when = "2024-05-03 09:00";
+    note.command = "find -c zeta eta";
+    search_note_write(14, note, 1);
+
     std::vector<KeptSearch> kept = kept_searches_read();
-    ASSERT_EQ(kept.size(), 3u);
+    ASSERT_EQ(kept.size(), 4u);
+    EXPECT_FALSE(kept[0].summed);
+    EXPECT_EQ(kept_search_texts(kept[0]), "(stopped) zeta eta");
+    kept.erase(kept.begin());
     EXPECT_EQ(kept[0].tag, 12);
     EXPECT_EQ(kept[0].when, "2024-05-02 08:00");
     EXPECT_STREQ(kept_search_kind(kept[0]), "text");

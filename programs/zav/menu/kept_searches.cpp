@@ -109,7 +109,15 @@ const char* kept_search_kind(const KeptSearch& s) {
 std::string kept_search_texts(const KeptSearch& s) {
     std::string out;
     for (const SearchTotal& t : s.totals) out += (out.empty() ? "[" : " [") + t.text + "]";
-    return out;
+    if (s.summed) return out;
+    // The note: "find -c LIST" or "text LIST".
+    std::string list;
+    size_t blank = s.command.find(' ');
+    if (blank != std::string::npos) {
+        list = s.command.substr(blank + 1);
+        if (list.size() > 1 && list[0] == '-') list = list.find(' ') == std::string::npos ? "" : list.substr(list.find(' ') + 1);
+    }
+    return "(stopped) " + (out.empty() ? list : out);
 }
 
 long kept_search_occurrences(const KeptSearch& s) {

@@ -12,7 +12,7 @@ struct KeptSearch {
     int32_t tag = 0;
     int32_t last_line = 0;           // the output line number of its last record
     std::string when;                // "YYYY-MM-DD HH:MM", "" when not known
-    std::string command;             // "find -c", "text"; "" when not known
+    std::string command;             // "find -c list_find", "text count*"; "" when not known
     std::vector<SearchTotal> totals; // in the order of the summary
     long files = 0;                  // from the totals line
     std::string lines;               // lines scanned, as written
@@ -27,7 +27,9 @@ std::vector<KeptSearch> kept_searches_read();
 
 // "identifier" for a search by find, "text" by text, "" when unknown.
 const char* kept_search_kind(const KeptSearch& s);
-// The searched identifiers or texts joined by blanks, each in brackets.
+// The searched identifiers or texts joined by blanks, each in brackets;
+// for a search without its summary (stopped by an error), what its note
+// says it looked for, marked as stopped.
 std::string kept_search_texts(const KeptSearch& s);
 // The occurrences over all its identifiers or texts.
 long kept_search_occurrences(const KeptSearch& s);

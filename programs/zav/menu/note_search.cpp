@@ -49,6 +49,9 @@ void zav_note_search(const ZavArgs& args, int status) {
             note.command += " -";
             for (char c : args.options) note.command += static_cast<char>(c - 'A' + 'a');
         }
+        // What it looked for, as far as the note holds it: a search that
+        // stopped has no summary to say it.
+        if (!args.operands.empty()) note.command += " " + args.operands[0];
         search_note_write(tag, note, oldest);
     }
     zav_db_errors_catch(false);

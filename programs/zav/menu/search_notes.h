@@ -6,7 +6,8 @@
 // Set 1 record (100 bytes, key 0 on the name):
 //   OFFSET  SIZE  MEANING
 //   2       40    name: "search " and the result tag in 10 digits
-//   42      58    value: "YYYY-MM-DD HH:MM COMMAND [-OPTIONS]"
+//   42      58    value: "YYYY-MM-DD HH:MM COMMAND [-OPTIONS] LIST", cut
+//                 to its width (LIST: the identifiers or texts as given)
 #pragma once
 #include <cstdint>
 #include <string>
@@ -15,7 +16,7 @@
 struct SearchNote {
     bool found = false;
     std::string when;       // "YYYY-MM-DD HH:MM"
-    std::string command;    // "find -c", "text"
+    std::string command;    // "find -c list_find list_add", "text count*"
 };
 
 // The note of the search with result tag `tag`. REQUIRES: the database open.
