@@ -20,13 +20,16 @@ one() {
 }
 export -f one
 ls build-fuzz/fuzz/fuzz_* | xargs -P "$jobs" -I{} bash -c "one {} $seconds"
-printf '| target | executions | per second | edges covered | of | findings |\n|---|---|---|---|---|---|\n'
+printf '| target | executions | per second | edges covered | of | features | corpus | findings |\n|---|---|---|---|---|---|---|---|\n'
 for log in build-fuzz/long/*.log; do
   name=$(basename "$log" .log)
   runs=$(sed -nE 's/^stat::number_of_executed_units: ([0-9]+)/\1/p' "$log" | tail -n 1)
-  rate=$(sed -nE 's/^stat::average_exec_per_sec: ([0-9]+)/\1/p' "$log" | tail -n 1)
+  rate=$(grep -oE 'exec/s: [0-9]+' "$log" | tail -n 1 | cut -d' ' -f2)
+  ft=$(grep -oE 'ft: [0-9]+' "$log" | tail -n 1 | cut -d' ' -f2)
+  corp=$(grep -oE 'corp: [0-9]+/[0-9]+[a-zA-Z]*' "$log" | tail -n 1 | cut -d' ' -f2)
   cov=$(grep -oE 'cov: [0-9]+' "$log" | tail -n 1 | cut -d' ' -f2)
   total=$(sed -nE 's/.*\(([0-9]+) inline 8-bit counters\).*/\1/p' "$log" | head -n 1)
   found=$(ls build-fuzz/findings/ 2>/dev/null | grep -c "^$name-" || true)
-  printf '| %s | %s | %s | %s | %s | %s |\n' "$name" "${runs:-?}" "${rate:-?}" "${cov:-?}" "${total:-?}" "$found"
+  printf '| %s | %s | %s | %s | %s | %s | %s | %s |\n' "$name" "${runs:-?}" "${rate:-?}" "${cov:-?}" "${total:-?}" \
+    "${ft:-?}" "${corp:-?}" "$found"
 done
