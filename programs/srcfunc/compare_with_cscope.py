@@ -207,8 +207,11 @@ class Sources:
         return n + 1
 
     def code_from(self, path, number, lines=60):
-        """The text from line `number` on, with comments and literals blanked."""
-        text = '\n'.join(self.lines(path)[0][number - 1:number - 1 + lines])
+        """The text from line `number` on, with comments, literals and the
+        lines of a #define blanked."""
+        defines = self.lines(path)[1]
+        text = '\n'.join('' if n in defines else line for n, line in
+                         enumerate(self.lines(path)[0][number - 1:number - 1 + lines], number))
         return re.sub(r'/\*.*?\*/|//[^\n]*|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'',
                       lambda m: re.sub(r'[^\n]', ' ', m.group(0)), text, flags=re.S)
 
@@ -237,7 +240,11 @@ class Sources:
             brace = rest.find('{')
             if brace < 0:
                 continue
-            between = rest[:brace]
+            # Another branch of an #if before the body declares the same
+            # body under another name: only this branch counts.
+            between = re.sub(r'^[ \t]*#[ \t]*(else|elif).*?^[ \t]*#[ \t]*endif[^\n]*', ' ', rest[:brace],
+                             flags=re.M | re.S)
+            between = re.sub(r'^[ \t]*#[^\n]*', ' ', between, flags=re.M)
             if '=' in between or re.search(r'\b(struct|union|enum)\b\s*\w*\s*$', between):
                 continue
             # A second list of several entries is the parameter list, and
@@ -311,8 +318,12 @@ IN_LIMITS = 'in a function whose name is longer than 30 characters (cscope names
 class Judge:
     """Puts each call found by one side only in a class."""
 
-    def __init__(self, src, both, only_mine, only_theirs, alone, seen):
+    def __init__(self, src, both, only_mine, only_theirs, alone, seen, definitions):
         self.src = src
+        self.definitions = {}
+        for path, name, line in definitions:
+            self.definitions.setdefault((path, name), []).append(line)
+        self.true_callers = {}
         self.both = sites(both)
         self.mine = sites(only_mine)
         self.theirs = sites(only_theirs)
@@ -361,11 +372,22 @@ class Judge:
             return 'at file scope (an initializer, a macro line): cscope counts it in a macro taken for a function'
         return 'other'
 
+    def true_caller(self, path, caller):
+        """True when a definition of `caller` in the file is followed by a
+        parameter list and a body."""
+        key = (path, caller)
+        if key not in self.true_callers:
+            self.true_callers[key] = any(self.src.defined_at(path, line, caller)
+                                         for line in self.definitions.get(key, []))
+        return self.true_callers[key]
+
     def mine_only(self, call, src=None):
         path, caller, called, line = call
         place = (path, called, line)
         if not self.src.called_at(path, line, called):
             return 'no "(" follows the name: no call'
+        if not self.true_caller(path, caller):
+            return 'the caller is no function (a false definition of srcfunc\'s)'
         if self.src.enclosing(path, line) not in (caller, None) and place not in self.theirs:
             return 'ctags places the line in another function'
         if place in self.theirs:
@@ -495,7 +517,7 @@ def main():
 
 def summarise(src, files, listed, left, other, limited, counted, mine, definitions, functions, calls, examples):
     both, only_mine, only_theirs, alone, seen = calls
-    judge = Judge(src, both, only_mine, only_theirs, alone, seen)
+    judge = Judge(src, both, only_mine, only_theirs, alone, seen, definitions)
     print(f'files compared: {len(files)} of {len(listed)} ({len(left)} left out by srcfunc)')
     if 0 < len(left) <= 20:
         print('left out: ' + ', '.join(sorted(SHOW_NAME(p) for p in left)))
