@@ -3,7 +3,7 @@
 runs zav over the result, and classifies what the user was shown.
 
     scripts/damage_matrix.py [--suite build/suite] [--jobs N] [--only FILE:WAY]
-                             [--user nobody] [--keep DIR] [--details]
+                             [--user nobody] [--keep DIR] [--details] [--way WAY] [--repeat N]
 
 For every case (file x way) the script copies a pristine data directory,
 applies the damage and runs, each command with a time limit:
@@ -278,6 +278,9 @@ def main():
     ap.add_argument("--timeout", type=float, default=20)
     ap.add_argument("--keep", default="")
     ap.add_argument("--details", action="store_true")
+    ap.add_argument("--way", action="append", default=[], help="only these ways")
+    ap.add_argument("--repeat", type=int, default=1,
+                    help="run each case this many times with other seeds (flipped bits, garbage)")
     args = ap.parse_args()
     suite = os.path.abspath(args.suite)
     runner = Runner(suite, args.user, args.timeout)
@@ -289,9 +292,10 @@ def main():
     project, data = populate(runner, template)
     truth = [runner.run(["show", str(s)], data, project)[1] for s in SETS]
     names = sorted(os.listdir(data))
-    cases = [(n, w) for n in names for w in WAYS]
+    cases = [(n, w) for n in names for w in WAYS if not args.way or w in args.way]
     if args.only:
         cases = [c for c in cases if "%s:%s" % c in args.only]
+    cases = [c for c in cases for _ in range(args.repeat)]
 
     def one(i_case):
         i, (name, way) = i_case
@@ -301,7 +305,10 @@ def main():
         if args.user:
             subprocess.run(["chown", "-R", args.user, case_dir], check=True)
         case_project = os.path.join(case_dir, "project")
-        cls, log = classify(runner, case_dir, case_project, truth, name, way, i)
+        # The seed of a case is its number in the whole matrix (so that a
+        # rerun, or --only, meets the same bytes); repeats take seeds above.
+        seed = WAYS.index(way) + len(WAYS) * names.index(name) + 1000 * (i % args.repeat)
+        cls, log = classify(runner, case_dir, case_project, truth, name, way, seed)
         if not args.keep:
             subprocess.run(["chmod", "-R", "u+rwX", case_dir])
             shutil.rmtree(case_dir, ignore_errors=True)
