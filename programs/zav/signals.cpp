@@ -21,3 +21,5 @@ void zav_signals_install() {
 }
 
 int zav_signal_noted() { return g_noted; }
+
+void zav_signals_forget() { g_noted = 0; }

@@ -6,5 +6,8 @@
 
 // Installs the handlers that note the signals.
 void zav_signals_install();
-// The signal noted since the start; 0 none.
+// The signal noted since the start (or since zav_signals_forget); 0 none.
 int zav_signal_noted();
+// Forgets the signal noted: the menu runs several commands in one process,
+// and a signal one of them took must not stop the next.
+void zav_signals_forget();

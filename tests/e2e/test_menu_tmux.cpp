@@ -113,12 +113,12 @@ TEST_F(MenuTerminal, TheMainPathOfTheMenu) {
     press("M-f");
     wait_for("Functions");
     press("Down Down Enter");
-    pane = wait_for("list_add   defined in LIST.C:13");
-    EXPECT_EQ(row(pane, 3), "   count_file                      line 30      MAIN.C");
-    EXPECT_EQ(row(pane, 13), "   malloc                          line 15      LIST.C  (defined elsewhere)");
+    pane = wait_for("list_add   defined in list.c:13");
+    EXPECT_EQ(row(pane, 3), "   count_file                      line 30      main.c");
+    EXPECT_EQ(row(pane, 13), "   malloc                          line 15      list.c  (defined elsewhere)");
     press("Enter");
-    pane = wait_for("count_file   defined in MAIN.C:13");
-    EXPECT_EQ(row(pane, 3), "   main                            line 45      MAIN.C");
+    pane = wait_for("count_file   defined in main.c:13");
+    EXPECT_EQ(row(pane, 3), "   main                            line 45      main.c");
     press("Escape");
     wait_for("Main Menu");
 

@@ -120,13 +120,13 @@ TEST_F(Menu, TheFunctionBrowserGoesFromAFunctionToItsCaller) {
     // the line of its call of list_add... in the other pane.
     ZavResult r = menu("<A-f><Down><Down><Enter><Enter><Esc><A-x>", &snaps);
     ASSERT_EQ(r.status, 0) << r.err;
-    int browsed = showing(snaps, " list_add   defined in LIST.C:13");
+    int browsed = showing(snaps, " list_add   defined in list.c:13");
     ASSERT_GE(browsed, 0);
     std::string shown = screen_text(snaps[browsed]);
-    EXPECT_NE(shown.find("   count_file                      line 30      MAIN.C"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("   malloc                          line 15      LIST.C  (defined elsewhere)"),
+    EXPECT_NE(shown.find("   count_file                      line 30      main.c"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("   malloc                          line 15      list.c  (defined elsewhere)"),
               std::string::npos);
-    int caller = showing(snaps, " count_file   defined in MAIN.C:13", browsed);
+    int caller = showing(snaps, " count_file   defined in main.c:13", browsed);
     ASSERT_GE(caller, 0);
     EXPECT_NE(screen_text(snaps[caller]).find("   main "), std::string::npos);   // count_file's caller
 }

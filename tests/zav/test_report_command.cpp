@@ -60,17 +60,17 @@ TEST_F(Report, TheFunctionAndReplaceReportsSayWhatTheSetsHold) {
     ZavResult r = in_proj({"report", "functions", "-"});
     ASSERT_EQ(r.status, 0) << r.err;
     // The call tree from main, four levels deep, and the three lists.
-    EXPECT_NE(r.out.find("\n     main                                        MAIN.C:39\n"
-                         "         count_file                              MAIN.C:13\n"),
+    EXPECT_NE(r.out.find("\n     main                                        main.c:39\n"
+                         "         count_file                              main.c:13\n"),
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("\n                     isalnum                     (defined elsewhere)\n"), std::string::npos);
-    EXPECT_NE(r.out.find("\n     list_add                        LIST.C:13   calls: 2, called: 1\n"
-                         "         called by count_file in MAIN.C:30\n"),
+    EXPECT_NE(r.out.find("\n     list_add                        list.c:13   calls: 2, called: 1\n"
+                         "         called by count_file in main.c:30\n"),
               std::string::npos);
-    EXPECT_NE(r.out.find("\n     Functions not called\n\n     main                            MAIN.C:39\n"),
+    EXPECT_NE(r.out.find("\n     Functions not called\n\n     main                            main.c:39\n"),
               std::string::npos);
-    EXPECT_NE(r.out.find("\n     malloc                          called in LIST.C:15\n"), std::string::npos);
+    EXPECT_NE(r.out.find("\n     malloc                          called in list.c:15\n"), std::string::npos);
 
     ASSERT_EQ(in_proj({"replace-search", "list_add", "*.c"}).status, 0);
     r = in_proj({"report", "replace", "-"});

@@ -105,6 +105,7 @@ CommandOutcome menu_call_command(const char* word, const std::vector<std::string
     std::vector<SavedEnv> saved = hide_script();
     // The command's own signal handling (a signal passed on to its module,
     // its interrupted status) while it runs; the console's again after.
+    zav_signals_forget();
     zav_signals_install();
     OutputGather gather;
     bool gathering = gather.start();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "programs/zav/menu/host_names.h"
 #include "programs/zav/menu/list_window.h"
 #include "programs/zav/menu/menu_keys.h"
 #include "programs/zav/menu/menu_screens.h"
@@ -39,7 +40,9 @@ uint8_t attr_of(int screen, int slot) {
     return rec ? screen_attr(rec, slot) : 0x1F;
 }
 
-std::string place(const FunctionRow& f) { return f.module + ":" + std::to_string(f.line); }
+// A row's file as the user knows it: its host name.
+std::string file_of(const FunctionRow& f) { return menu_host_base(function_dos_path(f)); }
+std::string place(const FunctionRow& f) { return file_of(f) + ":" + std::to_string(f.line); }
 
 // ---- the lists --------------------------------------------------------------
 
@@ -54,7 +57,7 @@ std::string list_line(FunctionList list, const FunctionRow& f) {
     if (list == FUNCTIONS_ELSEWHERE)
         std::snprintf(line, sizeof line, " %-30s  called in %s", f.name.c_str(), place(f).c_str());
     else
-        std::snprintf(line, sizeof line, " %-30s  %-12s %7ld %6d %6d", f.name.c_str(), f.module.c_str(),
+        std::snprintf(line, sizeof line, " %-30s  %-12.12s %7ld %6d %6d", f.name.c_str(), file_of(f).c_str(),
                       static_cast<long>(f.line), f.calls, f.callers);
     return line;
 }
@@ -172,7 +175,7 @@ void draw_pane(Browser* b, int i) {
             if (i == 1 && !function_find(b->data, f.name, &callee_def)) note = "  (defined elsewhere)";
             char s[160];
             std::snprintf(s, sizeof s, "   %-30s  line %-7ld %s%s", f.name.c_str(), static_cast<long>(f.line),
-                          f.module.c_str(), note.c_str());
+                          file_of(f).c_str(), note.c_str());
             line = s;
         } else if (r == 0 && !p.pager.top) {
             line = i == 0 ? "   (no call of it found)" : "   (it calls no function)";
@@ -205,9 +208,10 @@ void draw(Browser* b) {
     FunctionRow f;
     if (function_row_read(&p.rows, p.pager.bar, &f))
         status = " " + (b->active == 0 ? f.name + " calls " + b->name : b->name + " calls " + f.name) + " at " +
-                 function_dos_path(f) + ":" + std::to_string(f.line);
+                 menu_host_path(function_dos_path(f)) + ":" + std::to_string(f.line);
     else if (b->defined)
-        status = " " + b->name + " is defined at " + function_dos_path(b->def) + ":" + std::to_string(b->def.line);
+        status = " " + b->name + " is defined at " + menu_host_path(function_dos_path(b->def)) + ":" +
+                 std::to_string(b->def.line);
     put_text(STATUS_ROW, 0, 80, bar, status.c_str());
 }
 

@@ -57,7 +57,7 @@ int reset_key(uint16_t raw) {
     if (key == KEY_ESC) return 0;
     reset_suite_data();
     if (g_reset_hook) g_reset_hook();
-    pending_info = "All data were reset: every result and analysis is gone";
+    pending_info = "All data reset: every result is gone";
     return request(raw, MENU_TO_MAIN);
 }
 

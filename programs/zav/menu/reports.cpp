@@ -13,6 +13,7 @@
 #include "platform/host_write.h"
 #include "programs/zav/child_run.h"
 #include "programs/zav/menu/function_rows.h"
+#include "programs/zav/menu/host_names.h"
 #include "programs/zav/menu/kept_searches.h"
 #include "programs/zav/menu/output_lines.h"
 #include "programs/zav/menu/replace_preview.h"
@@ -145,7 +146,7 @@ long write_search(int32_t tag, const ReportConfig& c, FILE* out, std::string* me
 
 // ---- the function report ------------------------------------------------------
 
-std::string place(const FunctionRow& f) { return f.module + ":" + std::to_string(f.line); }
+std::string place(const FunctionRow& f) { return menu_host_path(function_dos_path(f)) + ":" + std::to_string(f.line); }
 
 // The calls `name` makes, in line order.
 std::vector<FunctionRow> callees(FunctionData* d, const std::string& name) {

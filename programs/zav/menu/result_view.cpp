@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "programs/zav/menu/file_runs.h"
+#include "programs/zav/menu/host_names.h"
 #include "programs/zav/menu/menu_keys.h"
 #include "programs/zav/menu/menu_screens.h"
-#include "programs/zav/record_print.h"
 #include "screen/display.h"
 #include "screen/form.h"
 #include "screen/keyboard.h"
@@ -235,11 +235,7 @@ uint8_t view_bar_attr(uint8_t attr) {
 std::string result_view_file_name(ResultView* v) {
     std::string dos = output_dos_path(v->lines);
     if (dos.empty()) return "";
-    if (dos != v->named_dos) {
-        v->named_dos = dos;
-        v->named_host = zav_host_name(dos, dos);
-    }
-    return v->named_host;
+    return menu_host_path(dos);
 }
 
 void result_view_draw_cells(ResultView* v, int screen_row, bool bar) {

@@ -38,7 +38,6 @@ struct ResultView {
     RowSource rows;
     int hscroll = 0;             // first column shown
     std::string find_text;       // the last text looked for
-    std::string named_dos, named_host;   // the file named last on the status row
 };
 
 // Runs the view from its first line (or from `start_row` when not 0) until
