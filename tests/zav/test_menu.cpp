@@ -110,6 +110,10 @@ TEST_F(Menu, FromTheKeptSearchesToTheEditorAtAHit) {
     EXPECT_NE(snaps[view + 1][23].find("main.c:28"), std::string::npos) << screen_text(snaps[view + 1]);
     // Alt+F4: the editor's template of zav init (VISUAL) with the line.
     EXPECT_EQ(slurp(edited_), "+28\nmain.c\n");
+    // Esc: the list as it was under the view, frame and all.
+    int back = showing(snaps, "Kept Searches", view + 1);
+    ASSERT_GE(back, 0);
+    EXPECT_EQ(screen_text(snaps[back]).substr(0, 81 * 4), screen_text(snaps[list]).substr(0, 81 * 4));
 }
 
 TEST_F(Menu, TheFunctionBrowserGoesFromAFunctionToItsCaller) {

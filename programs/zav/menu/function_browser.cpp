@@ -81,9 +81,9 @@ bool list_target(void* c, std::string* dos_path, int32_t* line) {
 const char* list_heading(FunctionList list) {
     switch (list) {
     case FUNCTIONS_NOT_CALLED:
-        return " Not called: Function             Module          Line  Calls Called";
+        return " Not called: Function             File            Line  Calls Called";
     case FUNCTIONS_ELSEWHERE: return " Called, defined elsewhere: Function and where it is called";
-    default: return " Function                        Module          Line  Calls Called";
+    default: return " Function                        File            Line  Calls Called";
     }
 }
 
