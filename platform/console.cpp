@@ -166,6 +166,12 @@ void speaker_beep(int frequency_hz, int duration_ms) {
     platform_exit(code);
 }
 
+void console_keep_last_words(const std::string& text) {
+    if (text.empty()) return;
+    g_last_words += text;
+    if (text.back() != '\n') g_last_words += '\n';
+}
+
 void console_suspend() {
     if (g_backend == ConsoleBackend::terminal) terminal_suspend();
 }

@@ -50,6 +50,11 @@ void speaker_beep(int frequency_hz, int duration_ms);
 // restored; then the end as platform_exit.
 [[noreturn]] void platform_fatal(int code, const char* message);
 
+// Keeps `text` to be written on standard error at the end of the program,
+// once the terminal is restored, as platform_fatal's message is: for a
+// program that gathers messages which an early end would otherwise lose.
+void console_keep_last_words(const std::string& text);
+
 // The platform's choice of console for a program: ZAV_CONSOLE when set,
 // else the terminal when standard input and output are terminals. true
 // with *headless set; false with a message when ZAV_CONSOLE is neither

@@ -15,6 +15,12 @@ namespace {
 // Standard output and error into one memory stream for the time of a call.
 // The descriptors stay what they are (a module that needs the terminal
 // finds it there); the streams the commands write through are replaced.
+// A command that ends the program on the way (its database error hook
+// does) leaves what it said to be written once the terminal is restored.
+struct OutputGather;
+OutputGather* g_gathering = nullptr;
+void keep_at_exit();
+
 struct OutputGather {
     char* buffer = nullptr;
     size_t size = 0;
@@ -31,10 +37,14 @@ struct OutputGather {
         err = stderr;
         stdout = stream;
         stderr = stream;
+        static bool registered = false;
+        if (!registered) registered = std::atexit(keep_at_exit) == 0;
+        g_gathering = this;
         return true;
     }
     std::string finish() {
         if (!stream) return "";
+        g_gathering = nullptr;
         stdout = out;
         stderr = err;
         std::fclose(stream);
@@ -44,6 +54,13 @@ struct OutputGather {
         return text;
     }
 };
+
+// Runs at exit, before the console's own end (registered after it): what
+// a call said before it ended the program.
+void keep_at_exit() {
+    if (!g_gathering) return;
+    console_keep_last_words(g_gathering->finish());
+}
 
 // The environment names of the headless console's key script and screen
 // log: a command's module must not replay the menu's keys.
@@ -91,7 +108,7 @@ std::vector<std::string> menu_output_lines(const std::string& text) {
     return lines;
 }
 
-CommandOutcome menu_call_command(const char* word, const std::vector<std::string>& operands) {
+CommandOutcome menu_call_command(const char* word, const std::vector<std::string>& operands, void (*after)()) {
     CommandOutcome outcome;
     const ZavCommandDef* def = command(word);
     if (!def) {
@@ -110,6 +127,7 @@ CommandOutcome menu_call_command(const char* word, const std::vector<std::string
     OutputGather gather;
     bool gathering = gather.start();
     outcome.status = def->run(args);
+    if (after) after();
     std::fflush(stdout);
     std::string text = gathering ? gather.finish() : "";
     console_signals_install();

@@ -15,11 +15,13 @@ struct CommandOutcome {
 };
 
 // Runs the command `word` of kZavCommands with `operands` (options
-// none). REQUIRES: the menu's database closed (the command opens and closes
-// it), the console open. In the headless console the command's modules get
-// no key script of ours (they answer their message boxes with Enter, as
-// from a script): the menu's keys stay the menu's.
-CommandOutcome menu_call_command(const char* word, const std::vector<std::string>& operands);
+// none), then `after` (may be null: the menu opens its database again
+// there), what both print gathered. REQUIRES: the menu's database closed
+// (the command opens and closes it), the console open. In the headless
+// console the command's modules get no key script of ours (they answer
+// their message boxes with Enter, as from a script): the menu's keys stay
+// the menu's.
+CommandOutcome menu_call_command(const char* word, const std::vector<std::string>& operands, void (*after)() = nullptr);
 
 // The lines of `text` split at line ends (a last line without one kept),
 // control characters shown in caret form.

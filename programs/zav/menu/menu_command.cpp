@@ -58,9 +58,13 @@ int open_database(std::string* message) {
     return 0;
 }
 
+// Why the database could not be opened again after a command; "" when it
+// was.
+std::string g_reopen_failure;
+
 void reopen_database() {
     std::string message;
-    if (open_database(&message)) platform_fatal(ZAV_EXIT_ERROR, ("zav: " + message).c_str());
+    if (open_database(&message)) g_reopen_failure = "zav: " + message;
 }
 
 void close_on_signal() { db_close(); }
@@ -100,8 +104,14 @@ void start() {
 void run_command(const char* word, const std::vector<std::string>& operands, const char* done) {
     static std::string info;
     zav_db_close();
-    CommandOutcome outcome = menu_call_command(word, operands);
-    reopen_database();
+    // The database opened again within the call: a repair it needs says so
+    // among the command's lines.
+    CommandOutcome outcome = menu_call_command(word, operands, reopen_database);
+    if (!g_reopen_failure.empty()) {
+        std::string said;
+        for (const std::string& l : outcome.lines) said += l + "\n";
+        platform_fatal(ZAV_EXIT_ERROR, (said + g_reopen_failure).c_str());
+    }
     cursor_hide();
     desktop_draw();
     if (!outcome.lines.empty()) {
@@ -199,13 +209,13 @@ void analysis_item(int item) {
     case ANALYSIS_ITEM_NOT_CALLED: function_list_run(FUNCTIONS_NOT_CALLED); break;
     case ANALYSIS_ITEM_ELSEWHERE: function_list_run(FUNCTIONS_ELSEWHERE); break;
     case ANALYSIS_ITEM_BOX_LINES:
-        boxes("lines", "Write a // comment box before every analysed function (originals kept as .BAK)");
+        boxes("lines", "Write // comment boxes into the analysed files (originals kept)");
         break;
     case ANALYSIS_ITEM_BOX_BLOCK:
-        boxes("block", "Write a /* comment box before every analysed function (originals kept as .BAK)");
+        boxes("block", "Write /* comment boxes into the analysed files (originals kept)");
         break;
     case ANALYSIS_ITEM_BOX_REMOVE:
-        boxes("remove", "Take the comment boxes out of every analysed file (originals kept as .BAK)");
+        boxes("remove", "Take the comment boxes out of the analysed files (originals kept)");
         break;
     case ANALYSIS_ITEM_REPORT: function_report_print(); break;
     default: break;
