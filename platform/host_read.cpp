@@ -25,6 +25,28 @@ int host_open_regular(const std::string& path, std::FILE** out) {
     return HOST_READ_OK;
 }
 
+int host_open_list(const std::string& path, std::FILE** out) {
+    *out = nullptr;
+    int fd = path == "-" ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3)
+                         : open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? HOST_READ_MISSING : HOST_READ_FAILED;
+    struct stat st;
+    bool fstat_ok = fstat(fd, &st) == 0;
+    // Standard input may also be a terminal: the user types the names.
+    bool taken = fstat_ok && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || (path == "-" && S_ISCHR(st.st_mode)));
+    if (!taken) {
+        close(fd);
+        return fstat_ok ? HOST_READ_NOT_REGULAR : HOST_READ_FAILED;
+    }
+    (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    *out = fdopen(fd, "rb");
+    if (!*out) {
+        close(fd);
+        return HOST_READ_FAILED;
+    }
+    return HOST_READ_OK;
+}
+
 int host_read_file(const std::string& path, size_t max_bytes, std::string* out) {
     out->clear();
     std::FILE* f = nullptr;

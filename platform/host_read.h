@@ -20,6 +20,14 @@ enum HostReadResult {
 // the reason with *out null. The open does not block on a FIFO.
 int host_open_regular(const std::string& path, std::FILE** out);
 
+// Opens a list that comes from outside for reading as a stream: a regular
+// file, or a pipe (a named FIFO, or a process substitution such as
+// /dev/fd/63); "-" is standard input. The open never waits: a FIFO without
+// a writer reads as empty. HOST_READ_OK with *out set (the caller closes
+// it), or the reason with *out null (a directory or a device is
+// HOST_READ_NOT_REGULAR).
+int host_open_list(const std::string& path, std::FILE** out);
+
 // Reads the whole regular file at `path` into *out when it holds at most
 // `max_bytes` bytes. HOST_READ_OK, or the reason (*out then empty).
 int host_read_file(const std::string& path, size_t max_bytes, std::string* out);

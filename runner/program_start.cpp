@@ -2,6 +2,7 @@
 #include "runner/program_start.h"
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/process.h"
 
@@ -16,6 +17,29 @@ int runner_start_program(const std::vector<std::string>& argv, const std::vector
     spec.keep_fd = keep_fd;
     ProcessEnd pe;
     int err = process_run(spec, &pe);
+    if (err) return err;
+    end->status = pe.status;
+    end->passed_on = pe.passed_on;
+    end->signal = pe.signal;
+    return 0;
+}
+
+int runner_run_tool(const std::vector<std::string>& argv, const std::string& dir, const std::string& stdout_path,
+                    RunnerProgramEnd* end) {
+    *end = RunnerProgramEnd{};
+    if (argv.empty()) return ENOENT;
+    ProcessSpec spec;
+    spec.argv = argv;
+    const char* path = std::getenv("PATH");
+    int err = process_find_program(argv[0], path ? path : "/usr/bin:/bin", &spec.argv[0]);
+    if (err) return err;
+    spec.env = process_environment();
+    spec.dir = dir;
+    spec.stdin_path = "/dev/null";
+    spec.stdout_path = stdout_path;
+    spec.stderr_path = "/dev/null";
+    ProcessEnd pe;
+    err = process_run(spec, &pe);
     if (err) return err;
     end->status = pe.status;
     end->passed_on = pe.passed_on;

@@ -21,3 +21,13 @@ struct RunnerProgramEnd {
 // program from starting.
 int runner_start_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                          bool terminal, RunnerProgramEnd* end, int keep_fd = -1);
+
+// Runs a host tool without the terminal and waits for it: argv[0] is
+// looked for along PATH unless it holds a '/'; the working directory is
+// `dir`, standard input /dev/null, standard output goes to the host file
+// `stdout_path` (replaced), standard error is dropped; the environment is
+// ours. SIGINT, SIGTERM and SIGHUP that reach the caller meanwhile go on
+// to it. Returns 0 with *end filled, or the errno that kept it from
+// starting (ENOENT when the tool is not installed).
+int runner_run_tool(const std::vector<std::string>& argv, const std::string& dir, const std::string& stdout_path,
+                    RunnerProgramEnd* end);
