@@ -20,7 +20,7 @@
 
 namespace {
 
-enum { EXIT_OK = 0, EXIT_FAILED = 1, EXIT_USAGE = 64, EXIT_SIGNAL_BASE = 128 };
+enum { EXIT_OK = 0, EXIT_FAILED = 1, EXIT_LEFT_OUT = 2, EXIT_USAGE = 64, EXIT_SIGNAL_BASE = 128 };
 
 // SIGINT, SIGTERM and SIGHUP are noted: while the files are read they
 // stop the run before anything is written; once the database is open the
@@ -45,12 +45,14 @@ const char kUsage[] =
     "is also tried with .C) and writes a new analysis run into sets 4 to 7 of\n"
     "the suite database ZAV (found in the current directory, along DBPATH or\n"
     "beside the program), in place of the run before it. Files whose names or\n"
-    "lines do not fit the records are left out, each with a message.\n"
+    "lines do not fit the records, and files that cannot be found or read,\n"
+    "are left out, each with a message.\n"
     "\n"
-    "Exit status: 0 the run was written; 1 a file could not be found or\n"
-    "opened, or the database could not be used (nothing written); 64 a bad\n"
-    "command line; 128 + N signal N came while the files were read (nothing\n"
-    "written; once the run is being written a signal waits for its end).\n";
+    "Exit status: 0 the run was written; 2 it was written, with files left\n"
+    "out; 1 a list file could not be read, or the database could not be used\n"
+    "(nothing written); 64 a bad command line; 128 + N signal N came while the\n"
+    "files were read (nothing written; once the run is being written a signal\n"
+    "waits for its end).\n";
 
 // Every file argument in order. Returns 0, or 1 after a message (a list
 // file or a named file that cannot be read).
@@ -125,5 +127,5 @@ int main(int argc, char** argv) {
                 totals.number, set.modules.size(), totals.definitions, totals.calls, totals.external);
     if (set.left_out > 0) std::printf("; %d files left out", set.left_out);
     std::printf("\n");
-    return EXIT_OK;
+    return set.left_out > 0 ? EXIT_LEFT_OUT : EXIT_OK;
 }

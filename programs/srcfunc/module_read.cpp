@@ -39,6 +39,12 @@ std::string stored_directory(const std::string& full) {
     return full;
 }
 
+std::string message_text(const SearchStatus& status) {
+    char line1[SEARCH_STATUS_TEXT + 80], line2[SEARCH_STATUS_TEXT];
+    search_message(status, line1, sizeof line1, line2, sizeof line2);
+    return line1;
+}
+
 void say(const std::string& where, const std::string& text) { srcfunc_message(where + ": " + text); }
 
 int left_out(ModuleSet* set, const std::string& where, const std::string& why) {
@@ -91,9 +97,7 @@ std::string shown_name(const std::string& dos_path) {
 }  // namespace
 
 int module_error(const SearchStatus& status) {
-    char line1[SEARCH_STATUS_TEXT + 80], line2[SEARCH_STATUS_TEXT];
-    search_message(status, line1, sizeof line1, line2, sizeof line2);
-    srcfunc_message(line1);
+    srcfunc_message(message_text(status));
     return 1;
 }
 
@@ -123,7 +127,9 @@ int read_module(const char* name, ModuleSet* set) {
     SearchStatus status;
     int rc = open_source(false, name, &reader, &file, &status);
     if (rc == SEARCH_LINE_TOO_LONG) return left_out(set, name, "line 1 is longer than 253 characters");
-    if (rc != SEARCH_OK) return module_error(status);
+    // A file that cannot be read is left out like one that does not fit:
+    // the others are analysed.
+    if (rc != SEARCH_OK) return left_out(set, name, message_text(status));
 
     AnalysedModule m;
     m.directory = stored_directory(file.directory);
@@ -140,10 +146,7 @@ int read_module(const char* name, ModuleSet* set) {
     TokenStream tokens;
     uint32_t long_line = 0;
     if (token_stream_load(&tokens, file.name, &status, &long_line) != SEARCH_OK) {
-        if (status.code != SEARCH_LINE_TOO_LONG) {
-            source_close(&file);
-            return module_error(status);
-        }
+        if (status.code != SEARCH_LINE_TOO_LONG) return left_out(set, where, message_text(status));
         return left_out(set, where, "line " + std::to_string(long_line) + " is longer than 253 characters");
     }
     source_close(&file);

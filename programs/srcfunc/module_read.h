@@ -12,7 +12,7 @@ struct ModuleSet {
     std::vector<AnalysedModule> modules;
     std::set<std::string> seen;   // directory + DOS name of every file met
     std::set<std::string> names;  // the module names given so far
-    int left_out = 0;             // files that the records cannot hold
+    int left_out = 0;             // files that the records cannot hold, or that cannot be read
 };
 
 // Opens and scans the source `name` (".C" appended when it has no such
@@ -28,10 +28,10 @@ struct ModuleSet {
 //
 // A file the records cannot hold is left out with a message on standard
 // error: a line longer than 253 characters, or (never met in practice) no
-// free module name. Function names longer than the 30 characters of the
+// free module name; and so is a file that cannot be found, opened or read,
+// with the reason. Function names longer than the 30 characters of the
 // name fields are reported, and their definitions and calls are left out.
-// Returns 0, or 1 after a message when the file cannot be found, opened or
-// read.
+// Returns 0.
 int read_module(const char* name, ModuleSet* set);
 
 // The module name `read_module` gives the file of the DOS path `path` when

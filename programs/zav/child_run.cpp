@@ -37,7 +37,7 @@ enum { SCREEN_ROWS = 25 };
 // nothing, and the waiting reads (message boxes) get Enter.
 const char kHeadlessKeys[] = "<idle 999999999><Enter><Enter><Enter><Enter>";
 
-const char kScanning[] = "Scanning ";
+const char* const kProgressWords[] = {"Scanning ", "Searching "};
 const char kLinesLabel[] = "Lines scanned:";
 
 bool starts_with(const std::string& s, const char* prefix) {
@@ -97,10 +97,14 @@ std::string row_text(const std::string& row) {
 }
 
 // The snapshots of a screen log, each as its 25 rows without frames.
-std::vector<std::vector<std::string>> snapshots(const std::string& screen_log) {
+std::vector<std::vector<std::string>> snapshots(const std::string& screen_log, long from) {
     std::vector<std::vector<std::string>> all;
     std::FILE* in = nullptr;
     if (host_open_regular(screen_log, &in)) return all;
+    if (from > 0 && std::fseek(in, from, SEEK_SET) != 0) {
+        std::fclose(in);
+        return all;
+    }
     std::string line;
     int take = 0;
     while (host_read_line(in, kLogLineMax, &line) > 0) {
@@ -149,8 +153,8 @@ std::string zav_scratch_file(const char* what) {
     return path;
 }
 
-std::vector<std::vector<std::string>> zav_screen_snapshots(const std::string& screen_log) {
-    return snapshots(screen_log);
+std::vector<std::vector<std::string>> zav_screen_snapshots(const std::string& screen_log, long from) {
+    return snapshots(screen_log, from);
 }
 
 const char* zav_job_marker(SearchJobKind kind) {
@@ -283,18 +287,29 @@ std::vector<std::string> zav_child_messages(const std::string& message_log) {
     return out;
 }
 
-ChildProgress zav_child_progress(const std::string& screen_log) {
+ChildProgress zav_child_progress(const std::string& screen_log, long from) {
     // The last snapshot that shows the file line: a message box may cover
     // it at the wait, and the snapshot at the exit shows it again.
     ChildProgress last;
-    for (const std::vector<std::string>& rows : snapshots(screen_log)) {
+    for (const std::vector<std::string>& rows : snapshots(screen_log, from)) {
         ChildProgress p;
         for (const std::string& t : rows) {
-            size_t at = t.find(kScanning);
-            size_t hash = t.rfind(" (#");
-            if (at != std::string::npos && hash != std::string::npos && hash > at && t.back() == ')') {
-                p.name = t.substr(at + std::strlen(kScanning), hash - at - std::strlen(kScanning));
-                p.ordinal = t.substr(hash + 3, t.size() - hash - 4);
+            for (const char* word : kProgressWords) {
+                size_t at = t.find(word);
+                if (at == std::string::npos) continue;
+                size_t start = at + std::strlen(word);
+                size_t hash = t.rfind(" (#");
+                if (hash != std::string::npos && hash > at && t.back() == ')') {
+                    p.name = t.substr(start, hash - start);
+                    p.ordinal = t.substr(hash + 3, t.size() - hash - 4);
+                } else if (hash != std::string::npos && hash > at) {
+                    p.name = t.substr(start, hash - start);
+                    p.cut = true;
+                } else if (start < t.size()) {
+                    p.name = t.substr(start);
+                    p.cut = true;
+                }
+                break;
             }
             size_t lines = t.find(kLinesLabel);
             if (lines != std::string::npos) p.lines = trim(t.substr(lines + std::strlen(kLinesLabel)));

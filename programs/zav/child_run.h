@@ -49,8 +49,8 @@ void zav_env_set(std::vector<std::string>* env, const std::string& name, const s
 std::string zav_scratch_file(const char* what);
 
 // The snapshots of a headless screen log, each as its 25 rows without the
-// frame and shadow characters, trimmed.
-std::vector<std::vector<std::string>> zav_screen_snapshots(const std::string& screen_log);
+// frame and shadow characters, trimmed; those from byte `from` on.
+std::vector<std::vector<std::string>> zav_screen_snapshots(const std::string& screen_log, long from = 0);
 
 // How a child run ended.
 struct ChildEnd {
@@ -90,11 +90,15 @@ std::vector<std::string> zav_child_messages(const std::string& message_log);
 void zav_name_arguments_as_given(std::vector<std::string>* messages, const std::vector<std::string>& args);
 
 // Where the progress screen stood in the last snapshot of a headless
-// screen log that shows it: the file ("Scanning NAME (#N)" gives NAME and
-// N) and the lines counter. Empty name when no snapshot shows it.
+// screen log that shows it: the file ("Scanning NAME (#N)" or "Searching
+// NAME (#N)" gives NAME and N; a text cut at the screen's width gives the
+// start of NAME and no N) and the lines counter. Empty name when no
+// snapshot shows it. Only the snapshots from byte `from` of the log on are
+// looked at (a log the user keeps holds earlier runs' too).
 struct ChildProgress {
     std::string name;
     std::string ordinal;
     std::string lines;
+    bool cut = false;   // the name is the start of the file's name only
 };
-ChildProgress zav_child_progress(const std::string& screen_log);
+ChildProgress zav_child_progress(const std::string& screen_log, long from = 0);

@@ -18,13 +18,23 @@ const char kUsageTail[] =
     "  -t   do not trim blanks from both ends of each line\n"
     "  -w   do not normalise runs of blanks\n"
     "  -v   also print srcfind's own exit status\n"
+    "Options of every command that takes FILEs:\n"
+    "  -g GLOB      the files a directory gives: GLOB in place of *.c and *.h\n"
+    "               (a GLOB with a / matches the path below the directory,\n"
+    "               ** any depth; !GLOB leaves out files and directories)\n"
+    "  --no-ignore  also the files git ignores\n"
     "Letters may be grouped (-ci); -- ends the options.\n"
     "\n"
-    "Files: a FILE may hold the wildcards * and ?, or be @LISTFILE with one\n"
-    "file name a line (78 characters at most). A name without an extension is\n"
-    "also tried with .C. Wildcards follow DOS: name and extension are matched\n"
-    "apart, * alone matches only names without an extension, *.* matches all,\n"
-    "*.c matches every name ending in .c, long names included.\n"
+    "Files: a FILE is a file (NAME.C when there is no NAME); a directory,\n"
+    "which means its *.c and *.h files, recursively, in byte order of their\n"
+    "paths, hidden ones and, inside a git work tree, what git ignores left\n"
+    "out; a glob with a wildcard in a directory part (fs/*/inode.c), which\n"
+    "zav expands as the shell would; a name with the wildcards * and ? in its\n"
+    "last part, which follow DOS (name and extension matched apart, * alone\n"
+    "matches only names without an extension, *.* all); or @LISTFILE with one\n"
+    "FILE a line (looked for in the list's directory first), @- standard\n"
+    "input, or a pipe (@<(git ls-files '*.c')). A FILE that names nothing is\n"
+    "told, and the status is then 2.\n"
     "\n"
     "A search runs srcfind from the suite directory and prints each hit as\n"
     "FILE:LINE:TEXT (FILE relative to the working directory where it lies\n"
@@ -32,10 +42,14 @@ const char kUsageTail[] =
     "terminal of at least 80x25 srcfind shows its progress screen and Esc or\n"
     "Ctrl-C interrupts; otherwise it runs without a screen.\n"
     "\n"
-    "Limits of srcfind: a source path within the project (below the working\n"
-    "directory) of 64 characters, a line of 255 characters, identifiers and\n"
-    "texts of 80 characters. A search stops at an #include line whose name is\n"
-    "not in <> or \"\" (a macro), and at a file it cannot open.\n"
+    "A search goes through every file: srcfind stops at a line of more than\n"
+    "254 characters and at an #include whose name is not in <> or \"\" (a\n"
+    "macro); zav names the file, says how far it was searched, and goes on\n"
+    "with the files after it, as one search with one summary. A file\n"
+    "srcfind cannot open is named and passed over. Any path is searched:\n"
+    "zav gives a deep directory a drive letter of its own, so that every\n"
+    "DOS path stays within 64 characters. Identifiers and texts hold at most\n"
+    "80 characters.\n"
     "\n"
     "Results kept: each search keeps only the newest ZAV_KEEP searches in the\n"
     "database (set 3), fewer when its index would have no room for another\n"
@@ -49,10 +63,12 @@ const char kUsageTail[] =
     "                with a damaged one, puts the suite's copy back and\n"
     "                repairs the sets\n"
     "  ZAV_KEEP      searches kept in the database, 1 to 1000 (default 10)\n"
-    "  INCLUDE       directories searched for included files (-i)\n"
+    "  INCLUDE       directories searched for included files (-i): a host\n"
+    "                list (/usr/include:/opt/inc) or one with ';'\n"
     "  ZAV_DRIVES    the DOS drive map; unset, zav maps W: the working\n"
     "                directory (the current drive), D: the data directory,\n"
-    "                S: the suite directory and C: the host root\n"
+    "                S: the suite directory, C: the host root, and further\n"
+    "                letters to directories whose files need them\n"
     "  ZAV_CONSOLE   terminal or headless, for srcfind's screen\n"
     "\n"
     "One command runs at a time per data directory: a second one waits for\n"
@@ -78,8 +94,11 @@ int usage_error(std::string* message, const std::string& text) {
     return ZAV_EXIT_USAGE;
 }
 
-// One "-LETTERS" argument into the options. 0, or a usage error.
-int take_letters(const ZavCommandDef* cmd, const char* letters, ZavArgs* out, std::string* message) {
+// One "-LETTERS" argument into the options; a 'g' takes the rest of the
+// argument as its GLOB, or the next argument (*next, moved on). 0, or a
+// usage error.
+int take_letters(const ZavCommandDef* cmd, const char* letters, int argc, char** argv, int* next, ZavArgs* out,
+                 std::string* message) {
     for (const char* p = letters; *p; ++p) {
         if (*p == 'v') {
             out->verbose = true;
@@ -87,6 +106,16 @@ int take_letters(const ZavCommandDef* cmd, const char* letters, ZavArgs* out, st
         }
         if (!std::strchr(cmd->letters, *p) || *p < 'a' || *p > 'z')
             return usage_error(message, std::string(cmd->word) + ": unknown option '-" + *p + "'");
+        if (*p == 'g') {
+            if (p[1]) {
+                out->globs.push_back(p + 1);
+            } else if (*next + 1 < argc) {
+                out->globs.push_back(argv[++*next]);
+            } else {
+                return usage_error(message, std::string(cmd->word) + ": -g needs a GLOB");
+            }
+            return 0;
+        }
         char upper = static_cast<char>(*p - 'a' + 'A');
         if (out->options.find(upper) == std::string::npos) out->options += upper;
     }
@@ -136,8 +165,14 @@ int zav_parse_args(int argc, char** argv, ZavArgs* out, std::string* message) {
             options_done = true;
             continue;
         }
+        if (!options_done && std::strcmp(a, "--no-ignore") == 0 && std::strchr(cmd->letters, 'g')) {
+            out->no_ignore = true;
+            continue;
+        }
+        if (!options_done && a[0] == '-' && a[1] == '-' && a[2] != 0)
+            return usage_error(message, std::string(cmd->word) + ": unknown option '" + a + "'");
         if (!options_done && a[0] == '-' && a[1] != 0) {
-            if (int rc = take_letters(cmd, a + 1, out, message)) return rc;
+            if (int rc = take_letters(cmd, a + 1, argc, argv, &i, out, message)) return rc;
             continue;
         }
         out->operands.push_back(a);

@@ -26,7 +26,8 @@ struct ZavArgs;
 
 struct ZavCommandDef {
     const char* word;
-    const char* letters;      // option letters (lower case); -v is every command's
+    const char* letters;      // option letters (lower case); -v is every command's; 'g'
+                              // (-g GLOB) comes with --no-ignore
     int min_operands;
     int max_operands;         // -1: no limit
     const char* synopsis;     // "find [-citw] IDENTIFIERS FILE..."
@@ -39,6 +40,8 @@ struct ZavArgs {
     const ZavCommandDef* command = nullptr;
     std::string options;              // the command's option letters given, upper case ("CI")
     bool verbose = false;             // -v: the module's own status on standard error
+    std::vector<std::string> globs;   // -g GLOB, in order
+    bool no_ignore = false;           // --no-ignore
     std::vector<std::string> operands;
 };
 

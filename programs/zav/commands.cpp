@@ -27,21 +27,21 @@ const ZavCommandDef kZavCommands[] = {
      "and $VISUAL, $EDITOR or vi where the defaults\n"
      "(list.com, b.exe) are not on PATH",
      zav_run_init, ""},
-    {"find", "citw", 2, -1, "find [-citw] IDENTIFIERS FILE...",
+    {"find", "citwg", 2, -1, "find [-citw] [-g GLOB] IDENTIFIERS FILE...",
      "identifier search: up to ten C identifiers (one\n"
      "argument, separated by blanks, or @LISTFILE),\n"
      "found as whole words outside comments and literals",
      zav_run_find, "identifiers and at least one FILE"},
-    {"text", "ctw", 2, -1, "text [-ctw] TEXTS FILE...",
+    {"text", "ctwg", 2, -1, "text [-ctw] [-g GLOB] TEXTS FILE...",
      "text search: up to ten texts (one argument,\n"
      "separated by blanks, or @LISTFILE with one text a\n"
      "line, blanks kept) with the wildcards * and ?",
      zav_run_text, "texts and at least one FILE"},
-    {"replace-search", "i", 2, -1, "replace-search [-i] IDENTIFIER FILE...",
+    {"replace-search", "ig", 2, -1, "replace-search [-i] [-g GLOB] IDENTIFIER FILE...",
      "search phase of search and replace: records every\n"
      "occurrence with its columns in set 8",
      zav_run_replace_search, "an identifier and at least one FILE"},
-    {"analyse", "", 1, -1, "analyse FILE...",
+    {"analyse", "g", 1, -1, "analyse [-g GLOB] FILE...",
      "function analysis (srcfunc): every function\n"
      "definition and every call between functions of\n"
      "the C files, in place of the analysis before",
@@ -53,7 +53,7 @@ const ZavCommandDef kZavCommands[] = {
      "The originals are kept as .BAK files (beside an\n"
      "earlier backup as NAME.1.BAK, NAME.2.BAK ...)",
      zav_run_document, ""},
-    {"file-times", "", 0, -1, "file-times [FILE...]",
+    {"file-times", "g", 0, -1, "file-times [-g GLOB] [FILE...]",
      "gives the files (wildcards, @LISTFILE) the current\n"
      "date and time; without FILE the form asks for the\n"
      "files, the date and the time",

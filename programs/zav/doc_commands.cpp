@@ -26,11 +26,13 @@
 #include "programs/zav/data_dir.h"
 #include "programs/zav/db_errors.h"
 #include "programs/zav/drive_map.h"
-#include "programs/zav/list_files.h"
+#include "programs/zav/file_plan.h"
+#include "programs/zav/run_scratch.h"
 #include "programs/zav/module_advice.h"
 #include "programs/zav/module_end.h"
 #include "programs/zav/module_leave.h"
 #include "programs/zav/places.h"
+#include "programs/zav/record_print.h"
 #include "programs/zav/signals.h"
 #include "shell/suite_records.h"
 
@@ -40,6 +42,7 @@ enum {
     MODULE_STOPPED = 1,          // srcdoc's status after an error or Esc
     ZAV_SIGNAL_STATUS = 128,     // from here: ended by a signal
     FORM_ESCAPED = 255,
+    SRCFUNC_LEFT_OUT = 2,        // srcfunc wrote its run, some files left out
     FORM_LIST_MAX = 80,          // characters of the file-time form's list
     LIST_LINE_MAX = 78,          // characters of a list file's line
 };
@@ -184,8 +187,11 @@ int finish(const Run& r, const char* program) {
         std::string advice = zav_module_advice(line);
         if (!advice.empty()) std::fprintf(stderr, "zav: %s\n", advice.c_str());
     }
-    // A job that ran to its end before a signal was acted on is done.
+    // A job that ran to its end before a signal was acted on is done;
+    // srcfunc's run with files left out (each named) is an error to a
+    // script, as a file grep could not read.
     if (r.end.status == 0) return ZAV_EXIT_OK;
+    if (r.end.status == SRCFUNC_LEFT_OUT && std::strcmp(program, "srcfunc") == 0) return ZAV_EXIT_ERROR;
     // A module that wrote a message ended for it, whatever its status:
     // a database error's code can read as a signal's (143) or as the
     // user leaving (9, "File write error").
@@ -290,20 +296,29 @@ int style_code(const std::string& name) {
 int zav_run_analyse(const ZavArgs& args) {
     Run r;
     r.argv.push_back(zav_places().suite_dir + "srcfunc");
-    std::vector<std::string> files = args.operands;
-    std::string refusal = zav_list_refusal(files);
-    if (!refusal.empty()) return fail(refusal);
     r.operands = args.operands;
-    std::vector<std::string> copies = zav_translate_list_args(&files);
-    for (const std::string& f : files) r.argv.push_back(zav_dos_argument(f));
+    FilePlan plan;
+    if (!zav_plan_files(args.operands, args, false, false, &plan)) {
+        std::fprintf(stderr, "zav: interrupted before srcfunc started; nothing was analysed\n");
+        return ZAV_EXIT_INTERRUPTED;
+    }
+    if (plan.files.empty()) return ZAV_EXIT_ERROR;
+    std::vector<std::string> lines;
+    for (const ZavFile& f : plan.files) lines.push_back(f.host.empty() ? zav_dos_argument(f.given) : zav_dos_entry(f.host));
     std::string message;
+    std::string list = zav_run_scratch_list("files.lst", lines, &message);
+    if (list.empty()) return fail(message);
+    r.argv.push_back("@" + list);
     int rc = run(&r, &message);
-    for (const std::string& c : copies) unlink(c.c_str());
+    zav_run_scratch_clear();
     if (rc) return fail(message);
     // A new analysis stands in for the lines of one that a cut-off
     // documentation run may have left behind.
-    if (r.end.status == 0) zav_forget_cut_off_run(zav_places().data_dir + "/" + kDocumentMarker);
-    return finish(r, "srcfunc");
+    if (r.end.status == 0 || r.end.status == SRCFUNC_LEFT_OUT)
+        zav_forget_cut_off_run(zav_places().data_dir + "/" + kDocumentMarker);
+    int status = finish(r, "srcfunc");
+    if (status == ZAV_EXIT_OK && plan.problems > 0) status = ZAV_EXIT_ERROR;
+    return status;
 }
 
 int zav_run_document(const ZavArgs& args) {
@@ -386,68 +401,22 @@ int zav_run_document(const ZavArgs& args) {
     return ZAV_EXIT_OK;
 }
 
-// The form's list for the file-time job: "@" list files as given, the
-// other names as written; when a name holds a blank (the form's list
-// splits at blanks) or the names do not fit the form, they go into a
-// list file of our own, one a line, named in the form as "@FILE" (*copy).
-// 0, or 64 with a message.
-int file_time_list(const std::vector<std::string>& operands, std::string* list, std::string* copy) {
-    std::string lists, names;
-    std::vector<std::string> plain;
-    bool blank = false;
-    for (const std::string& f : operands) {
-        std::string dos = zav_dos_argument(f);
-        if (!dos.empty() && dos[0] == '@') {
-            if (dos.find(' ') != std::string::npos) {
-                std::fprintf(stderr, "zav: file-times: the list file name '%s' holds a blank, which the form cannot "
-                                     "carry\n", f.c_str());
-                return ZAV_EXIT_USAGE;
-            }
-            lists += (lists.empty() ? "" : " ") + dos;
+// Names the files of the plan that the job passes over without a word: a
+// name found nowhere, a read-only file. True when there was one.
+bool unchanged_files(const FilePlan& plan) {
+    bool told = false;
+    for (const ZavFile& f : plan.files) {
+        if (f.host.empty()) {
+            std::fprintf(stderr, "zav: file-times: no file named %s\n", f.given.c_str());
+        } else if (dos_get_attr(zav_dos_entry(f.host).c_str()) & DOS_ATTR_READONLY) {
+            std::fprintf(stderr, "zav: file-times: %s is read-only: its date and time stay as they were\n",
+                         zav_shown_path(f.host).c_str());
+        } else {
             continue;
         }
-        if (dos.size() > LIST_LINE_MAX) {
-            std::fprintf(stderr, "zav: file-times: '%s' is longer than the %d characters of a list line\n", f.c_str(),
-                         LIST_LINE_MAX);
-            return ZAV_EXIT_USAGE;
-        }
-        blank = blank || dos.find(' ') != std::string::npos;
-        names += (names.empty() ? "" : " ") + dos;
-        plain.push_back(dos);
+        told = true;
     }
-    *list = lists + (lists.empty() || names.empty() ? "" : " ") + names;
-    if (!blank && list->size() <= FORM_LIST_MAX) return 0;
-    *copy = zav_scratch_file("list");
-    std::FILE* f = copy->empty() ? nullptr : std::fopen(copy->c_str(), "w");
-    for (const std::string& name : plain)
-        if (f) std::fprintf(f, "%s\n", name.c_str());
-    std::string at = "@" + zav_dos_argument(*copy);
-    *list = lists + (lists.empty() ? "" : " ") + at;
-    if (!f || std::fclose(f) != 0 || list->size() > FORM_LIST_MAX || at.find(' ') != std::string::npos) {
-        std::fprintf(stderr, "zav: file-times: the names take more than the form's %d characters; put them into a "
-                             "@LISTFILE\n", FORM_LIST_MAX);
-        return ZAV_EXIT_USAGE;
-    }
-    return 0;
-}
-
-// Names the operands without a wildcard that name no file as the job looks
-// for it (case-blind, through the drive map) or a read-only one; true when
-// one did: the job passes over both without a word.
-static bool missing_names(const std::vector<std::string>& operands) {
-    bool missing = false;
-    for (const std::string& f : operands) {
-        if (f.empty() || f[0] == '@' || f.find_first_of("*?") != std::string::npos) continue;
-        DosFindData dta{};
-        if (dos_find_first(zav_dos_argument(f).c_str(), 0, &dta) != 0)
-            std::fprintf(stderr, "zav: file-times: no file named %s\n", f.c_str());
-        else if (dta.attr & DOS_ATTR_READONLY)
-            std::fprintf(stderr, "zav: file-times: %s is read-only: its date and time stay as they were\n", f.c_str());
-        else
-            continue;
-        missing = true;
-    }
-    return missing;
+    return told;
 }
 
 // The message boxes the file-time job may show for the operands: one for
@@ -470,25 +439,36 @@ static size_t box_answers(const std::vector<std::string>& operands) {
 int zav_run_file_times(const ZavArgs& args) {
     Run r;
     r.argv = srcdoc_argv("*SETFTIME*");
-    std::string copy;
+    FilePlan plan;
     if (args.operands.empty()) {
         r.needs_terminal = true;
     } else {
-        std::string list;
-        int rc = file_time_list(args.operands, &list, &copy);
-        if (rc) {
-            if (!copy.empty()) unlink(copy.c_str());
-            return rc;
+        if (!zav_plan_files(args.operands, args, false, false, &plan)) {
+            std::fprintf(stderr, "zav: interrupted before srcdoc started; no file was given the time\n");
+            return ZAV_EXIT_INTERRUPTED;
+        }
+        if (plan.files.empty()) return ZAV_EXIT_ERROR;
+        // The files go to the form as one list file of zav's own: the
+        // form's list holds 80 characters and splits at blanks.
+        std::vector<std::string> lines;
+        for (const ZavFile& f : plan.files)
+            lines.push_back(f.host.empty() ? zav_dos_argument(f.given) : zav_dos_entry(f.host));
+        std::string message;
+        std::string list = zav_run_scratch_list("files.lst", lines, &message);
+        if (list.empty()) return fail(message);
+        if (list.size() + 1 > FORM_LIST_MAX || list.find(' ') != std::string::npos) {
+            zav_run_scratch_clear();
+            return fail("the data directory's DOS path " + list + " does not fit the file-time form");
         }
         // The list, then the date and time the form starts with: now; then
-        // an answer for each message box the job may show (one a name or a
-        // list line at most) and for its summary.
-        r.keys = typed(list) + "<Enter><Enter><Enter>";
-        for (size_t i = 0; i < box_answers(args.operands) + 1; ++i) r.keys += "<idle 999999999><Enter>";
+        // an answer for each message box the job may show (one a line of
+        // the list at most, one for the list) and for its summary.
+        r.keys = typed("@" + list) + "<Enter><Enter><Enter>";
+        for (size_t i = 0; i < plan.files.size() + 2; ++i) r.keys += "<idle 999999999><Enter>";
     }
     std::string message;
     int rc = run(&r, &message);
-    if (!copy.empty()) unlink(copy.c_str());
+    zav_run_scratch_clear();
     if (rc) return fail(message);
     int status = finish(r, "srcdoc");
     std::string changed = shown_after(r, "Files given the new date and time:");
@@ -496,7 +476,8 @@ int zav_run_file_times(const ZavArgs& args) {
         std::printf("zav: %s files given the date and time\n", changed.c_str());
     // A name the job refused with a message was given no time.
     if (status == ZAV_EXIT_OK && !r.messages.empty()) status = ZAV_EXIT_ERROR;
-    if (status == ZAV_EXIT_OK && !args.operands.empty() && missing_names(args.operands)) status = ZAV_EXIT_ERROR;
+    bool unchanged = !args.operands.empty() && unchanged_files(plan);
+    if (status == ZAV_EXIT_OK && (unchanged || plan.problems > 0)) status = ZAV_EXIT_ERROR;
     if (status == ZAV_EXIT_OK && r.headless && changed == "0") {
         std::fprintf(stderr, "zav: file-times: no file was given the date and time\n");
         status = ZAV_EXIT_NOTHING;

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "platform/dos_drives.h"
@@ -15,6 +17,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Whether the map is zav's own (ZAV_DRIVES was not set by the user).
+bool g_own_map = false;
+
+// The letters zav gives further roots, in this order; those of its own map
+// and any taken already are passed over.
+const char kFurtherLetters[] = "EFGHIJKLMNOPQRTUVXYZAB";
 
 std::string without_slash(std::string dir) {
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
@@ -46,6 +55,7 @@ int zav_drives_init(const std::string& data_dir, const std::string& suite_dir, s
         std::string map = entry(ZAV_DRIVE_WORK, cwd) + entry(ZAV_DRIVE_DATA, without_slash(data_dir)) +
                           entry(ZAV_DRIVE_SUITE, without_slash(suite_dir)) + entry(ZAV_DRIVE_ROOT, "/");
         setenv("ZAV_DRIVES", map.c_str(), 1);
+        g_own_map = true;
     }
     std::string err;
     if (!drives_init(&err)) {
@@ -73,6 +83,105 @@ bool zav_may_need_dos_names(const std::string& path) {
 
 bool zav_read_as_written(const std::string& path) {
     return !zav_may_need_dos_names(path) || zav_dos_path_names(path, path);
+}
+
+namespace {
+
+int depth_of(const std::string& path) {
+    int d = 0;
+    for (char c : path) d += c == '/';
+    return d;
+}
+
+// The highest directory above `host` (its path, "" when none) through
+// which the file's DOS path "X:\REST" holds at most `limit` characters.
+std::string highest_root(const std::string& host, size_t limit) {
+    for (size_t cut = host.find('/', 1); cut != std::string::npos; cut = host.find('/', cut + 1)) {
+        std::string root = host.substr(0, cut);
+        if (root.find_first_of(";|") != std::string::npos) continue;
+        if (3 + host.size() - cut - 1 <= limit) return root;
+    }
+    return "";
+}
+
+bool fits(const std::string& host, size_t limit) {
+    std::string entry = zav_dos_entry(host);
+    return !entry.empty() && entry.size() <= limit;
+}
+
+}  // namespace
+
+std::vector<size_t> zav_drives_for(const std::vector<std::string>& hosts, size_t limit) {
+    std::vector<size_t> long_ones;
+    for (size_t i = 0; i < hosts.size(); ++i)
+        if (!hosts[i].empty() && !fits(hosts[i], limit)) long_ones.push_back(i);
+    if (long_ones.empty() || !g_own_map) return long_ones;
+
+    // Each file needs a root between the highest one that makes it fit and
+    // its own directory; taking the highest of the file whose highest lies
+    // deepest first, while no root taken serves it, takes the fewest.
+    struct Need {
+        size_t index;
+        std::string root;
+    };
+    std::vector<Need> needs;
+    for (size_t i : long_ones) needs.push_back({i, highest_root(hosts[i], limit)});
+    std::stable_sort(needs.begin(), needs.end(),
+                     [](const Need& a, const Need& b) { return depth_of(a.root) > depth_of(b.root); });
+    const char* map = std::getenv("ZAV_DRIVES");
+    std::string entries = map ? map : "";
+    std::string letters;
+    for (const char* l = kFurtherLetters; *l; ++l)
+        if (!drive_mapped(*l - 'A' + 1)) letters += *l;
+    std::set<std::string> taken;
+    size_t next_letter = 0;
+    for (const Need& n : needs) {
+        if (n.root.empty()) continue;
+        const std::string& host = hosts[n.index];
+        bool served = false;
+        for (size_t cut = host.rfind('/'); cut != std::string::npos && cut >= n.root.size();) {
+            if (taken.count(host.substr(0, cut))) {
+                served = true;
+                break;
+            }
+            if (cut == 0) break;
+            cut = host.rfind('/', cut - 1);
+        }
+        if (served || next_letter >= letters.size()) continue;
+        taken.insert(n.root);
+        entries += std::string(1, letters[next_letter++]) + ":" + n.root + ";";
+    }
+    if (taken.empty()) return long_ones;
+    setenv("ZAV_DRIVES", entries.c_str(), 1);
+    std::string err;
+    if (!drives_init(&err)) return long_ones;
+    std::vector<size_t> left;
+    for (size_t i : long_ones)
+        if (!fits(hosts[i], limit)) left.push_back(i);
+    return left;
+}
+
+bool zav_drive_map_is_own() { return g_own_map; }
+
+std::string zav_dos_path(const std::string& host) {
+    std::string dos = dos_from_host(host);
+    if (dos.size() < 3 || host.size() < dos.size() - 3) return dos;
+    std::string tail = host.substr(host.size() - (dos.size() - 3));
+    std::string own = dos.substr(0, 3);
+    for (char c : tail) own += c == '/' ? '\\' : c;
+    std::string upper = own;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return upper == dos ? own : dos;
+}
+
+std::string zav_dos_entry(const std::string& host) {
+    std::string dos = zav_dos_path(host);
+    char current = static_cast<char>('A' + drive_current() - 1);
+    // A line that begins with ';' or a blank would not name the file.
+    if (dos.size() > 3 && dos[0] == current && dos[2] == '\\' && dos.find_first_of("; \t", 3) != 3)
+        return dos.substr(3);
+    return dos;
 }
 
 std::string zav_dos_argument(const std::string& arg) {

@@ -1,7 +1,9 @@
 // The drive map zav gives itself and the modules, and the file arguments
 // it hands over in DOS form.
 #pragma once
+#include <cstddef>
 #include <string>
+#include <vector>
 
 // Drive letters of zav's own map.
 enum {
@@ -19,6 +21,33 @@ enum {
 // out and reached through C:. Then reads the map (drives_init). Returns 0,
 // or 1 with a message when the user's map is refused.
 int zav_drives_init(const std::string& data_dir, const std::string& suite_dir, std::string* message);
+
+// When zav made the map (the user did not set ZAV_DRIVES): maps further
+// drive letters to host directories, so that the DOS path of each of the
+// files `hosts` (absolute host paths; "" entries are passed over) holds at
+// most `limit` characters as the modules open it (zav_dos_entry): for each file whose path through
+// the map is longer, a directory above it (the highest one that makes it
+// fit, so that files of one tree share a letter), as few as the files
+// allow. The map is read again when letters were added. Returns the
+// indices of the files that still do not fit (no letter left, a name
+// longer than the limit by itself, or a user's map).
+std::vector<size_t> zav_drives_for(const std::vector<std::string>& hosts, size_t limit);
+
+// The DOS path of an existing host file through the map, in the host's own
+// case where the DOS names are its names ("W:\\src\\Main.c"): DOS finds
+// the exact name first, so this path opens that file even beside names
+// alike but for case. "" when no drive maps it.
+std::string zav_dos_path(const std::string& host);
+
+// The line of a module's list file that names the existing host file
+// `host`: its path relative to the current drive's root (the working
+// directory) when it lies below it, else its DOS path (zav_dos_path); the
+// module opens the file by it, and shows and records it. "" when no drive
+// maps the file.
+std::string zav_dos_entry(const std::string& host);
+
+// Whether the map is zav's own (the user did not set ZAV_DRIVES).
+bool zav_drive_map_is_own();
 
 // A file argument ("@" list files likewise) as the module gets it: a
 // relative path that stays inside the working directory as written (the

@@ -219,6 +219,31 @@ size_t column_occurrences(const std::string& line, const std::string& identifier
     return count + word_occurrences(line, other, qualified);
 }
 
+// The hits of files that hold a line longer than the replace phase copies
+// (253 characters): the phase would stop at that line, with the files
+// after it not rewritten, so they are left as they are, each file named.
+// Returns the number of such files.
+int exclude_unreadable_files(std::vector<Hit>* hits) {
+    enum { PHASE_LINE_MAX = 253 };
+    std::set<std::string> checked;
+    int files = 0;
+    for (const Hit& h : *hits) {
+        if (h.excluded || !checked.insert(h.host_name).second) continue;
+        std::vector<std::string> lines;
+        if (!file_lines(h.host_name, &lines)) continue;   // check_hits names it
+        size_t at = 0;
+        while (at < lines.size() && lines[at].size() <= PHASE_LINE_MAX) ++at;
+        if (at == lines.size()) continue;
+        std::fprintf(stderr, "zav: replace: %s: line %zu holds more than %d characters, which srcfind's replace "
+                             "phase cannot copy: the file is left as it is\n",
+                     h.host_name.c_str(), at + 1, PHASE_LINE_MAX);
+        for (Hit& other : *hits)
+            if (other.host_name == h.host_name) other.excluded = true;
+        ++files;
+    }
+    return files;
+}
+
 // Every hit to replace must still be in its file as replace-search found
 // it, with the identifier at each of its columns, and with no occurrence
 // beyond the columns a record holds (ten): such a line would be renamed in
@@ -455,6 +480,7 @@ int zav_run_replace(const ZavArgs& args) {
     }
     std::vector<std::string> specs(args.operands.begin() + 2, args.operands.end());
     int rc = mark_exclusions(specs, &hits);
+    int left_as_they_are = rc ? 0 : exclude_unreadable_files(&hits);
     if (!rc) rc = check_hits(hits, identifier, replacement);
     std::string extension;
     if (!rc) extension = store_settings(hits, identifier, replacement);
@@ -480,5 +506,6 @@ int zav_run_replace(const ZavArgs& args) {
     if (messages.empty() && !interrupted && (end.status == 0 || zav_user_left(end, before, "srcfind")))
         status = ZAV_EXIT_OK;
     report_unfinished(end, told, status);
+    if (status == ZAV_EXIT_OK && left_as_they_are > 0) status = ZAV_EXIT_ERROR;
     return status;
 }

@@ -13,13 +13,15 @@
 #include "programs/zav/child_run.h"
 #include "programs/zav/data_dir.h"
 #include "programs/zav/db_errors.h"
-#include "programs/zav/list_files.h"
+#include "programs/zav/drive_map.h"
+#include "programs/zav/file_plan.h"
 #include "programs/zav/module_advice.h"
 #include "programs/zav/module_leave.h"
 #include "programs/zav/places.h"
 #include "programs/zav/record_print.h"
 #include "programs/zav/repair_command.h"
 #include "programs/zav/result_keep.h"
+#include "programs/zav/search_runs.h"
 #include "programs/zav/signals.h"
 #include "shell/suite_files.h"
 
@@ -73,17 +75,6 @@ int prepare(SearchJobKind kind, HitSelection* selection, int* kept, ZavDataMark*
     return 0;
 }
 
-// The line that tells where the module stopped, from its progress screen.
-void report_progress(const ChildProgress& p) {
-    if (p.name.empty()) return;
-    std::string shown = zav_host_name(p.name, p.name);
-    std::fprintf(stderr, "zav: srcfind stopped in %s (file #%s of the run, %s lines scanned in all)\n",
-                 shown.c_str(), p.ordinal.c_str(), p.lines.c_str());
-}
-
-// srcfind's status after a search and replace that found its identifier.
-enum { SRCFIND_SAR_FOUND = 2 };
-
 // Prints the run's output lines (`stopped_by`: the module's first message,
 // see zav_print_hits). A database that needs a repair on a full
 // disk is not repaired (the repair needs room, and would only add its own
@@ -111,14 +102,20 @@ HitsPrinted print_results(const HitSelection& selection, const std::string& stop
     return printed;
 }
 
-// zav's status from how the run went: grep's, 0 a hit, 1 none, 2 an error.
-// `left`: the user left srcfind with its hot keys (zav_user_left).
-int exit_status(const ChildEnd& end, bool messages, const HitsPrinted& printed, bool left) {
-    if (messages) return ZAV_EXIT_ERROR;
-    if (end.passed_on || zav_signal_noted()) return ZAV_EXIT_INTERRUPTED;
-    if (!left && end.status != 0 && end.status != SRCFIND_SAR_FOUND) return ZAV_EXIT_ERROR;
+// zav's status, grep's: 0 a hit, 1 none, 2 an error or a file not
+// searched (the hits found are printed all the same), 130 interrupted.
+int exit_status(const SearchRunsResult& runs, int problems, const HitsPrinted& printed, bool unread) {
+    if (runs.interrupted || printed.cut_short || zav_signal_noted()) return ZAV_EXIT_INTERRUPTED;
+    if (runs.failed || problems > 0 || runs.files_stopped > 0 || unread) return ZAV_EXIT_ERROR;
+    if (runs.left) return printed.interrupted ? ZAV_EXIT_INTERRUPTED : ZAV_EXIT_OK;
     if (printed.interrupted) return ZAV_EXIT_INTERRUPTED;
     return printed.hits > 0 ? ZAV_EXIT_OK : ZAV_EXIT_NOTHING;
+}
+
+// Whether the list holds a qualified identifier (a.b, a->b): srcfind's
+// words then hold '-', '.' and '>'.
+bool qualified_list(const std::string& list) {
+    return list.empty() || list[0] == '@' ? false : list.find_first_of(".>") != std::string::npos;
 }
 
 int run_search(const ZavArgs& args, SearchJobKind kind) {
@@ -131,8 +128,8 @@ int run_search(const ZavArgs& args, SearchJobKind kind) {
     const ZavPlaces& places = zav_places();
     std::string message;
     if (zav_check_working_dir(places.data_dir, &message)) return fail(message);
-    ChildConsole console;
-    if (!zav_child_headless(&console.headless, &message)) return fail(message);
+    bool headless = true;
+    if (!zav_child_headless(&headless, &message)) return fail(message);
     HitSelection selection;
     int kept = -1;
     ZavDataMark before;
@@ -142,54 +139,46 @@ int run_search(const ZavArgs& args, SearchJobKind kind) {
         return ZAV_EXIT_INTERRUPTED;
     }
 
-    const char* user_log = std::getenv("ZAV_SCREEN_LOG");
-    if (console.headless && !(user_log && user_log[0])) console.screen_log = zav_scratch_file("screen");
-    console.message_log = zav_scratch_file("messages");
-    std::vector<std::string> files(args.operands.begin() + 1, args.operands.end());
-    message = zav_list_refusal(files);
-    if (!message.empty()) return fail(message);
-    std::vector<std::string> scratch_lists = zav_translate_list_args(&files);
-    std::vector<std::string> argv = zav_child_argv(places.suite_dir + "srcfind", kind, args.options, list, files);
-    ChildEnd end;
-    int rc = zav_spawn(argv, zav_child_env(places.dos_data_dir, places.suite_dir, console), console.headless, &end,
-                       &message);
-    std::vector<std::string> messages = zav_child_messages(console.message_log);
-    zav_name_arguments_as_given(&messages, args.operands);
-    ChildProgress progress;
-    if (!console.screen_log.empty()) progress = zav_child_progress(console.screen_log);
-    scratch_lists.push_back(console.screen_log);
-    scratch_lists.push_back(console.message_log);
-    for (const std::string& f : scratch_lists)
-        if (!f.empty()) unlink(f.c_str());
-    if (rc) return fail(message);
+    std::vector<std::string> operands(args.operands.begin() + 1, args.operands.end());
+    // srcfind follows the include lines of one run only; zav follows them
+    // for the whole search.
+    bool follow = args.options.find('I') != std::string::npos;
+    FilePlan plan;
+    if (!zav_plan_files(operands, args, follow, qualified_list(list), &plan)) {
+        std::fprintf(stderr, "zav: interrupted before srcfind started; nothing was searched\n");
+        return ZAV_EXIT_INTERRUPTED;
+    }
+    SearchRunsInput in;
+    in.kind = kind;
+    for (char c : args.options)
+        if (c != 'I') in.options += c;
+    // An "@" list of identifiers or texts is srcfind's to read.
+    in.list = !list.empty() && list[0] == '@' ? zav_dos_argument(list) : list;
+    in.files = plan.files;
+    in.tag = selection.result_tag;
+    in.verbose = args.verbose;
+    in.kept = kept;
+    SearchRunsResult runs;
+    if (!in.files.empty() && zav_search_runs(in, &runs, &message)) return fail(message);
 
+    HitsPrinted printed;
     std::string unread;   // why zav could not read the results
     bool stored_only = false;
-    HitsPrinted printed = print_results(selection, messages.empty() ? "" : messages[0], &stored_only, &unread);
+    if (runs.runs > 0) printed = print_results(selection, runs.stopped_by, &stored_only, &unread);
     std::fflush(stdout);
-    for (const std::string& line : messages) {
-        std::fprintf(stderr, "zav: srcfind: %s\n", line.c_str());
-        std::string advice = zav_module_advice(line, kept);
-        if (!advice.empty()) std::fprintf(stderr, "zav: %s\n", advice.c_str());
-    }
-    if (!messages.empty()) report_progress(progress);
-    // A write that failed for want of room: the way out right after the
-    // module's message and where it stopped.
-    if (!messages.empty()) zav_full_disk_tell(places.data_dir);
+    // A write that failed for want of room: the way out after the
+    // module's message.
+    if (runs.failed) zav_full_disk_tell(places.data_dir);
     if (stored_only)
         std::fprintf(stderr, "zav: the %ld hits printed are those srcfind had stored when the file system filled; "
                              "the database keeps them for the repair that the next command runs once there is room\n",
                      printed.hits);
     if (!unread.empty()) std::fprintf(stderr, "zav: %s\n", unread.c_str());
-    std::string killed = zav_child_signal_text(end, "srcfind");
-    if (!killed.empty()) std::fprintf(stderr, "zav: %s\n", killed.c_str());
     if (printed.cut_short)
         std::fprintf(stderr, "zav: interrupted while the hits were printed; they are kept in the database (zav show "
                              "%d)\n", selection.set_number);
-    if (args.verbose) std::fprintf(stderr, "zav: srcfind ended with status %d\n", end.status);
-    bool messages_shown = !messages.empty() || !unread.empty();
-    bool left = !messages_shown && zav_user_left(end, before, "srcfind");
-    return exit_status(end, messages_shown, printed, left);
+    if (runs.runs > 0 && runs.left && !runs.failed) (void)zav_user_left(runs.end, before, "srcfind");
+    return exit_status(runs, plan.problems, printed, !unread.empty());
 }
 
 }  // namespace

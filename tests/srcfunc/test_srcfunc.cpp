@@ -125,7 +125,7 @@ TEST_F(SrcfuncRun, LeavesOutWhatTheRecordsCannotHoldAndSaysSo) {
     write("wide.c", "int w(void) { return 0; }\n/*" + std::string(260, 'x') + "*/\n");
     write("twice.c", "int t(void) { return 0; }\n");
     ProgramRun r = run({"ok.c", "wide.c", "twice.c", "TWICE.C"});
-    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.status, 2) << r.err;
     EXPECT_NE(r.err.find("wide.c: line 2 is longer than 253 characters; the file is left out"), std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("ok.c:2: the function name a_function_name_of_thirty_one_x is longer than 30 characters"),
@@ -163,14 +163,16 @@ TEST_F(SrcfuncRun, EveryFileGetsAModuleNameOfItsOwn) {
                                  "1 FS_CONTEXT.C fc@1", "1 OK.C ok@1", "1 TWEN~SMM.C tw@1"}));
 }
 
-TEST_F(SrcfuncRun, AFileThatCannotBeFoundWritesNothing) {
+TEST_F(SrcfuncRun, AFileThatCannotBeFoundIsLeftOutAndTheOthersAnalysed) {
     write("ok.c", "int ok(void) { return 0; }\n");
+    write("more.c", "int more(void) { return 0; }\n");
     ASSERT_EQ(run({"ok.c"}).status, 0);
-    ProgramRun r = run({"ok.c", "missing.c"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Can't open input file: [missing.c]"), std::string::npos) << r.err;
-    EXPECT_EQ(analysis_number(), 1);
-    EXPECT_EQ(definitions(), (std::vector<std::string>{"1 OK.C ok@1"}));
+    ProgramRun r = run({"ok.c", "missing.c", "more.c"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("missing.c: Can't open input file: [missing.c]; the file is left out"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(analysis_number(), 2);
+    EXPECT_EQ(definitions(), (std::vector<std::string>{"2 MORE.C more@1", "2 OK.C ok@1"}));
     EXPECT_EQ(run({}).status, 64);
 }
 

@@ -61,7 +61,7 @@ TEST_F(DocCommands, AnalyseThenDocumentWritesTheBoxesAndASecondRunChangesNothing
 TEST_F(DocCommands, AnalyseReportsWhatItLeavesOut) {
     write("proj/wide_file_name.c", kMain + std::string("/*") + std::string(260, 'x') + "*/\n");
     ZavResult r = zav({"analyse", "wide_file_name.c"}, {}, (root_ / "proj").string());
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("zav: srcfunc: wide_file_name.c: line 7 is longer than 253 characters; the file is left out"),
               std::string::npos)
         << r.err;
@@ -364,8 +364,8 @@ TEST_F(DocCommands, FileTimesTellsTheNamesItCouldNotServe) {
     EXPECT_NE(year_of(root_ / "proj/ro.c"), 2007);
 
     r = zav({"file-times", "*.zz"}, {}, proj);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("no file was given the date and time"), std::string::npos) << r.err;
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("zav: '*.zz' matches no file"), std::string::npos) << r.err;
 }
 
 TEST_F(DocCommands, DrivesPrintsTheTableWithoutATerminal) {

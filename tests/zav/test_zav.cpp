@@ -126,7 +126,7 @@ TEST_F(ZavRun, ExitStatusesAndMessages) {
     }
     ZavResult help = zav({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(contains(help.out, "find [-citw] IDENTIFIERS FILE...")) << help.out;
+    EXPECT_TRUE(contains(help.out, "find [-citw] [-g GLOB] IDENTIFIERS FILE...")) << help.out;
 }
 
 TEST_F(ZavRun, ASearchStoppedByAMessageIsToldSoNotAsInterrupted) {
@@ -171,22 +171,28 @@ TEST_F(ZavRun, RefusesAWorkingDirectoryWithADatabaseOfItsOwn) {
 
 namespace {
 
-// A list file that is no regular file (a pipe without a writer, a device
-// without end, a directory) is refused at once, with its name, by every
-// command that reads lists; none waits or reads without end.
+// A list file that is no regular file or pipe (a device without end, a
+// directory) is refused at once, with its name, by every command that reads
+// lists; a pipe without a writer reads as empty. None waits or reads
+// without end.
 TEST_F(ZavRun, AListFileThatIsNoRegularFileIsRefusedAtOnce) {
     write("a.c", "int alpha;\n");
     fs::path fifo = root_ / "fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     fs::create_directories(root_ / "dir");
-    for (const std::string& list : {fifo.string(), std::string("/dev/zero"), (root_ / "dir").string()}) {
+    const std::pair<std::string, const char*> lists[] = {
+        {fifo.string(), "names no file"},
+        {"/dev/zero", "is not a regular file or a pipe"},
+        {(root_ / "dir").string(), "is not a regular file or a pipe"},
+    };
+    for (const auto& [list, said] : lists) {
         for (const char* command : {"find", "analyse"}) {
             std::vector<std::string> args = {command};
             if (std::string(command) == "find") args.push_back("alpha");
             args.push_back("@" + list);
             ZavResult r = zav(args);
             EXPECT_EQ(r.status, 2) << command << " " << list;
-            EXPECT_TRUE(contains(r.err, "the list file " + list + " is not a regular file")) << r.err;
+            EXPECT_TRUE(contains(r.err, "the list file " + list + " " + said)) << r.err;
         }
     }
 }

@@ -255,8 +255,9 @@ TEST_F(ZavRun, LongNamesAreFoundByWildcardsAndIncludes) {
     write(name, "int ext4_map_blocks;\n");
     ZavResult too_long = zav({"find", "ext4_map_blocks", name});
     EXPECT_EQ(too_long.status, 2);
-    EXPECT_TRUE(contains(too_long.err, "zav: srcfind: Can't open input file with a path of more than 64 characters: [" +
-                                           name + "]\n"))
+    EXPECT_TRUE(contains(too_long.err, "zav: " + name + ": not searched: its DOS path fs\\" + std::string(70, 'n') +
+                                           ".c is longer than the 64 characters a source path may hold, and its name "
+                                           "alone is too long for one\n"))
         << too_long.err;
 }
 
@@ -475,15 +476,17 @@ TEST_F(ZavRun, ModuleMessagesGoToStandardErrorInFull) {
     EXPECT_FALSE(contains(r.out, "File ID")) << r.out;
     fs::remove(data_ / "ZAV.SCN");
 
-    // A line too long: its text with tabs as blanks, and where the scan was.
+    // A line too long: the file, how far it was searched and why, with
+    // srcfind's message; the hit before it is kept.
     write("long.c", "int alpha;\n\t\tx = " + std::string(260, 'y') + ";\n");
     ZavResult line = zav({"find", "-v", "alpha", "long.c"});
     EXPECT_EQ(line.status, 2);
-    EXPECT_TRUE(contains(line.err, "zav: srcfind: Can't process line with more than 255 characters.\n")) << line.err;
-    EXPECT_TRUE(contains(line.err, "zav: srcfind: x = yyy")) << line.err;
+    EXPECT_TRUE(contains(line.err, "zav: long.c: searched to line 1 of 2 only: line 2 holds more than 254 characters "
+                                   "(srcfind: Can't process line with more than 255 characters.)\n"))
+        << line.err;
     EXPECT_FALSE(contains(line.err, "\t")) << line.err;
-    EXPECT_TRUE(contains(line.err, "zav: srcfind stopped in long.c (file #1")) << line.err;
     EXPECT_TRUE(contains(line.err, "zav: srcfind ended with status 1\n")) << line.err;
+    EXPECT_TRUE(contains(line.out, "long.c:1:int alpha;\n")) << line.out;
 }
 
 TEST_F(ZavRun, ATerminalSmallerThan80x25GetsTheResultsWithoutAScreen) {
@@ -500,7 +503,7 @@ TEST_F(ZavRun, ATerminalSmallerThan80x25GetsTheResultsWithoutAScreen) {
 
 TEST_F(ZavRun, ControlCharactersOfASourceNeverReachTheTerminal) {
     // A title-setting sequence in a comment of a hit line, and a line too
-    // long with a screen-switching one, whose text the message shows.
+    // long with a screen-switching one, which the message names by number.
     write("a.c", "int alpha; /* \033]0;owned\007 */\n");
     write("b.c", "int alpha;\n/* \033[?1049h " + std::string(260, 'y') + " */\n");
     pty_size_.ws_col = 70;
@@ -513,26 +516,27 @@ TEST_F(ZavRun, ControlCharactersOfASourceNeverReachTheTerminal) {
     EXPECT_TRUE(contains(zav({"find", "alpha", "a.c"}).out, "\033]0;owned\007")) << "raw in a pipe";
     ZavResult line = zav({"find", "alpha", "b.c"});
     EXPECT_EQ(line.status, 2);
-    EXPECT_TRUE(contains(line.err, "zav: srcfind: /* ^[[?1049h yyy")) << line.err;
+    EXPECT_TRUE(contains(line.err, "zav: b.c: searched to line 1 of 2 only: line 2 holds")) << line.err;
     EXPECT_FALSE(contains(line.err, "\033")) << line.err;
 }
 
 TEST_F(ZavRun, AFileThatCannotBeOpenedIsExplained) {
     write("src/a.c", "#include <missing.h>\nint alpha;\n");
-    ZavResult dir = zav({"find", "alpha", "src"});
-    EXPECT_EQ(dir.status, 2);
-    EXPECT_TRUE(contains(dir.err, "zav: src is a directory: name its files (src/*.c) or list them in a @LISTFILE\n"))
-        << dir.err;
     // A name the user gave is told as given, not in the DOS form zav passed on.
     std::string missing = (root_ / "none" / "b.c").string();
     ZavResult gone = zav({"find", "alpha", missing}, {}, (root_ / "src").string());
-    EXPECT_TRUE(contains(gone.err, "zav: srcfind: Can't open input file: [" + missing + "]\n")) << gone.err;
+    EXPECT_EQ(gone.status, 2);
+    EXPECT_TRUE(contains(gone.err, "zav: " + missing + ": not searched: srcfind: Can't open input file: [" + missing +
+                                       "]\n"))
+        << gone.err;
     ZavResult list = zav({"find", "alpha", "@../none.lst"}, {}, (root_ / "src").string());
-    EXPECT_TRUE(contains(list.err, "zav: srcfind: Can't open @file [../none.lst]\n")) << list.err;
+    EXPECT_EQ(list.status, 2);
+    EXPECT_TRUE(contains(list.err, "zav: the list file ../none.lst does not exist\n")) << list.err;
     ZavResult inc = zav({"find", "-i", "alpha", "src/a.c"});
     EXPECT_EQ(inc.status, 2);
-    EXPECT_TRUE(contains(inc.err, "zav: missing.h is included but was found neither along INCLUDE nor in the suite "
-                                  "directory"))
+    EXPECT_TRUE(contains(inc.out, "src/a.c:2:int alpha;\n")) << inc.out;
+    EXPECT_TRUE(contains(inc.err, "zav: missing.h is included (by src/a.c) but was found neither in the working "
+                                  "directory, along INCLUDE nor in the suite directory"))
         << inc.err;
 }
 

@@ -67,6 +67,9 @@ protected:
     // is the terminal too (else /dev/null).
     winsize pty_size_ = {};
     bool pty_input_ = false;
+    // Standard input of a run without a pseudo-terminal ("" /dev/null): a
+    // file, or a FIFO that a writer of the test fills.
+    std::string stdin_path_;
 
     void SetUp() override { ASSERT_TRUE(scratch_.ok()); }
 
@@ -125,7 +128,8 @@ protected:
         pid_t pid = fork();
         if (pid == 0) {
             if (chdir(cwd.empty() ? root_.c_str() : cwd.c_str()) != 0) _exit(120);
-            int in = master && pty_input_ ? dup(slave) : open("/dev/null", O_RDONLY);
+            int in = master && pty_input_ ? dup(slave)
+                                          : open(stdin_path_.empty() ? "/dev/null" : stdin_path_.c_str(), O_RDONLY);
             int o = master ? slave : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(in, 0);

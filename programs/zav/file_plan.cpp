@@ -1,0 +1,66 @@
+#include "programs/zav/file_plan.h"
+
+#include <cstdio>
+
+#include "platform/dos_drives.h"
+#include "programs/zav/drive_map.h"
+#include "programs/zav/include_follow.h"
+#include "programs/zav/places.h"
+#include "programs/zav/record_print.h"
+
+namespace {
+
+enum { LIST_LINE_MAX = 78 };   // a line of the modules' list files
+
+void tell(FilePlan* plan, const std::string& text) {
+    std::fprintf(stderr, "zav: %s\n", text.c_str());
+    ++plan->problems;
+}
+
+}  // namespace
+
+bool zav_plan_files(const std::vector<std::string>& operands, const ZavArgs& args, bool follow_includes,
+                    bool qualified, FilePlan* plan) {
+    FileArgSettings settings;
+    settings.globs = args.globs;
+    settings.no_ignore = args.no_ignore;
+    std::vector<std::string> problems;
+    bool whole = zav_expand_files(operands, settings, &plan->files, &problems);
+    if (whole && follow_includes) {
+        std::vector<std::string> dirs = zav_include_dirs(&problems);
+        whole = zav_follow_includes(&plan->files, dirs, zav_places().suite_dir, qualified, &problems);
+    }
+    for (const std::string& p : problems) tell(plan, p);
+    if (!whole) return false;
+
+    std::vector<std::string> hosts;
+    for (const ZavFile& f : plan->files) hosts.push_back(f.host);
+    std::vector<size_t> unfit = zav_drives_for(hosts, ZAV_DOS_PATH_MAX);
+    std::vector<bool> out(plan->files.size(), false);
+    for (size_t i : unfit) out[i] = true;
+    // A name found nowhere goes to the module as written, for it to say so,
+    // unless no list line can hold it.
+    for (size_t i = 0; i < plan->files.size(); ++i)
+        if (plan->files[i].host.empty() && zav_dos_argument(plan->files[i].given).size() > LIST_LINE_MAX) {
+            tell(plan, plan->files[i].given + ": no such file");
+            out[i] = true;
+        }
+    std::vector<ZavFile> kept;
+    for (size_t i = 0; i < plan->files.size(); ++i) {
+        if (!out[i]) {
+            kept.push_back(plan->files[i]);
+            continue;
+        }
+        if (plan->files[i].host.empty()) continue;
+        const std::string& host = plan->files[i].host;
+        std::string dos = zav_dos_entry(host);
+        std::string why = host.size() - host.rfind('/') - 1 + 3 > ZAV_DOS_PATH_MAX
+                              ? "its name alone is too long for one"
+                          : !zav_drive_map_is_own() ? "ZAV_DRIVES is set, so zav gives no directory a drive letter"
+                                                    : "every free drive letter went to another directory";
+        tell(plan, zav_shown_path(host) + ": not searched: its DOS path " + dos + " is longer than the " +
+                       std::to_string(ZAV_DOS_PATH_MAX) + " characters a source path may hold, and " + why);
+    }
+    plan->files.swap(kept);
+    return true;
+}

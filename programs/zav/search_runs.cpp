@@ -1,0 +1,590 @@
+// The runs of one search: srcfind over the files, again after each file it
+// stops at, and the runs' records kept as one search.
+#include "programs/zav/search_runs.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "db/db.h"
+#include "db/db_bytes.h"
+#include "platform/dos_drives.h"
+#include "platform/dos_files.h"
+#include "platform/host_walk.h"
+#include "programs/zav/data_dir.h"
+#include "programs/zav/drive_map.h"
+#include "programs/zav/hit_recount.h"
+#include "programs/zav/module_advice.h"
+#include "programs/zav/module_leave.h"
+#include "programs/zav/module_stops.h"
+#include "programs/zav/places.h"
+#include "programs/zav/record_print.h"
+#include "programs/zav/result_merge.h"
+#include "programs/zav/run_scratch.h"
+#include "programs/zav/signals.h"
+#include "programs/zav/source_replay.h"
+#include "screen/value.h"
+#include "shell/suite_files.h"
+
+namespace {
+
+enum {
+    SRCFIND_STOPPED = 1,      // srcfind's status after a message that ends its job
+    SRCFIND_SAR_FOUND = 2,    // replace-search found its identifier
+    LINES_WIDTH = 13,         // a thousands-separated count of lines
+    DOS_LINE_MAX = 254,       // characters of a line srcfind reads
+    LIST_END = 0x1A,
+};
+
+const char kInterrupted[] = "** SCAN WAS INTERRUPTED **";
+
+// One file of the search as srcfind gets it.
+struct PlanFile {
+    std::string host;     // "" for a name found nowhere
+    std::string given;    // as the user gave it
+    std::string dos;      // the line of srcfind's list: its DOS path
+    RecordRename copy;    // a copy of a stopped file's first lines: whose lines they are
+};
+
+// What one run counts, as its summary says it or as zav counted it anew.
+struct Counts {
+    uint64_t files = 0, lines = 0;
+    std::vector<uint64_t> occurrences, in_files;
+};
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return s;
+}
+
+std::string rtrim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+bool starts_with(const std::string& s, const std::string& head) { return s.compare(0, head.size(), head) == 0; }
+
+// A number as the progress screen and the summary write it (thousands
+// separators), -1 when the text holds none.
+long long number_of(const std::string& text) {
+    long long n = 0;
+    bool any = false;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            n = n * 10 + (c - '0');
+            any = true;
+        } else if (c != ',' && c != '.' && c != ' ' && c != '\'') {
+            break;
+        }
+    }
+    return any ? n : -1;
+}
+
+std::string thousands(uint64_t n) {
+    int32_t v = n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
+    char text[32] = {};
+    value_format(text, &v, make_type_word(VT_INT32, NUM_THOUSANDS), LINES_WIDTH, nullptr);
+    const char* digits = text;
+    while (*digits == ' ') ++digits;
+    return digits;
+}
+
+// The counts of a run's summary lines; false when they hold no totals line.
+bool parse_summary(const std::vector<std::string>& texts, size_t entries, Counts* c, bool* interrupted) {
+    bool totals = false;
+    size_t entry = 0;
+    c->occurrences.assign(entries, 0);
+    c->in_files.assign(entries, 0);
+    for (const std::string& raw : texts) {
+        std::string t = rtrim(raw);
+        if (t == kInterrupted) {
+            *interrupted = true;
+            continue;
+        }
+        size_t files = t.find(" files  -  ");
+        size_t lines = t.find(" lines ");
+        if (!totals && files != std::string::npos && lines != std::string::npos && lines > files) {
+            c->files = static_cast<uint64_t>(std::max(0LL, number_of(t)));
+            c->lines = static_cast<uint64_t>(std::max(0LL, number_of(t.substr(files + 11))));
+            totals = true;
+            continue;
+        }
+        size_t of = t.find(" occurrences of [");
+        size_t in = t.rfind("] in ");
+        if (of != std::string::npos && in != std::string::npos && in > of && entry < entries) {
+            c->occurrences[entry] = static_cast<uint64_t>(std::max(0LL, number_of(t.substr(0, of))));
+            c->in_files[entry] = static_cast<uint64_t>(std::max(0LL, number_of(t.substr(in + 5))));
+            ++entry;
+        }
+    }
+    return totals;
+}
+
+void add_counts(Counts* total, const Counts& c) {
+    total->files += c.files;
+    total->lines += c.lines;
+    if (total->occurrences.size() < c.occurrences.size()) {
+        total->occurrences.resize(c.occurrences.size(), 0);
+        total->in_files.resize(c.in_files.size(), 0);
+    }
+    for (size_t i = 0; i < c.occurrences.size(); ++i) {
+        total->occurrences[i] += c.occurrences[i];
+        total->in_files[i] += c.in_files[i];
+    }
+}
+
+// The directory of a name as srcfind opens it: up to its last '\', with it.
+std::string dos_directory(const std::string& name) {
+    size_t cut = name.rfind('\\');
+    return cut == std::string::npos ? "" : name.substr(0, cut + 1);
+}
+
+// The first `lines` lines of `from` into `to`, byte for byte, and the
+// lines of the whole file (up to a Ctrl-Z, as srcfind reads it) into
+// *total. false when either file fails.
+bool copy_first_lines(const std::string& from, uint32_t lines, const std::string& to, uint32_t* total) {
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    if (!in || !out) return false;
+    char block[65536];
+    uint32_t seen = 0;
+    bool partial = false;   // a last line without its line end
+    bool end = false;
+    while (!end && (in.read(block, sizeof block) || in.gcount() > 0)) {
+        std::streamsize n = in.gcount();
+        std::streamsize keep = 0;
+        for (std::streamsize i = 0; i < n; ++i) {
+            if (block[i] == LIST_END) {
+                end = true;
+                n = i;
+                break;
+            }
+            if (seen < lines) keep = i + 1;
+            if (block[i] == '\n') ++seen;
+        }
+        if (n > 0) partial = block[n - 1] != '\n';
+        if (keep > 0) out.write(block, keep);
+    }
+    *total = seen + (partial ? 1 : 0);
+    out.close();
+    return static_cast<bool>(out);
+}
+
+struct Runner {
+    const SearchRunsInput& in;
+    SearchRunsResult* out;
+    const ZavPlaces& places = zav_places();
+    const OutputLayout* layout = nullptr;
+    std::vector<PlanFile> plan;
+    std::string scratch_host, scratch_dos, list_dos;
+    HitRecount* recount = nullptr;
+    std::vector<std::string> given;   // the entries, as the user gave them
+    SearchMerge merge;
+    Counts totals;
+    bool stopped_any = false;
+    int copies = 0;
+    ChildConsole console;
+
+    std::string shown(const PlanFile& f) const { return f.host.empty() ? f.given : zav_shown_path(f.host); }
+
+    void say(const std::string& text) const { std::fprintf(stderr, "zav: %s\n", text.c_str()); }
+
+    bool write_list(size_t start, std::string* message) {
+        std::vector<std::string> lines;
+        for (size_t i = start; i < plan.size(); ++i) lines.push_back(plan[i].dos);
+        list_dos = zav_run_scratch_list("files.lst", lines, message);
+        return !list_dos.empty();
+    }
+
+    // The result tag srcfind writes under: the search's own for the first
+    // run, one of its own (above every other) for each later one.
+    void store_tag(int32_t tag) {
+        uint8_t* config = set_open(SET_CONFIG);
+        if (!config) return;
+        if (rec_first(SET_CONFIG)) {
+            put_le32(config + CFG_RESULT_TAG, static_cast<uint32_t>(tag));
+            rec_update(SET_CONFIG);
+        }
+        set_close(SET_CONFIG);
+    }
+
+    struct RunEnd {
+        ChildEnd end;
+        std::vector<std::string> messages;
+        ChildProgress progress;
+    };
+
+    int run_once(size_t start, int32_t run_tag, RunEnd* r, std::string* message) {
+        if (!write_list(start, message)) return 1;
+        if (layout->result_tag >= 0) {
+            if (zav_db_open(places.data_dir, message)) return 1;
+            store_tag(run_tag);
+            zav_db_close();
+        }
+        const char* user_log = std::getenv("ZAV_SCREEN_LOG");
+        std::string log = console.headless && !(user_log && user_log[0]) ? zav_scratch_file("screen") : "";
+        std::string read_log = log;
+        long from = 0;
+        if (log.empty() && user_log && user_log[0] && console.headless) {
+            struct stat st;
+            read_log = user_log;
+            from = stat(user_log, &st) == 0 ? static_cast<long>(st.st_size) : 0;
+        }
+        ChildConsole c = console;
+        c.screen_log = log;
+        c.message_log = zav_scratch_file("messages");
+        std::vector<std::string> argv = zav_child_argv(places.suite_dir + "srcfind", in.kind, in.options, in.list,
+                                                       {"@" + list_dos});
+        int rc = zav_spawn(argv, zav_child_env(places.dos_data_dir, places.suite_dir, c), c.headless, &r->end, message);
+        r->messages = zav_child_messages(c.message_log);
+        if (!read_log.empty()) r->progress = zav_child_progress(read_log, from);
+        for (const std::string& f : {log, c.message_log})
+            if (!f.empty()) unlink(f.c_str());
+        if (in.verbose && !rc) std::fprintf(stderr, "zav: srcfind ended with status %d\n", r->end.status);
+        return rc;
+    }
+
+    // The entry of the plan from `start` on that the message names.
+    size_t named_entry(size_t start, const std::string& path) const {
+        std::string want = upper(path);
+        for (size_t i = start; i < plan.size(); ++i)
+            if (upper(plan[i].dos) == want) return i;
+        // A directory too long for srcfind's record: the first file in it.
+        for (size_t i = start; i < plan.size(); ++i)
+            if (!want.empty() && starts_with(upper(plan[i].dos), want)) return i;
+        return plan.size();
+    }
+
+    // The file srcfind stopped in for a line too long or an include line:
+    // the first one at or after the last file with a hit whose reading
+    // stops so, looked for first from the one its progress screen shows.
+    size_t stopped_entry(size_t start, const std::vector<RunRecord>& records, int kind, const ChildProgress& p,
+                         SourceReplay* replay) const {
+        std::unordered_map<std::string, size_t> index;
+        for (size_t i = start; i < plan.size(); ++i) index.emplace(upper(plan[i].dos), i);
+        size_t low = start;
+        for (size_t i = records.size(); i > 0; --i)
+            if (records[i - 1].line != 0) {
+                auto at = index.find(records[i - 1].file_name);
+                if (at != index.end()) low = at->second;
+                break;
+            }
+        size_t from = low;
+        std::string shown_name = upper(p.name);
+        if (!shown_name.empty())
+            for (size_t i = low; i < plan.size(); ++i)
+                if (p.cut ? starts_with(upper(plan[i].dos), shown_name) : upper(plan[i].dos) == shown_name) {
+                    from = i;
+                    break;
+                }
+        int wanted = kind == STOP_LINE_TOO_LONG ? REPLAY_LINE_TOO_LONG : REPLAY_BAD_INCLUDE;
+        bool words = in.kind != SearchJobKind::texts;
+        bool qualified = in.list.find_first_of(".>") != std::string::npos && in.list[0] != '@';
+        for (int pass = 0; pass < 2; ++pass) {
+            size_t first = pass == 0 ? from : low, last = pass == 0 ? plan.size() : from;
+            for (size_t i = first; i < last; ++i) {
+                if (plan[i].host.empty() && plan[i].copy.copy_name.empty()) continue;
+                zav_replay_source(plan[i].dos, words, qualified, replay);
+                if (replay->outcome == wanted) return i;
+                if (zav_signal_noted()) return plan.size();
+            }
+        }
+        return plan.size();
+    }
+
+    // Counts of the files [start, x) of a run that stopped in x without a
+    // summary: the files and lines as srcfind's reader counts them (read
+    // anew: its progress screen shows the counters as last drawn), the
+    // occurrences from the hit records kept.
+    Counts counted_anew(size_t start, size_t x, const std::vector<RunRecord>& records, size_t keep) {
+        Counts c;
+        std::vector<std::string> entries = zav_recount_given(recount);
+        c.occurrences.assign(entries.size(), 0);
+        c.in_files.assign(entries.size(), 0);
+        for (size_t i = start; i < x; ++i) {
+            SourceReplay r;
+            zav_replay_source(plan[i].dos, false, false, &r);
+            if (r.outcome == REPLAY_EMPTY) continue;
+            ++c.files;
+            c.lines += r.lines;
+        }
+        // The hits kept, file by file.
+        uint8_t* r = set_open(layout->set);
+        if (!r) return c;
+        std::vector<uint32_t> in_file(entries.size(), 0);
+        std::string file;
+        auto close_file = [&]() {
+            for (size_t e = 0; e < entries.size(); ++e) {
+                c.occurrences[e] += in_file[e];
+                c.in_files[e] += in_file[e] > 0 ? 1 : 0;
+                in_file[e] = 0;
+            }
+        };
+        for (size_t i = 0; i < keep; ++i) {
+            if (records[i].line == 0) continue;
+            if (records[i].file_name != file) {
+                close_file();
+                file = records[i].file_name;
+            }
+            if (rec_goto(layout->set, records[i].position) == 1) zav_recount_line(recount, r, *layout, &in_file);
+        }
+        close_file();
+        set_close(layout->set);
+        return c;
+    }
+
+    // The stopped file x searched again from a copy of the lines before
+    // the one srcfind stopped at; false when there are none, or no copy.
+    bool copy_stopped(size_t x, const SourceReplay& stop, uint32_t* total_lines) {
+        *total_lines = 0;
+        const PlanFile& f = plan[x];
+        std::string source = f.host;
+        std::string name = "S" + std::to_string(++copies) + ".C";
+        std::string host_copy = scratch_host + "/" + name;
+        if (!copy_first_lines(source, stop.stop_line - 1, host_copy, total_lines)) return false;
+        if (stop.stop_line <= 1) return false;
+        PlanFile copy = f;
+        copy.dos = scratch_dos + "\\" + name;
+        copy.copy.copy_name = upper(copy.dos);
+        copy.copy.name = f.copy.copy_name.empty() ? upper(f.dos) : f.copy.name;
+        copy.copy.directory = f.copy.copy_name.empty() ? dos_directory(upper(zav_dos_path(f.host))) : f.copy.directory;
+        plan[x] = copy;
+        return true;
+    }
+
+    void tell_stop(const PlanFile& f, int kind, const ModuleStop& stop, const SourceReplay& replay,
+                   uint32_t total_lines) {
+        std::string why = kind == STOP_LINE_TOO_LONG
+                              ? "holds more than " + std::to_string(DOS_LINE_MAX) + " characters"
+                              : "is an #include whose name is in neither <> nor \"\"";
+        std::string where = shown(f);
+        if (replay.stop_line <= 1) {
+            say(where + ": not searched: line 1 " + why + " (srcfind: " + stop.message + ")");
+            return;
+        }
+        std::string of = total_lines > 0 ? " of " + std::to_string(total_lines) : "";
+        say(where + ": searched to line " + std::to_string(replay.stop_line - 1) + of + " only: line " +
+            std::to_string(replay.stop_line) + " " + why + " (srcfind: " + stop.message + ")");
+    }
+
+    void tell_not_opened(const PlanFile& f, const ModuleStop& stop) {
+        std::vector<std::string> m = {stop.message};
+        zav_name_arguments_as_given(&m, {f.given});
+        say(shown(f) + ": not searched: srcfind: " + m[0]);
+        std::string advice = zav_module_advice(m[0], in.kept);
+        if (!advice.empty()) say(advice);
+    }
+
+    void tell_messages(const std::vector<std::string>& messages) {
+        std::vector<std::string> m = messages;
+        zav_name_arguments_as_given(&m, given);
+        if (!m.empty() && out->stopped_by.empty()) out->stopped_by = m[0];
+        for (const std::string& line : m) {
+            std::fprintf(stderr, "zav: srcfind: %s\n", line.c_str());
+            std::string advice = zav_module_advice(line, in.kept);
+            if (!advice.empty()) say(advice);
+        }
+    }
+
+    std::vector<RecordRename> renames(size_t start) const {
+        std::vector<RecordRename> list;
+        for (size_t i = start; i < plan.size(); ++i)
+            if (!plan[i].copy.copy_name.empty()) list.push_back(plan[i].copy);
+        return list;
+    }
+
+    // The summary of the whole search.
+    int write_summary(bool interrupted, std::string* message) {
+        std::vector<std::string> lines = {""};
+        if (interrupted) {
+            lines.push_back(kInterrupted);
+            lines.push_back("");
+        }
+        bool sar = in.kind == SearchJobKind::replace_search;
+        int totals_at = static_cast<int>(lines.size());
+        char text[160];
+        std::snprintf(text, sizeof text, "%llu files  -  %s lines %s", static_cast<unsigned long long>(totals.files),
+                      thousands(totals.lines).c_str(), sar ? "searched" : "scanned");
+        lines.push_back(text);
+        std::vector<std::string> entries = zav_recount_given(recount);
+        for (size_t e = 0; e < entries.size(); ++e) {
+            uint64_t occ = e < totals.occurrences.size() ? totals.occurrences[e] : 0;
+            uint64_t files = e < totals.in_files.size() ? totals.in_files[e] : 0;
+            std::snprintf(text, sizeof text, "%5llu occurrences of [%s] in %llu files",
+                          static_cast<unsigned long long>(occ), entries[e].c_str(),
+                          static_cast<unsigned long long>(files));
+            lines.push_back(text);
+        }
+        int clear_before = interrupted ? -1 : sar ? totals_at + 1 : totals_at;
+        return zav_merge_finish(&merge, lines, clear_before, message);
+    }
+
+    int run(std::string* message);
+};
+
+int Runner::run(std::string* message) {
+    layout = in.kind == SearchJobKind::replace_search ? &kReplaceLayout : &kHitLayout;
+    merge.layout = layout;
+    merge.tag = in.tag;
+    for (const ZavFile& f : in.files) {
+        PlanFile p;
+        p.host = f.host;
+        p.given = f.given;
+        p.dos = f.host.empty() ? zav_dos_argument(f.given) : zav_dos_entry(f.host);
+        plan.push_back(p);
+        given.push_back(f.given);
+    }
+    if (!zav_child_headless(&console.headless, message)) return 1;
+    if (zav_run_scratch_make(&scratch_host, &scratch_dos, message)) return 1;
+    recount = zav_recount_new(in.kind == SearchJobKind::texts, in.list, in.options);
+
+    size_t start = 0;
+    bool interrupted = false;
+    int32_t run_tag = in.tag;
+    while (start < plan.size()) {
+        if (zav_signal_noted()) {
+            interrupted = true;
+            break;
+        }
+        RunEnd r;
+        if (run_once(start, run_tag, &r, message)) {
+            zav_run_scratch_clear();
+            zav_recount_free(recount);
+            return 1;
+        }
+        ++out->runs;
+        out->end = r.end;
+        if (r.end.status == SRCFIND_SAR_FOUND) out->sar_found = true;
+        ModuleStop stop = zav_module_stop(r.messages);
+        bool signalled = r.end.passed_on || zav_signal_noted();
+        bool killed = r.end.signal && !signalled;
+        bool leaving = zav_leaving_status(r.end.status) && !signalled && !killed;
+        // The user left at a message box: the message is theirs to have seen.
+        if (leaving && stop.kind != STOP_OTHER) {
+            out->left = true;
+            break;
+        }
+        std::string db_message;
+        if (zav_db_open(places.data_dir, &db_message)) {
+            tell_messages(r.messages);
+            say(db_message);
+            out->failed = true;
+            break;
+        }
+        std::vector<RunRecord> records = zav_run_records(*layout, run_tag);
+        size_t summary = zav_summary_start(records);
+        std::vector<std::string> texts;
+        for (size_t i = summary; i < records.size(); ++i) texts.push_back(records[i].text);
+        size_t entries = recount ? zav_recount_given(recount).size() : 0;
+        Counts c;
+        bool run_interrupted = false;
+        bool has_summary = parse_summary(texts, entries, &c, &run_interrupted);
+        size_t next = plan.size();
+        size_t keep = summary;
+        bool go_on = false;
+        int kind = stop.kind;
+        if (killed) {
+            tell_messages(r.messages);
+            say(zav_child_signal_text(r.end, "srcfind"));
+            out->failed = true;
+        } else if (kind == STOP_NONE) {
+            if (signalled || run_interrupted) interrupted = true;
+            else if (!has_summary) out->failed = true;
+        } else if (kind == STOP_NOT_OPENED && has_summary && !signalled) {
+            size_t x = named_entry(start, stop.path);
+            if (x < plan.size()) {
+                tell_not_opened(plan[x], stop);
+                ++out->files_stopped;
+                next = x + 1;
+                go_on = true;
+            } else {
+                tell_messages(r.messages);
+                out->failed = true;
+            }
+        } else if ((kind == STOP_LINE_TOO_LONG || kind == STOP_BAD_INCLUDE || kind == STOP_READ_ERROR) && !signalled &&
+                   recount) {
+            SourceReplay replay;
+            size_t x = plan.size();
+            if (kind == STOP_READ_ERROR) x = named_entry(start, stop.path);
+            else x = stopped_entry(start, records, kind, r.progress, &replay);
+            if (x < plan.size()) {
+                keep = zav_file_lines_start(records, upper(plan[x].dos));
+                if (keep > summary) keep = summary;
+                c = counted_anew(start, x, records, keep);
+                has_summary = true;
+                ++out->files_stopped;
+                if (kind == STOP_READ_ERROR) {
+                    say(shown(plan[x]) + ": not searched to its end: srcfind: " + stop.message);
+                    next = x + 1;
+                } else {
+                    uint32_t total_lines = 0;
+                    PlanFile stopped = plan[x];
+                    next = copy_stopped(x, replay, &total_lines) ? x : x + 1;
+                    tell_stop(stopped, kind, stop, replay, total_lines);
+                }
+                go_on = true;
+            } else {
+                tell_messages(r.messages);
+                say("zav could not tell in which file srcfind stopped: the files after it were not searched");
+                out->failed = true;
+            }
+        } else {
+            tell_messages(r.messages);
+            if (signalled) interrupted = true;
+            else out->failed = true;
+        }
+        if (has_summary) add_counts(&totals, c);
+        bool more = go_on && next < plan.size();
+        // A search that ran once to its end stays as srcfind wrote it.
+        bool alone = out->runs == 1 && !go_on;
+        if (!alone) {
+            stopped_any = true;
+            std::string merge_message;
+            if (zav_merge_keep(&merge, records, keep, run_tag, renames(start), &merge_message)) {
+                say(merge_message);
+                out->failed = true;
+                more = false;
+            }
+        }
+        zav_db_close();
+        if (!more) break;
+        start = next;
+        run_tag = in.tag + out->runs;
+    }
+    if (stopped_any && recount) {
+        std::string m;
+        bool failed = zav_db_open(places.data_dir, &m) != 0;
+        if (!failed) {
+            if (layout->result_tag >= 0) store_tag(in.tag);
+            failed = write_summary(interrupted || out->failed, &m) != 0;
+            zav_db_close();
+        }
+        if (failed) {
+            say(m);
+            out->failed = true;
+        }
+    }
+    zav_merge_end(&merge);
+    zav_run_scratch_clear();
+    zav_recount_free(recount);
+    out->interrupted = interrupted;
+    if (!out->sar_found && in.kind == SearchJobKind::replace_search && !totals.occurrences.empty())
+        out->sar_found = totals.occurrences[0] > 0;
+    return 0;
+}
+
+}  // namespace
+
+int zav_search_runs(const SearchRunsInput& in, SearchRunsResult* out, std::string* message) {
+    *out = SearchRunsResult{};
+    Runner r{in, out};
+    return r.run(message);
+}
