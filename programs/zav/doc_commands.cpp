@@ -419,23 +419,6 @@ bool unchanged_files(const FilePlan& plan) {
     return told;
 }
 
-// The message boxes the file-time job may show for the operands: one for
-// each name and for each line of a list file (one for a list that cannot
-// be read: the job ends there).
-static size_t box_answers(const std::vector<std::string>& operands) {
-    size_t boxes = 0;
-    for (const std::string& f : operands) {
-        ++boxes;
-        if (f.empty() || f[0] != '@') continue;
-        std::FILE* in = nullptr;
-        if (host_open_regular(f.substr(1), &in) != HOST_READ_OK) continue;
-        for (int c; (c = std::fgetc(in)) != EOF;)
-            if (c == '\n') ++boxes;
-        std::fclose(in);
-    }
-    return boxes;
-}
-
 int zav_run_file_times(const ZavArgs& args) {
     Run r;
     r.argv = srcdoc_argv("*SETFTIME*");

@@ -75,9 +75,15 @@ int write_line(SearchMerge* m, uint8_t* r, bool update, std::string* message) {
     return 0;
 }
 
+// A line that is no hit carries no columns (set 8), as srcfind writes it.
+void no_hit(uint8_t* r, const OutputLayout& L) {
+    put_le32(r + L.line_number, 0);
+    if (L.columns >= 0) std::memset(r + L.columns, 0, 2 * OUTPUT_COLUMN_COUNT);
+}
+
 void blank_line(uint8_t* r, const OutputLayout& L) {
     put_line(r, L, std::string(BLANK_LINE_WIDTH, ' '), ATTR_NORMAL);
-    put_le32(r + L.line_number, 0);
+    no_hit(r, L);
 }
 
 }  // namespace
@@ -200,7 +206,7 @@ int zav_merge_finish(SearchMerge* m, const std::vector<std::string>& lines, int 
         if (static_cast<int>(i) == clear_before) rec_clear(L.set);
         if (lines[i].empty()) blank_line(r, L);
         else put_line(r, L, lines[i], ATTR_HEADER);
-        put_le32(r + L.line_number, 0);
+        no_hit(r, L);
         rc = set3 ? write_line(m, r, false, message) : (put_le32(r + L.output_line, m->next_line++), rec_add(L.set) ? 0 : 1);
     }
     set_close(L.set);

@@ -26,6 +26,7 @@
 #include "programs/zav/module_stops.h"
 #include "programs/zav/places.h"
 #include "programs/zav/record_print.h"
+#include "programs/zav/repair_command.h"
 #include "programs/zav/result_merge.h"
 #include "programs/zav/run_scratch.h"
 #include "programs/zav/signals.h"
@@ -360,38 +361,40 @@ struct Runner {
         return true;
     }
 
-    void tell_stop(const PlanFile& f, int kind, const ModuleStop& stop, const SourceReplay& replay,
-                   uint32_t total_lines) {
-        std::string why = kind == STOP_LINE_TOO_LONG
-                              ? "holds more than " + std::to_string(DOS_LINE_MAX) + " characters"
-                              : "is an #include whose name is in neither <> nor \"\"";
-        std::string where = shown(f);
-        if (replay.stop_line <= 1) {
-            say(where + ": not searched: line 1 " + why + " (srcfind: " + stop.message + ")");
-            return;
-        }
-        std::string of = total_lines > 0 ? " of " + std::to_string(total_lines) : "";
-        say(where + ": searched to line " + std::to_string(replay.stop_line - 1) + of + " only: line " +
-            std::to_string(replay.stop_line) + " " + why + " (srcfind: " + stop.message + ")");
-    }
-
-    void tell_not_opened(const PlanFile& f, const ModuleStop& stop) {
-        std::vector<std::string> m = {stop.message};
-        zav_name_arguments_as_given(&m, {f.given});
-        say(shown(f) + ": not searched: srcfind: " + m[0]);
-        std::string advice = zav_module_advice(m[0], in.kept);
-        if (!advice.empty()) say(advice);
-    }
-
-    void tell_messages(const std::vector<std::string>& messages) {
+    // srcfind's messages as it wrote them, its file names as the user
+    // gave them, each with the advice zav has on it.
+    void echo(const std::vector<std::string>& messages) {
         std::vector<std::string> m = messages;
         zav_name_arguments_as_given(&m, given);
-        if (!m.empty() && out->stopped_by.empty()) out->stopped_by = m[0];
         for (const std::string& line : m) {
             std::fprintf(stderr, "zav: srcfind: %s\n", line.c_str());
             std::string advice = zav_module_advice(line, in.kept);
             if (!advice.empty()) say(advice);
         }
+    }
+
+    // The messages of a stop that ends the search.
+    void tell_messages(const std::vector<std::string>& messages) {
+        std::vector<std::string> m = messages;
+        zav_name_arguments_as_given(&m, given);
+        if (!m.empty() && out->stopped_by.empty()) out->stopped_by = m[0];
+        echo(messages);
+    }
+
+    void tell_stop(const PlanFile& f, int kind, const std::vector<std::string>& messages, const SourceReplay& replay,
+                   uint32_t total_lines) {
+        echo(messages);
+        std::string why = kind == STOP_LINE_TOO_LONG
+                              ? "holds more than " + std::to_string(DOS_LINE_MAX) + " characters"
+                              : "is an #include whose name is in neither <> nor \"\"";
+        std::string where = shown(f);
+        if (replay.stop_line <= 1) {
+            say(where + ": not searched: line 1 " + why);
+            return;
+        }
+        std::string of = total_lines > 0 ? " of " + std::to_string(total_lines) : "";
+        say(where + ": searched to line " + std::to_string(replay.stop_line - 1) + of + " only: line " +
+            std::to_string(replay.stop_line) + " " + why);
     }
 
     std::vector<RecordRename> renames(size_t start) const {
@@ -472,7 +475,20 @@ int Runner::run(std::string* message) {
             out->left = true;
             break;
         }
+        // A database the run left needing a repair (a write failed, on a
+        // full disk perhaps) is not repaired here: the search ends, and
+        // its hits are printed from what is stored.
         std::string db_message;
+        int open_code = 0;
+        if (zav_db_open_as_found(places.data_dir, &open_code, &db_message) == 0) {
+            bool needs_repair = !zav_repair_reason(places.data_dir, open_code).empty();
+            zav_db_close();
+            if (needs_repair) {
+                tell_messages(r.messages);
+                out->failed = true;
+                break;
+            }
+        }
         if (zav_db_open(places.data_dir, &db_message)) {
             tell_messages(r.messages);
             say(db_message);
@@ -501,7 +517,8 @@ int Runner::run(std::string* message) {
         } else if (kind == STOP_NOT_OPENED && has_summary && !signalled) {
             size_t x = named_entry(start, stop.path);
             if (x < plan.size()) {
-                tell_not_opened(plan[x], stop);
+                echo(r.messages);
+                say(shown(plan[x]) + ": not searched");
                 ++out->files_stopped;
                 next = x + 1;
                 go_on = true;
@@ -522,13 +539,14 @@ int Runner::run(std::string* message) {
                 has_summary = true;
                 ++out->files_stopped;
                 if (kind == STOP_READ_ERROR) {
-                    say(shown(plan[x]) + ": not searched to its end: srcfind: " + stop.message);
+                    echo(r.messages);
+                    say(shown(plan[x]) + ": not searched to its end: a read of it failed");
                     next = x + 1;
                 } else {
                     uint32_t total_lines = 0;
                     PlanFile stopped = plan[x];
                     next = copy_stopped(x, replay, &total_lines) ? x : x + 1;
-                    tell_stop(stopped, kind, stop, replay, total_lines);
+                    tell_stop(stopped, kind, r.messages, replay, total_lines);
                 }
                 go_on = true;
             } else {

@@ -129,19 +129,22 @@ TEST_F(ZavRun, ExitStatusesAndMessages) {
     EXPECT_TRUE(contains(help.out, "find [-citw] [-g GLOB] IDENTIFIERS FILE...")) << help.out;
 }
 
-TEST_F(ZavRun, ASearchStoppedByAMessageIsToldSoNotAsInterrupted) {
-    // A file that cannot be opened stops the search with the module's
-    // interrupted summary; the user interrupted nothing.
+TEST_F(ZavRun, AFileThatCannotBeOpenedStopsNoSearchAndIsNotTakenForAnInterruption) {
+    // srcfind stops at a file it cannot open with its interrupted summary;
+    // the user interrupted nothing: zav names the file, searches the files
+    // after it, and the search's one summary is whole.
     write("a.c", "int alpha;\n");
+    write("b.c", "int alpha;\n");
     for (const char* job : {"find", "replace-search"}) {
-        ZavResult r = zav({job, "alpha", "a.c", "missing.c", "a.c"});
+        ZavResult r = zav({job, "alpha", "a.c", "missing.c", "b.c"});
         EXPECT_EQ(r.status, 2) << job << r.err;
-        EXPECT_TRUE(contains(r.out, "a.c:1:int alpha;\n** SCAN STOPPED: Can't open input file: [missing.c] **\n"))
-            << job << r.out;
+        EXPECT_TRUE(contains(r.out, "a.c:1:int alpha;\nb.c:1:int alpha;\n2 files  -  2 lines ")) << job << r.out;
+        EXPECT_TRUE(contains(r.err, "zav: srcfind: Can't open input file: [missing.c]\nzav: missing.c: not searched\n"))
+            << job << r.err;
         EXPECT_FALSE(contains(r.out, "INTERRUPTED")) << job << r.out;
-        // The records stay as the module wrote them.
+        EXPECT_FALSE(contains(r.out, "STOPPED")) << job << r.out;
         ZavResult set = zav({"show", std::string(job) == "find" ? "3" : "8"});
-        EXPECT_TRUE(contains(set.out, "text=\"** SCAN WAS INTERRUPTED **")) << job << set.out;
+        EXPECT_FALSE(contains(set.out, "INTERRUPTED")) << job << set.out;
     }
 }
 

@@ -9,6 +9,8 @@
 #include <set>
 #include <thread>
 
+#include <algorithm>
+
 #include "tests/zav/zav_fixture.h"
 
 namespace {
@@ -262,27 +264,23 @@ TEST_F(ZavRun, LongNamesAreFoundByWildcardsAndIncludes) {
 }
 
 TEST_F(ZavRun, ThePathLimitIsTheOneTheHelpAndTheReadmeGive) {
-    // The limit that srcfind's message names holds: a path of that many
-    // characters is searched, one more is refused; the help and the
-    // README give the same number.
-    std::string over = "d/" + std::string(70, 'p') + ".c";
-    write(over, "int alpha;\n");
-    ZavResult refused = zav({"find", "alpha", over});
-    const std::string head = "with a path of more than ";
-    size_t at = refused.err.find(head);
-    ASSERT_NE(at, std::string::npos) << refused.err;
-    int limit = std::atoi(refused.err.c_str() + at + head.size());
-    ASSERT_GT(limit, 10) << refused.err;
-    for (int length : {limit, limit + 1}) {
-        std::string name = "d/" + std::string(static_cast<size_t>(length - 4), 'p') + ".c";
+    // Any path is searched, through a drive letter of its own where it
+    // needs one; only a name that does not fit the 64 characters with a
+    // drive ("X:\\" and 61) is refused. The help and the README say so.
+    for (int length : {61, 62}) {
+        std::string name = "d/" + std::string(40, 'e') + "/" + std::string(static_cast<size_t>(length - 2), 'p') + ".c";
         write(name, "int alpha;\n");
         ZavResult r = zav({"find", "alpha", name});
-        EXPECT_EQ(r.status, length == limit ? 0 : 2) << length << r.err;
+        EXPECT_EQ(r.status, length == 61 ? 0 : 2) << length << r.err;
+        if (length == 62) {
+            EXPECT_TRUE(contains(r.err, "its name alone is too long for one")) << r.err;
+        }
     }
-    std::string n = std::to_string(limit);
-    EXPECT_TRUE(contains(zav({"--help"}).out, "(below the working\ndirectory) of " + n + " characters"));
+    EXPECT_TRUE(contains(zav({"--help"}).out, "DOS path stays within 64 characters"));
     std::string readme = slurp(fs::path(ZAV_SOURCE_DIR) / "README.md");
-    EXPECT_TRUE(contains(readme, "srcfind opens it) holds at most " + n + " characters")) << "README: limit " << n;
+    std::replace(readme.begin(), readme.end(), '\n', ' ');
+    EXPECT_TRUE(contains(readme, "longer than the 64 characters a source path may hold")) << "README";
+    EXPECT_TRUE(contains(readme, "when its name alone is longer than 61 characters")) << "README";
 }
 
 TEST_F(ZavRun, ASignalDuringASearchActsAsEscAndLeavesTheDatabaseSound) {
@@ -481,8 +479,9 @@ TEST_F(ZavRun, ModuleMessagesGoToStandardErrorInFull) {
     write("long.c", "int alpha;\n\t\tx = " + std::string(260, 'y') + ";\n");
     ZavResult line = zav({"find", "-v", "alpha", "long.c"});
     EXPECT_EQ(line.status, 2);
-    EXPECT_TRUE(contains(line.err, "zav: long.c: searched to line 1 of 2 only: line 2 holds more than 254 characters "
-                                   "(srcfind: Can't process line with more than 255 characters.)\n"))
+    EXPECT_TRUE(contains(line.err, "zav: srcfind: Can't process line with more than 255 characters.\n")) << line.err;
+    EXPECT_TRUE(contains(line.err, "zav: srcfind: x = yyy")) << line.err;
+    EXPECT_TRUE(contains(line.err, "zav: long.c: searched to line 1 of 2 only: line 2 holds more than 254 characters\n"))
         << line.err;
     EXPECT_FALSE(contains(line.err, "\t")) << line.err;
     EXPECT_TRUE(contains(line.err, "zav: srcfind ended with status 1\n")) << line.err;
@@ -503,7 +502,7 @@ TEST_F(ZavRun, ATerminalSmallerThan80x25GetsTheResultsWithoutAScreen) {
 
 TEST_F(ZavRun, ControlCharactersOfASourceNeverReachTheTerminal) {
     // A title-setting sequence in a comment of a hit line, and a line too
-    // long with a screen-switching one, which the message names by number.
+    // long with a screen-switching one, whose text the message shows.
     write("a.c", "int alpha; /* \033]0;owned\007 */\n");
     write("b.c", "int alpha;\n/* \033[?1049h " + std::string(260, 'y') + " */\n");
     pty_size_.ws_col = 70;
@@ -516,7 +515,7 @@ TEST_F(ZavRun, ControlCharactersOfASourceNeverReachTheTerminal) {
     EXPECT_TRUE(contains(zav({"find", "alpha", "a.c"}).out, "\033]0;owned\007")) << "raw in a pipe";
     ZavResult line = zav({"find", "alpha", "b.c"});
     EXPECT_EQ(line.status, 2);
-    EXPECT_TRUE(contains(line.err, "zav: b.c: searched to line 1 of 2 only: line 2 holds")) << line.err;
+    EXPECT_TRUE(contains(line.err, "zav: srcfind: /* ^[[?1049h yyy")) << line.err;
     EXPECT_FALSE(contains(line.err, "\033")) << line.err;
 }
 
@@ -526,8 +525,8 @@ TEST_F(ZavRun, AFileThatCannotBeOpenedIsExplained) {
     std::string missing = (root_ / "none" / "b.c").string();
     ZavResult gone = zav({"find", "alpha", missing}, {}, (root_ / "src").string());
     EXPECT_EQ(gone.status, 2);
-    EXPECT_TRUE(contains(gone.err, "zav: " + missing + ": not searched: srcfind: Can't open input file: [" + missing +
-                                       "]\n"))
+    EXPECT_TRUE(contains(gone.err, "zav: srcfind: Can't open input file: [" + missing + "]\nzav: " + missing +
+                                       ": not searched\n"))
         << gone.err;
     ZavResult list = zav({"find", "alpha", "@../none.lst"}, {}, (root_ / "src").string());
     EXPECT_EQ(list.status, 2);

@@ -84,17 +84,18 @@ TEST_F(ZavTrees, EveryStopperIsNamedAndTheWholeTreeIsSearched) {
     struct Case {
         const char* what;
         std::string stopper;      // line 2 of stop.c
-        std::string said;         // part of the message about it
+        std::string said;         // zav's line about it
+        std::string module;       // srcfind's message, passed on
     } cases[] = {
         {"a line too long", "/* " + std::string(260, 'x') + " */",
-         "stop.c: searched to line 1 of 3 only: line 2 holds more than 254 characters (srcfind: Can't process line "
-         "with more than 255 characters.)"},
+         "stop.c: searched to line 1 of 3 only: line 2 holds more than 254 characters",
+         "Can't process line with more than 255 characters."},
         {"an #include of a macro", "#include CONFIG_HEADER",
-         "stop.c: searched to line 1 of 3 only: line 2 is an #include whose name is in neither <> nor \"\" "
-         "(srcfind: Invalid delimiter (C) in include file)"},
+         "stop.c: searched to line 1 of 3 only: line 2 is an #include whose name is in neither <> nor \"\"",
+         "Invalid delimiter (C) in include file"},
         {"an #include in the text of an #error", "#error do not #include this file directly",
-         "stop.c: searched to line 1 of 3 only: line 2 is an #include whose name is in neither <> nor \"\" "
-         "(srcfind: Invalid delimiter (t) in include file)"},
+         "stop.c: searched to line 1 of 3 only: line 2 is an #include whose name is in neither <> nor \"\"",
+         "Invalid delimiter (t) in include file"},
     };
     for (const Case& c : cases) {
         fs::remove_all(root_ / "proj");
@@ -111,6 +112,7 @@ TEST_F(ZavTrees, EveryStopperIsNamedAndTheWholeTreeIsSearched) {
                   "    3 occurrences of [alpha] in 3 files\n")
             << c.what;
         EXPECT_TRUE(contains(r.err, "zav: " + c.said + "\n")) << c.what << "\n" << r.err;
+        EXPECT_TRUE(contains(r.err, "zav: srcfind: " + c.module + "\n")) << c.what << "\n" << r.err;
         // One search under one tag, its output lines one run from 1.
         std::vector<std::pair<int, int>> records = tags_and_lines(zav({"show", "3"}).out);
         int last_tag = records.empty() ? 0 : records.back().first;
@@ -164,7 +166,7 @@ TEST_F(ZavTrees, AFileThatCannotBeOpenedIsNamedAndTheOthersSearched) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "a.c:1:int alpha;\nz.c:1:int alpha;\n2 files  -  2 lines scanned\n"
                      "    2 occurrences of [alpha] in 2 files\n");
-    EXPECT_TRUE(contains(r.err, "zav: gone.c: not searched: srcfind: Can't open input file: [gone.c]\n")) << r.err;
+    EXPECT_TRUE(contains(r.err, "zav: srcfind: Can't open input file: [gone.c]\nzav: gone.c: not searched\n")) << r.err;
 }
 
 // A directory means its C sources, recursively, in byte order of their
