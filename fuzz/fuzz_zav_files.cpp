@@ -3,7 +3,8 @@
 //   0  a child's message log (zav_child_messages, with the names of the
 //      arguments put back)
 //   1  a child's screen log (zav_screen_snapshots, zav_child_progress)
-//   2  an "@" list file (zav_list_refusal, zav_translate_list)
+//   2  an "@" list file (zav_read_list): its entries hold no line end,
+//      none is empty or a comment, none passes the line bound
 //   3  ZAV_KEEP (zav_keep_setting): refused with a message or 1..1000
 //   4  the mark of a cut-off documentation run, naming a directory below
 //      the scratch directory (zav_forget_cut_off_run)
@@ -26,7 +27,7 @@
 #include "programs/zav/child_run.h"
 #include "programs/zav/doc_commands.h"
 #include "programs/zav/launch_defaults.h"
-#include "programs/zav/list_files.h"
+#include "programs/zav/file_args.h"
 #include "programs/zav/result_keep.h"
 #include "screen/error_hook.h"
 #include "shell/suite_files.h"
@@ -122,10 +123,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         zav_child_progress(path);
         break;
     case 2:
+    {
         write_host(path, data, size);
-        if (!zav_list_refusal({"@" + path}).empty()) std::abort();
-        zav_translate_list(path, dir + "/copy");
+        std::vector<std::string> entries, problems;
+        if (!zav_read_list(path, &entries, &problems)) std::abort();
+        for (const std::string& e : entries)
+            if (e.empty() || e[0] == ';' || e.size() > 4096 || e.find('\n') != std::string::npos) std::abort();
         break;
+    }
     case 3: {
         std::string value = text_of(data, size);
         setenv("ZAV_KEEP", value.substr(0, value.find('\0')).c_str(), 1);

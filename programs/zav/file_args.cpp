@@ -225,37 +225,15 @@ struct Expander {
     }
 
     void list(const std::string& name) {
-        std::FILE* in = nullptr;
-        int rc = host_open_list(name, &in);
-        if (rc == HOST_READ_NOT_REGULAR) return problem("the list file " + name + " is not a regular file or a pipe");
-        if (rc == HOST_READ_MISSING) return problem("the list file " + name + " does not exist");
-        if (rc) return problem("the list file " + name + " cannot be read: " + std::strerror(errno));
+        std::vector<std::string> entries;
+        zav_read_list(name, &entries, problems);
         size_t slash = name.rfind('/');
         std::string dir = name == "-" ? "" : slash == std::string::npos ? "." : name.substr(0, slash + 1);
         size_t before = found;
-        std::string line;
-        long number = 0;
-        while (!interrupted()) {
-            int got = host_read_line(in, LIST_LINE_READ, &line);
-            if (got == 0) break;
-            if (got < 0) {
-                problem("the list file " + name + " cannot be read past line " + std::to_string(number) + ": " +
-                        std::strerror(errno));
-                break;
-            }
-            ++number;
-            size_t end = line.find(static_cast<char>(LIST_END));
-            if (end != std::string::npos) line.erase(end);
-            if (got == 2) {
-                problem("line " + std::to_string(number) + " of the list file " + name + " is longer than " +
-                        std::to_string(LIST_LINE_READ) + " characters and names no file");
-            } else {
-                std::string entry = trim(line);
-                if (!entry.empty() && entry[0] != ';') list_entry(dir, entry);
-            }
-            if (end != std::string::npos) break;
+        for (const std::string& entry : entries) {
+            if (interrupted()) return;
+            list_entry(dir, entry);
         }
-        std::fclose(in);
         if (found == before && !interrupted()) problem("the list file " + name + " names no file");
     }
 
@@ -288,6 +266,49 @@ struct Expander {
 };
 
 }  // namespace
+
+bool zav_read_list(const std::string& name, std::vector<std::string>* entries, std::vector<std::string>* problems) {
+    std::FILE* in = nullptr;
+    int rc = host_open_list(name, &in);
+    if (rc == HOST_READ_NOT_REGULAR) {
+        problems->push_back("the list file " + name + " is not a regular file or a pipe");
+        return false;
+    }
+    if (rc == HOST_READ_MISSING) {
+        problems->push_back("the list file " + name + " does not exist");
+        return false;
+    }
+    if (rc) {
+        problems->push_back("the list file " + name + " cannot be read: " + std::strerror(errno));
+        return false;
+    }
+    bool whole = true;
+    std::string line;
+    long number = 0;
+    while (!zav_signal_noted()) {
+        int got = host_read_line(in, LIST_LINE_READ, &line);
+        if (got == 0) break;
+        if (got < 0) {
+            problems->push_back("the list file " + name + " cannot be read past line " + std::to_string(number) +
+                                ": " + std::strerror(errno));
+            whole = false;
+            break;
+        }
+        ++number;
+        size_t end = line.find(static_cast<char>(LIST_END));
+        if (end != std::string::npos) line.erase(end);
+        if (got == 2) {
+            problems->push_back("line " + std::to_string(number) + " of the list file " + name + " is longer than " +
+                                std::to_string(LIST_LINE_READ) + " characters and names no file");
+        } else {
+            std::string entry = trim(line);
+            if (!entry.empty() && entry[0] != ';') entries->push_back(entry);
+        }
+        if (end != std::string::npos) break;
+    }
+    std::fclose(in);
+    return whole;
+}
 
 bool zav_glob_takes(const FileArgSettings& settings, const std::string& rel, bool dir) {
     int verdict = 0;   // 1 taken, -1 left out, 0 no glob matched

@@ -40,6 +40,14 @@ struct ZavFile {
 bool zav_expand_files(const std::vector<std::string>& operands, const FileArgSettings& settings,
                       std::vector<ZavFile>* files, std::vector<std::string>* problems);
 
+// The entries of the list file `name` ("-": standard input), as an "@"
+// operand reads them: each line up to 4096 characters (a longer one is
+// named in *problems and passed over), without the blanks around it,
+// empty lines and lines beginning with ';' passed over, up to a Ctrl-Z.
+// false, with the reason in *problems, when the list cannot be opened (a
+// directory, a device) or read to its end.
+bool zav_read_list(const std::string& name, std::vector<std::string>* entries, std::vector<std::string>* problems);
+
 // Whether a -g GLOB takes the path `rel` (relative to the directory
 // walked; `dir` true for a directory, which only a "!GLOB" leaves out).
 // Without a GLOB that takes files in, *.c and *.h are taken.
