@@ -94,7 +94,7 @@ TEST_F(MenuTerminal, TheMainPathOfTheMenu) {
         << pane;
     press("Enter");
     pane = wait_for("Search 2024-05-01 10:15  identifier");
-    EXPECT_EQ(row(pane, 1), "W:\\LIST.C");
+    EXPECT_EQ(row(pane, 1), "LIST.C");
     EXPECT_EQ(row(pane, 2), "struct counter *list_find(struct counter *head, const char *name)");
     EXPECT_EQ(row(pane, 23), " line 1");
     press("C-Right");

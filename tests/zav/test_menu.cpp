@@ -102,7 +102,7 @@ TEST_F(Menu, FromTheKeptSearchesToTheEditorAtAHit) {
 
     int view = showing(snaps, "Search 2024-05-01 10:15  identifier  [list_find] [list_add]", list);
     ASSERT_GE(view, 0);
-    EXPECT_EQ(snaps[view][1].rfind("W:\\LIST.C ", 0), 0u) << screen_text(snaps[view]);   // the header as stored
+    EXPECT_EQ(snaps[view][1].rfind("LIST.C ", 0), 0u) << screen_text(snaps[view]);   // the header as stored
     EXPECT_NE(snaps[view][2].find("struct counter *list_find(struct counter *head, const char *name)"),
               std::string::npos);
     // Ctrl+Right: the first hit of the next file under the bar.

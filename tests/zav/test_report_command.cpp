@@ -36,7 +36,7 @@ TEST_F(Report, TheSearchReportGoesToAFileTheStandardOutputAProgramOrThePrinter) 
     EXPECT_EQ(text.substr(0, text.find('\n')), std::string(5 + 21, ' ') + "TEXT / C IDENTIFIER SEARCH REPORT");
     EXPECT_NE(text.find("\n     2024-05-01 10:15" + std::string(75 - 16 - 6, ' ') + "Page 1\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\n     Search of 2024-05-01 10:15 (identifier): [list_find]\n"), std::string::npos);
-    EXPECT_NE(text.find("\n     W:\\LIST.C\n          6  struct counter *list_find(struct counter *head, const char "
+    EXPECT_NE(text.find("\n     LIST.C\n          6  struct counter *list_find(struct counter *head, const char "
                         "*name)\n"),
               std::string::npos);
     EXPECT_NE(text.find("\n         2 occurrences of [list_find] in 2 files\n"), std::string::npos);
@@ -101,7 +101,7 @@ TEST_F(Report, TheSettingsFormsDecideThePagesAndTheDevice) {
     ASSERT_GE(pages.size(), 2u);
     EXPECT_EQ(std::count(pages[0].begin(), pages[0].end(), '\n'), 12);
     EXPECT_EQ(pages[1].find("My Search"), std::string::npos);
-    EXPECT_NE(text.find("\nW:\\MAIN.C\n"), std::string::npos) << text;   // no margin
+    EXPECT_NE(text.find("\nMAIN.C\n"), std::string::npos) << text;   // no margin
 }
 
 TEST_F(Report, NothingToReportAndDevicesThatAreRefused) {
