@@ -485,6 +485,7 @@ int Runner::run(std::string* message) {
             zav_db_close();
             if (needs_repair) {
                 tell_messages(r.messages);
+                if (killed) say(zav_child_signal_text(r.end, "srcfind"));
                 out->failed = true;
                 break;
             }
