@@ -144,7 +144,7 @@ int rec_add(int set_number) {
             return 0;
         }
     }
-    if (sc->key_count) {
+    if (sc->key_count && !sc->keys_deferred) {
         int keys = index_insert_keys(sc->index, sc->buffer, position);
         if (keys != INDEX_KEYS_DONE) {
             // A duplicate is no error and is not reported; a failure the

@@ -110,6 +110,7 @@ struct SetControl {
     IndexControl* dict_index = nullptr;  // the dictionary's block (owned here)
     uint8_t set_number = 0;
     uint8_t change_marked = 0;  // this run has marked the set as changing
+    uint8_t keys_deferred = 0;  // a bulk load (db/bulk_load.h): rec_add writes the data file alone
 };
 
 // One level of the open-level stack (most recent first).

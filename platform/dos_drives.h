@@ -56,7 +56,7 @@ std::string dos_from_host(const std::string& host_path);
 
 // A DOS path as it stands (relative or not, its separators kept) with
 // each component that names an entry replaced by that entry's DOS name:
-// "src/xt_dscp.h" is "SRC/XT_D~QPM.H" where src also holds xt_DSCP.h.
+// "src/xt_dscp.h" is "SRC/XT_D~LPC.H" where src also holds xt_DSCP.h.
 // Components after one that names nothing, and every path made only of
 // names in capitals that a DOS path carries, are given in capitals. The
 // directory part of the path named last is kept with its DOS names (a
@@ -69,6 +69,6 @@ std::string dos_name_path(const std::string& path);
 int dos_short_name(const char* path, std::string* out);
 
 // `path` with its last component in the DOS name of the entry it names
-// (the long name of an alias or a numbered spelling: BLOC~KWM.C is
+// (the long name of an alias or a numbered spelling: BLOC~CQY.C is
 // BLOCK_VALIDITY.C); the path as given when it names nothing.
 std::string dos_long_form(const std::string& path);

@@ -13,7 +13,7 @@
 //
 // An alias is up to four characters of the name's base, '~', three letters
 // from a hash of the whole host name (bytes as they are), and up to three
-// characters of its extension: "XT_D~QPM.H". Characters an 8.3 name cannot
+// characters of its extension: "XT_D~LPC.H". Characters an 8.3 name cannot
 // hold become '_'; blanks and the dots of the base are left out. The hash
 // depends on the host name alone, so an alias stays what it is while the
 // directory's other names come and go: only when two entries of one
@@ -24,7 +24,7 @@
 //
 // A numbered spelling is an entry's short name with "~N" (N from 2,
 // decimal) added to its base, the base cut so that the whole fits 12
-// characters: INODE~2.C for INODE.C, BLOC~KWM~3.C for BLOC~KWM.C. It names
+// characters: INODE~2.C for INODE.C, BLOC~CQY~3.C for BLOC~CQY.C. It names
 // the entry whose short name it is made of, in its directory, when that
 // entry is the only one there it can be made of; a name of the directory
 // spelled the same way comes first.

@@ -15,7 +15,7 @@ enum { NUMBERED_MAX = 999, COMPARE_BLOCK = 32768 };
 
 std::string backup_name(const std::string& source, const std::string& extension) {
     // An alias or a numbered spelling stands for the file's own DOS name,
-    // which the backup takes after: BLOCK_VALIDITY.BAK for BLOC~KWM.C.
+    // which the backup takes after: BLOCK_VALIDITY.BAK for BLOC~CQY.C.
     const std::string path = dos_long_form(source);
     size_t dot = path.rfind('.');
     size_t sep = path.find_last_of("\\/:");

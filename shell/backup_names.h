@@ -10,7 +10,7 @@
 // `extension`, or `extension` appended after a '.' when there is none. A
 // source named by an alias or a numbered spelling is taken in its own DOS
 // name first (dos_long_form), so that the backup of block_validity.c
-// named BLOC~KWM.C is BLOCK_VALIDITY.BAK.
+// named BLOC~CQY.C is BLOCK_VALIDITY.BAK.
 std::string backup_name(const std::string& source, const std::string& extension);
 
 // Which file a source path names, as a text equal for every name of the

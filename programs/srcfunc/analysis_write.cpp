@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "db/bulk_load.h"
 #include "db/db.h"
 #include "db/db_bytes.h"
 #include "docs/analysis_records.h"
@@ -17,6 +18,23 @@ namespace {
 constexpr long COUNT_MAX = 0xFFFF;
 
 const int kSets[] = {SET_FUNCTIONS, SET_CALLS, SET_FUNCTION_DATA, SET_DEFINITIONS};
+
+// The keys that hold a line, which the documentation job moves: their
+// pages keep room (percent) for the entries that move past a page's end.
+constexpr int kLineKeySpare = 25;
+const int kCallsSpare[] = {kLineKeySpare, 0, 0};        // CALL_KEY_CALLER: analysis, caller, line
+const int kDefinitionsSpare[] = {0, 0, kLineKeySpare, 0};  // DEF_KEY_WALK: analysis, module, line
+
+// The pages of set 5's index (of 32 767) that a run's calls may take when
+// written; the documentation job's moves of their lines take about a
+// third more, and taking the boxes out again a little more still.
+constexpr uint32_t kCallsPageBudget = 18000;
+
+const int* spare_of(int set) {
+    if (set == SET_CALLS) return kCallsSpare;
+    if (set == SET_DEFINITIONS) return kDefinitionsSpare;
+    return nullptr;
+}
 
 // A full index is caught (the trees stay as before the refused record)
 // so that the run can be taken out whole; every other error ends the
@@ -94,18 +112,30 @@ struct RunIndex {
     std::map<std::string, long> callers;    // calls of each name in the run
 };
 
-void write_module(const AnalysedModule& m, int32_t number, const RunIndex& index, AnalysisTotals* t) {
-    std::map<std::string, long> calls_made;
-    std::map<std::string, uint32_t> first_external;  // called, not defined: first line
+// The module's calls into set 5: every one, or (`all` false) those of the
+// run's own functions.
+void write_calls(const AnalysedModule& m, int32_t number, const RunIndex& index, bool all, AnalysisTotals* t) {
     for (const FunctionCall& c : m.scan.calls) {
-        calls_made[c.caller]++;
-        if (!index.defined.count(c.called) && !first_external.count(c.called)) first_external[c.called] = c.line;
+        if (!all && !index.defined.count(c.called)) {
+            t->calls_left_out++;
+            continue;
+        }
         uint8_t* r = begin_record(SET_CALLS, number, CALL_MODULE, CALL_DIRECTORY, m);
         put_text(r, CALL_CALLER, ANALYSIS_NAME_SIZE, c.caller);
         put_text(r, CALL_CALLED, ANALYSIS_NAME_SIZE, c.called);
         put_line(r, CALL_LINE, c.line);
         if (!add(SET_CALLS)) return;
         t->calls++;
+    }
+}
+
+// The module's records of sets 7, 4 and 6.
+void write_module(const AnalysedModule& m, int32_t number, const RunIndex& index, AnalysisTotals* t) {
+    std::map<std::string, long> calls_made;
+    std::map<std::string, uint32_t> first_external;  // called, not defined: first line
+    for (const FunctionCall& c : m.scan.calls) {
+        calls_made[c.caller]++;
+        if (!index.defined.count(c.called) && !first_external.count(c.called)) first_external[c.called] = c.line;
     }
     for (const FunctionDef& d : m.scan.definitions) {
         uint8_t* r = begin_record(SET_DEFINITIONS, number, DEF_MODULE, DEF_DIRECTORY, m);
@@ -152,16 +182,46 @@ int write_analysis(const std::vector<AnalysedModule>& modules, AnalysisTotals* t
         for (const FunctionDef& d : m.scan.definitions) index.defined.insert(d.name);
         for (const FunctionCall& c : m.scan.calls) index.callers[c.called]++;
     }
+    // The records go in first and each set's keys after them, in key
+    // order (a bulk load): so the indexes hold a run such as Linux fs/
+    // whole, which added record by record would fill set 5's index with
+    // half-full pages long before its end.
     for (int set : kSets) {
         empty_set(set);
         set_open(set);
+        set_bulk_begin(set);
     }
     g_outer_hook = get_error_hook();
     g_full = false;
     set_error_hook(catch_full_index);
     for (const AnalysedModule& m : modules) {
+        write_calls(m, number, index, true, totals);
         write_module(m, number, index, totals);
         if (g_full) break;
+    }
+    for (int set : kSets)
+        if (set != SET_CALLS && !g_full && set_bulk_end(set, spare_of(set)) != BULK_DONE) g_full = true;
+    // The documentation job moves the calls' lines, which costs their
+    // index pages (a page is never given back): a run whose calls take
+    // more than the share kept for them (or more than the index holds)
+    // keeps the calls of its own functions alone, those its boxes list.
+    const bool others_full = g_full;
+    bool all_fit = !others_full && set_bulk_end(SET_CALLS, spare_of(SET_CALLS)) == BULK_DONE &&
+                   set_index_page_count(SET_CALLS) <= kCallsPageBudget;
+    if (!others_full && !all_fit) {
+        g_full = false;
+        g_full_file.clear();
+        set_close(SET_CALLS);
+        empty_set(SET_CALLS);
+        set_open(SET_CALLS);
+        set_bulk_begin(SET_CALLS);
+        totals->calls = 0;
+        totals->calls_left_out = 0;
+        for (const AnalysedModule& m : modules) {
+            write_calls(m, number, index, false, totals);
+            if (g_full) break;
+        }
+        if (!g_full && set_bulk_end(SET_CALLS, spare_of(SET_CALLS)) != BULK_DONE) g_full = true;
     }
     set_error_hook(g_outer_hook);
     for (int set : kSets) set_close(set);

@@ -22,8 +22,14 @@ database, then:
 
 Left out on both sides, as the records cannot hold them or the analysis
 reads no macro as a function: names longer than 30 characters, and calls
-on the lines of a #define (its continuation lines included). The share of
-cscope's calls found by srcfunc is taken over the calls that remain.
+on the lines of a #define (its continuation lines included); when srcfunc
+says it kept the calls of the run's own functions alone (a run of very
+many calls), the calls of functions that no compared file defines; and
+the files whose module
+name is not their own name in capitals (over 12 characters, or a name
+that a file before them in the list has: srcfunc names them by an alias,
+which this script does not follow back). The share of cscope's calls
+found by srcfunc is taken over the calls that remain.
 
 Every difference is put in a class by a rule on the source text where
 one tells it; EXAMPLES (default 8) of each class are printed with their
@@ -91,7 +97,20 @@ def ours(suite, tree, listfile, work):
     for f in records(suite, env, tree, 7):
         path = (f['directory'] + f['module']).replace('\\', '/')
         definitions.append((path, f['function'], int(f['line'])))
-    return calls, definitions, left
+    return calls, definitions, left, 'counted, not kept' in r.stdout.decode()
+
+
+def aliased_files(files):
+    """The files (upper case) that srcfunc names by an alias: a name over
+    12 characters, or one that an earlier file of the list has already."""
+    taken, aliased = set(), set()
+    for f in files:
+        name = os.path.basename(f).upper()
+        if len(name) > 12 or name in taken:
+            aliased.add(f.upper())
+        else:
+            taken.add(name)
+    return aliased
 
 
 def cscope_query(tree, files, names, work, tag, kind='3'):
@@ -500,9 +519,15 @@ def main():
             listed = [l.strip() for l in fh if l.strip()]
         global SHOW_NAME
         SHOW_NAME = lambda path: original.get(path, path)
-        mine, definitions, left = ours(suite, tree, listfile, work)
-        files = [f for f in listed if f.upper() not in left]
-        other = cscope_calls(tree, files, work)
+        mine, definitions, left, own_calls_only = ours(suite, tree, listfile, work)
+        aliased = aliased_files([f for f in listed if f.upper() not in left])
+        files = [f for f in listed if f.upper() not in left and f.upper() not in aliased]
+        left |= aliased
+        compared = {f.upper() for f in files}
+        mine = {c for c in mine if c[0] in compared}
+        definitions = [d for d in definitions if d[0] in compared]
+        defined = {d[1] for d in definitions}
+        other = {c for c in cscope_calls(tree, files, work) if not own_calls_only or c[2] in defined}
         functions = ctags_functions(tree, files, work)
         src = Sources(tree, files, functions)
         other = {c for c in other if c[0] in src.paths}

@@ -123,8 +123,13 @@ int main(int argc, char** argv) {
         return EXIT_FAILED;
     }
     db_close();
-    std::printf("srcfunc: analysis %d: %zu files, %ld functions, %ld calls, %ld functions defined elsewhere",
-                totals.number, set.modules.size(), totals.definitions, totals.calls, totals.external);
+    std::printf("srcfunc: analysis %d: %zu files, %ld functions, %ld calls", totals.number, set.modules.size(),
+                totals.definitions, totals.calls);
+    if (totals.calls_left_out > 0)
+        std::printf(" of these functions (the %ld calls of functions defined elsewhere are counted, not kept: all "
+                    "calls would leave no room for the documentation's line moves)",
+                    totals.calls_left_out);
+    std::printf(", %ld functions defined elsewhere", totals.external);
     if (set.left_out > 0) std::printf("; %d files left out", set.left_out);
     std::printf("\n");
     return set.left_out > 0 ? EXIT_LEFT_OUT : EXIT_OK;

@@ -1,6 +1,8 @@
 // The backups that go by an alias.
 #include "programs/zav/alias_backups.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "db/db.h"
@@ -34,20 +36,50 @@ std::string upper(std::string s) {
 }
 
 // Whether the backup's name is made of the source's host name: its base
-// (before the backup's extension) is the host name, or the host name
-// without its extension, in capitals.
+// (before the backup's extension and a number put before it) is the host
+// name, or the host name without its extension, in capitals.
 bool named_after(const std::string& host_source, const std::string& host_backup) {
     std::string name = upper(host_source.substr(host_source.find_last_of('/') + 1));
     std::string backup = upper(host_backup.substr(host_backup.find_last_of('/') + 1));
+    size_t own_dot = name.rfind('.');
+    std::string stem = own_dot == std::string::npos ? name : name.substr(0, own_dot);
     size_t dot = backup.rfind('.');
     std::string base = dot == std::string::npos ? backup : backup.substr(0, dot);
-    size_t own_dot = name.rfind('.');
-    return base == name || (own_dot != std::string::npos && base == name.substr(0, own_dot));
+    if (base == name || base == stem) return true;
+    size_t number = base.rfind('.');
+    if (number == std::string::npos || number + 1 >= base.size() ||
+        base.find_first_not_of("0123456789", number + 1) != std::string::npos)
+        return false;
+    base.erase(number);
+    return base == name || base == stem;
+}
+
+// The backup the job wrote for the planned name `planned`: of the planned
+// name and the numbered ones beside it (backup_choose), the one whose
+// status changed last, at `since` or after (the copy put it in place),
+// else the planned name where it stands.
+bool written_backup(const std::string& planned, const struct timespec& since, std::string* host) {
+    std::string standing, newest;
+    struct timespec newest_at = since;
+    for (int k = 0;; ++k) {
+        std::string name = k == 0 ? planned : numbered_backup_name(planned, k);
+        std::string found;
+        struct stat st;
+        if (dos_resolve(name.c_str(), true, &found) != 0 || stat(found.c_str(), &st) != 0) break;
+        if (k == 0) standing = found;
+        const struct timespec& at = st.st_ctim;
+        if (at.tv_sec > newest_at.tv_sec || (at.tv_sec == newest_at.tv_sec && at.tv_nsec >= newest_at.tv_nsec)) {
+            newest = found;
+            newest_at = at;
+        }
+    }
+    *host = newest.empty() ? standing : newest;
+    return !host->empty();
 }
 
 }  // namespace
 
-std::vector<AliasBackup> zav_alias_backups() {
+std::vector<AliasBackup> zav_alias_backups(const struct timespec& since) {
     std::vector<AliasBackup> out;
     uint8_t* config = set_open(SET_CONFIG);
     if (!config) return out;
@@ -77,7 +109,7 @@ std::vector<AliasBackup> zav_alias_backups() {
     for (size_t i = 0; i < sources.size(); ++i) {
         std::string host_source, host_backup;
         if (backups[i].empty() || dos_resolve(sources[i].c_str(), true, &host_source) != 0 ||
-            dos_resolve(backups[i].c_str(), true, &host_backup) != 0 || named_after(host_source, host_backup))
+            !written_backup(backups[i], since, &host_backup) || named_after(host_source, host_backup))
             continue;
         out.push_back({zav_shown_path(host_source), zav_shown_path(host_backup)});
     }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <set>
 #include <string>
 #include <vector>
@@ -273,10 +274,10 @@ bool count_documented(long* functions, size_t* modules, int32_t* run_number) {
 
 // Names the backups that go by an alias, whose names a user would not
 // tell for the file's own.
-void tell_alias_backups() {
+void tell_alias_backups(const struct timespec& since) {
     std::string message;
     if (zav_db_open(zav_places().data_dir, &message)) return;
-    std::vector<AliasBackup> backups = zav_alias_backups();
+    std::vector<AliasBackup> backups = zav_alias_backups(since);
     zav_db_close();
     for (const AliasBackup& b : backups)
         std::printf("zav: the original of %s, whose name no DOS name carries, is kept as %s\n",
@@ -378,6 +379,9 @@ int zav_run_document(const ZavArgs& args) {
     if (!write_marker(marker)) return fail("cannot write " + marker + ": " + std::strerror(errno));
     r.note_file = marker;
     std::string message;
+    struct timespec started = {};
+    clock_gettime(CLOCK_REALTIME, &started);
+    started.tv_sec -= 1;  // file times come from a coarser clock
     int rc = run(&r, &message);
     bool job_end = job_ended(r);
     if (rc || job_end) unlink(marker.c_str());
@@ -397,7 +401,7 @@ int zav_run_document(const ZavArgs& args) {
     if (code == 1) std::printf("zav: comment boxes taken out of %zu files\n", modules);
     else std::printf("zav: comment boxes for %ld functions in %zu files; the originals are kept as .BAK files\n",
                      functions, modules);
-    tell_alias_backups();
+    tell_alias_backups(started);
     return ZAV_EXIT_OK;
 }
 

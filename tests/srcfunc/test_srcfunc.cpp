@@ -176,18 +176,48 @@ TEST_F(SrcfuncRun, AFileThatCannotBeFoundIsLeftOutAndTheOthersAnalysed) {
     EXPECT_EQ(run({}).status, 64);
 }
 
-TEST_F(SrcfuncRun, ARunThatDoesNotFitItsIndexLeavesNoPartOfIt) {
-    // 2 600 functions of 80 calls each: more than the calls' index holds.
-    std::string big;
-    for (int f = 0; f < 2600; ++f) {
-        big += "int f" + std::to_string(f) + "(void)\n{\n";
-        for (int c = 0; c < 80; c += 8) {
-            big += "\t";
-            for (int k = 0; k < 8; ++k) big += "g" + std::to_string(c + k) + "();";
-            big += "\n";
+// A source of `functions` functions f0, f1... each calling the names
+// g0 .. g<calls - 1>, of which g0 .. g<defined - 1> are defined in it.
+std::string calling_source(int functions, int calls, int defined) {
+    std::string text;
+    for (int g = 0; g < defined; ++g) text += "int g" + std::to_string(g) + "(void) { return 0; }\n";
+    for (int f = 0; f < functions; ++f) {
+        text += "int f" + std::to_string(f) + "(void)\n{\n";
+        for (int c = 0; c < calls; c += 10) {
+            text += "\t";
+            for (int k = c; k < c + 10 && k < calls; ++k) text += "g" + std::to_string(k) + "();";
+            text += "\n";
         }
-        big += "}\n";
+        text += "}\n";
     }
+    return text;
+}
+
+// A run whose calls would take more of set 5's index than leaves room for
+// the documentation's moves of their lines keeps the calls of its own
+// functions, the callers of its boxes, and counts the others.
+TEST_F(SrcfuncRun, ARunOfVeryManyCallsKeepsTheCallsOfItsOwnFunctions) {
+    write("calls.c", calling_source(2000, 100, 1));
+    ProgramRun r = run({"calls.c"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("2001 functions, 2000 calls of these functions (the 198000 calls of functions defined "
+                         "elsewhere are counted, not kept"),
+              std::string::npos)
+        << r.out;
+    std::vector<std::string> kept = calls();
+    ASSERT_EQ(kept.size(), 2000u);
+    EXPECT_EQ(kept[0], "1 CALLS.C f0>g0@4");
+    EXPECT_EQ(records(SET_FUNCTION_DATA, [](const uint8_t* rec) { return text(rec, EXT_FUNCTION, 30); }).size(), 99u);
+    std::vector<std::string> made = records(SET_FUNCTIONS, [](const uint8_t* rec) {
+        return text(rec, FUNC_NAME, 30) + " makes " + std::to_string(le16(rec + FUNC_CALLS));
+    });
+    EXPECT_NE(std::find(made.begin(), made.end(), "f7 makes 100"), made.end());
+}
+
+TEST_F(SrcfuncRun, ARunThatDoesNotFitItsIndexLeavesNoPartOfIt) {
+    // 3 000 functions of 110 calls each of the run's own functions: more
+    // than the calls' index holds.
+    std::string big = calling_source(3000, 110, 110);
     write("big.c", big);
     ProgramRun r = run({"big.c"});
     EXPECT_EQ(r.status, 1);
