@@ -52,9 +52,15 @@ inline void put32(uint8_t* p, uint32_t v) {
 }
 
 // Compares two key values of n bytes as unsigned bytes, first byte first
-// (memcmp's order): -1, 0 or 1. Eight bytes at a time, as the keys of a
-// search are compared in every page of a descent.
+// (memcmp's order): -1, 0 or 1. A short key (the numbers most keys lead
+// with) eight bytes at a time without a call, as the keys of a search are
+// compared in every page of a descent; a longer one by memcmp, which goes
+// wider.
 inline int key_compare(const uint8_t* a, const uint8_t* b, int n) {
+    if (n > 16) {
+        int c = std::memcmp(a, b, static_cast<size_t>(n));
+        return (c > 0) - (c < 0);
+    }
     for (; n >= 8; a += 8, b += 8, n -= 8) {
         uint64_t x, y;
         std::memcpy(&x, a, 8);
