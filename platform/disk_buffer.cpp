@@ -25,6 +25,8 @@ constexpr int kReadAhead = 8;
 // Blocks last read at random, straight from the host (see disk_buffer_read),
 // kept by block number modulo this count.
 constexpr int kRecentBlocks = 64;
+// Reads that hold their blocks after a block read at random was written.
+constexpr int kHeldReads = 4 * kRecentBlocks;
 
 struct Block {
     int64_t number = kNoBlock;  // block of the file held, kNoBlock when free
@@ -64,6 +66,7 @@ struct DiskFile {
     int16_t oldest = -1;
     int64_t last_read = -1;  // the last block read from the host
     int64_t recent[kRecentBlocks];  // blocks read at random, kNoBlock = none
+    int held_reads = 0;             // reads to come that hold their blocks
     uint64_t tick = 0;
     // Slot of each held block by block number: open addressing with linear
     // probing, -1 for an empty entry; at most half full.
@@ -411,6 +414,10 @@ int write_direct(DiskFile* f, int64_t offset, const uint8_t* in, uint32_t count,
 // and held, so that a walk over a few places of the file at once, each in
 // order, reads each block once.
 bool read_at_random(DiskFile* f, int64_t first, int64_t last) {
+    if (f->held_reads > 0) {
+        --f->held_reads;
+        return false;
+    }
     if (first == f->last_read + 1) return false;
     for (int64_t n = first - 1; n <= last + 1; ++n)
         if (n >= 0 && (f->recent[n % kRecentBlocks] == n || held(f, n))) return false;
@@ -578,6 +585,11 @@ int disk_buffer_write(DiskFile* file, int64_t offset, const void* buf, uint32_t 
         Fill fill = n == DISK_BUFFER_BLOCK_SIZE                     ? Fill::none
                     : number * DISK_BUFFER_BLOCK_SIZE >= file->size ? Fill::zeros
                                                                     : Fill::host;
+        // A block read at random lately that is written now was read in
+        // vain: the file is being changed where it is read, so for a while
+        // its reads hold their blocks for the writes that follow.
+        if (fill == Fill::host && !b && file->recent[number % kRecentBlocks] == number)
+            file->held_reads = kHeldReads;
         int rc = get_block(file, number, fill, &b, 1, prior);
         if (rc) return rc;
         std::memcpy(b->data + in_block, in + *done, n);
