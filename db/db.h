@@ -4,6 +4,7 @@
 #include "db/data_file.h"
 #include "db/database.h"
 #include "db/db_error.h"
+#include "db/delete_front.h"
 #include "db/fields.h"
 #include "db/index_reclaim.h"
 #include "db/journal.h"

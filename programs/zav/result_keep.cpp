@@ -133,21 +133,17 @@ bool write_keep_file(const std::string& dir, uint8_t* r, int32_t from, std::stri
 }
 
 // Deletes, in place, the records of the searches after the newest `keep`
-// of `tags` (newest first): their slots head the free chain, which the
-// next search's records take again, so the data file stays bounded. The
-// slots are freed from the last one back, so that they are taken again in
-// file order. false when a record cannot be read again (reported).
+// of `tags` (newest first), all at once: every record before the first of
+// the oldest search kept goes (rec_delete_front), its slot to the free
+// chain in file order, which the next search's records take again, so the
+// data file stays bounded. false after a reported error.
+// REQUIRES: 1 <= keep < tags.size().
 bool drop_in_place(uint8_t* r, const std::vector<int32_t>& tags, int keep) {
-    std::vector<uint32_t> positions;
-    for (size_t t = static_cast<size_t>(keep); t < tags.size(); ++t)
-        for (int found = find_tag(r, tags[t]); found && tag_of(r) == tags[t]; found = rec_next(SET_HITS))
-            positions.push_back(rec_position(SET_HITS));
-    std::sort(positions.begin(), positions.end(), [](uint32_t a, uint32_t b) { return a > b; });
-    for (uint32_t position : positions) {
-        if (rec_goto(SET_HITS, position) != 1) return false;
-        rec_delete(SET_HITS);
-    }
-    return true;
+    rec_clear(SET_HITS);
+    put_le32(r + kHitLayout.result_tag, static_cast<uint32_t>(tags[static_cast<size_t>(keep) - 1]));
+    put_le32(r + kHitLayout.output_line, static_cast<uint32_t>(INT32_MIN));
+    rec_set_position(SET_HITS, 0);
+    return rec_delete_front(SET_HITS) >= 0;
 }
 
 // Creates set 3 afresh and adds the records of the keep file, then removes
