@@ -105,10 +105,16 @@ def main():
         if m:
             grep_lines.append((os.path.normpath(m.group(1)), int(m.group(2))))
 
-    # Where zav stopped: the last line searched of each such file (0: none).
+    # Where zav stopped: the last line searched of each such file (0: none),
+    # and the single lines it could not search.
     searched_to = {}
+    lines_out = set()
     with open(err_path, encoding="latin-1") as f:
         for raw in f:
+            m = re.match(r"^zav: (.*?):(\d+): line not searched: ", raw)
+            if m:
+                lines_out.add((os.path.normpath(m.group(1)), int(m.group(2))))
+                continue
             m = re.match(r"^zav: (.*?): searched to line (\d+)(?: of \d+)? only: ", raw)
             if m:
                 searched_to[os.path.normpath(m.group(1))] = int(m.group(2))
@@ -132,7 +138,7 @@ def main():
         if line not in cache[path]:
             in_comments += 1
             continue
-        if path in searched_to and line > searched_to[path]:
+        if (path in searched_to and line > searched_to[path]) or (path, line) in lines_out:
             past_stop += 1
             continue
         in_code.add((path, line))
@@ -141,9 +147,10 @@ def main():
     extra = sorted(zav_lines - in_code)
     print(f"grep -rnw {name}: {len(grep_lines)} lines in {len(cache)} files")
     print(f"  inside comments or literals only: {in_comments}")
-    print(f"  in the code, past where zav stopped in a file: {past_stop}")
+    print(f"  in the code, on a line zav could not search or past where it stopped: {past_stop}")
     print(f"  in the code, in what zav searched: {len(in_code)}")
-    print(f"zav: {len(zav_lines)} lines; files it stopped in or could not search: {len(searched_to)}")
+    print(f"zav: {len(zav_lines)} lines; lines it could not search: {len(lines_out)}; files it searched only "
+          f"in part or not at all: {len(searched_to)}")
     print(f"  lines of grep's in the code that zav did not print: {len(missing)}")
     print(f"  lines zav printed that grep has not in the code: {len(extra)}")
     for path, line in missing:

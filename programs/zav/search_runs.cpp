@@ -10,14 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "db/db.h"
 #include "db/db_bytes.h"
 #include "platform/dos_drives.h"
-#include "platform/dos_files.h"
-#include "platform/host_walk.h"
 #include "programs/zav/data_dir.h"
 #include "programs/zav/drive_map.h"
 #include "programs/zav/hit_recount.h"
@@ -37,7 +35,6 @@
 namespace {
 
 enum {
-    SRCFIND_STOPPED = 1,      // srcfind's status after a message that ends its job
     SRCFIND_SAR_FOUND = 2,    // replace-search found its identifier
     LINES_WIDTH = 13,         // a thousands-separated count of lines
     DOS_LINE_MAX = 254,       // characters of a line srcfind reads
@@ -49,6 +46,7 @@ const char kInterrupted[] = "** SCAN WAS INTERRUPTED **";
 // One file of the search as srcfind gets it.
 struct PlanFile {
     std::string host;     // "" for a name found nowhere
+    std::string read_from;  // the host file srcfind reads: `host`, or a copy of it
     std::string given;    // as the user gave it
     std::string dos;      // the line of srcfind's list: its DOS path
     RecordRename copy;    // a copy of a stopped file's first lines: whose lines they are
@@ -148,33 +146,75 @@ std::string dos_directory(const std::string& name) {
     return cut == std::string::npos ? "" : name.substr(0, cut + 1);
 }
 
-// The first `lines` lines of `from` into `to`, byte for byte, and the
-// lines of the whole file (up to a Ctrl-Z, as srcfind reads it) into
-// *total. false when either file fails.
-bool copy_first_lines(const std::string& from, uint32_t lines, const std::string& to, uint32_t* total) {
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    if (!in || !out) return false;
-    char block[65536];
-    uint32_t seen = 0;
-    bool partial = false;   // a last line without its line end
-    bool end = false;
-    while (!end && (in.read(block, sizeof block) || in.gcount() > 0)) {
-        std::streamsize n = in.gcount();
-        std::streamsize keep = 0;
-        for (std::streamsize i = 0; i < n; ++i) {
-            if (block[i] == LIST_END) {
-                end = true;
-                n = i;
-                break;
-            }
-            if (seen < lines) keep = i + 1;
-            if (block[i] == '\n') ++seen;
-        }
-        if (n > 0) partial = block[n - 1] != '\n';
-        if (keep > 0) out.write(block, keep);
+// A line with the same effect on srcfind's reader as `line`, and no word:
+// the characters that change the reader's state (quotes, '/', '*', the
+// backslash) as they stand, each run of other characters one ','. Every
+// comment and literal opens and closes on it as on the line (characters
+// next to each other stay so, characters apart stay apart), a backslash
+// hides the same kind of character, and the line end is the same; so the
+// lines after it read as they would after the line.
+std::string inert_line(const std::string& line) {
+    std::string out;
+    for (char c : line) {
+        if (c == '"' || c == '\'' || c == '/' || c == '*' || c == '\\') out += c;
+        else if (out.empty() || out.back() != ',') out += ',';
     }
-    *total = seen + (partial ? 1 : 0);
+    return out;
+}
+
+// A source as srcfind reads it (up to a Ctrl-Z), by lines.
+struct SourceText {
+    std::string text;
+    uint32_t lines = 0;
+};
+
+bool load_source(const std::string& host, SourceText* src) {
+    std::ifstream in(host, std::ios::binary);
+    if (!in) return false;
+    src->text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    size_t end = src->text.find(static_cast<char>(LIST_END));
+    if (end != std::string::npos) src->text.erase(end);
+    src->lines = 0;
+    for (size_t at = 0; at < src->text.size();) {
+        size_t nl = src->text.find('\n', at);
+        ++src->lines;
+        at = nl == std::string::npos ? src->text.size() : nl + 1;
+    }
+    return true;
+}
+
+// Where line `line` (from 1) lies in the text, its line end left out:
+// false when there is no such line.
+bool line_span(const std::string& text, uint32_t line, size_t* start, size_t* stop) {
+    uint32_t n = 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t nl = text.find('\n', at);
+        if (++n == line) {
+            *start = at;
+            *stop = nl == std::string::npos ? text.size() : nl;
+            if (*stop > *start && text[*stop - 1] == '\r') --*stop;
+            return true;
+        }
+        at = nl == std::string::npos ? text.size() : nl + 1;
+    }
+    return false;
+}
+
+// Line `line` of the text made inert_line of itself, the line's end kept:
+// srcfind then reads the text as before but for that line's words. false
+// when the inert line still does not fit srcfind's line.
+bool make_line_inert(std::string* text, uint32_t line) {
+    size_t start = 0, stop = 0;
+    if (!line_span(*text, line, &start, &stop)) return false;
+    std::string inert = inert_line(text->substr(start, stop - start));
+    if (inert.size() > DOS_LINE_MAX) return false;
+    text->replace(start, stop - start, inert);
+    return true;
+}
+
+bool write_text(const std::string& host, const std::string& text) {
+    std::ofstream out(host, std::ios::binary | std::ios::trunc);
+    out << text;
     out.close();
     return static_cast<bool>(out);
 }
@@ -344,16 +384,46 @@ struct Runner {
 
     // The stopped file x searched again from a copy of the lines before
     // the one srcfind stopped at; false when there are none, or no copy.
-    bool copy_stopped(size_t x, const SourceReplay& stop, uint32_t* total_lines) {
-        *total_lines = 0;
+    // The stopped file x searched again, in the next run, from a copy in
+    // which the line srcfind stopped at, and every later line at which it
+    // would stop again (found by reading the copy as srcfind does), has no
+    // words left (inert_line): every other line is searched. The lines so
+    // made inert into *inert; when one cannot be (the inert line is still
+    // too long), the copy ends before it and *cut_at names it. false when
+    // there is nothing to search again, or no copy.
+    bool copy_stopped(size_t x, const SourceReplay& stop, std::vector<uint32_t>* inert, uint32_t* cut_at,
+                      uint32_t* total_lines) {
+        inert->clear();
+        *cut_at = 0;
         const PlanFile& f = plan[x];
-        std::string source = f.host;
+        SourceText src;
+        if (!load_source(f.read_from, &src)) return false;
+        *total_lines = src.lines;
         std::string name = "S" + std::to_string(++copies) + ".C";
         std::string host_copy = scratch_host + "/" + name;
-        if (!copy_first_lines(source, stop.stop_line - 1, host_copy, total_lines)) return false;
-        if (stop.stop_line <= 1) return false;
+        std::string dos_copy = scratch_dos + "\\" + name;
+        bool words = in.kind != SearchJobKind::texts;
+        bool qualified = in.list.find_first_of(".>") != std::string::npos && in.list[0] != '@';
+        SourceReplay again = stop;
+        for (;;) {
+            uint32_t line = again.stop_line;
+            if (!make_line_inert(&src.text, line)) {
+                size_t start = 0, end = 0;
+                if (line_span(src.text, line, &start, &end)) src.text.erase(start);
+                *cut_at = line;
+                if (!write_text(host_copy, src.text)) return false;
+                break;
+            }
+            inert->push_back(line);
+            if (!write_text(host_copy, src.text)) return false;
+            zav_replay_source(dos_copy, words, qualified, &again);
+            if (again.outcome != REPLAY_LINE_TOO_LONG && again.outcome != REPLAY_BAD_INCLUDE) break;
+            if (again.stop_line <= line || zav_signal_noted()) break;
+        }
+        if (inert->empty() && *cut_at <= 1) return false;
         PlanFile copy = f;
-        copy.dos = scratch_dos + "\\" + name;
+        copy.read_from = host_copy;
+        copy.dos = dos_copy;
         copy.copy.copy_name = upper(copy.dos);
         copy.copy.name = f.copy.copy_name.empty() ? upper(f.dos) : f.copy.name;
         copy.copy.directory = f.copy.copy_name.empty() ? dos_directory(upper(zav_dos_path(f.host))) : f.copy.directory;
@@ -381,20 +451,33 @@ struct Runner {
         echo(messages);
     }
 
-    void tell_stop(const PlanFile& f, int kind, const std::vector<std::string>& messages, const SourceReplay& replay,
-                   uint32_t total_lines) {
+    // The lines of a file that srcfind could not read, and how far the
+    // file was searched when one of them could not be passed over.
+    void tell_stop(const PlanFile& f, const std::vector<std::string>& messages, const std::vector<uint32_t>& inert,
+                   uint32_t cut_at, uint32_t total_lines) {
         echo(messages);
-        std::string why = kind == STOP_LINE_TOO_LONG
-                              ? "holds more than " + std::to_string(DOS_LINE_MAX) + " characters"
-                              : "is an #include whose name is in neither <> nor \"\"";
         std::string where = shown(f);
-        if (replay.stop_line <= 1) {
-            say(where + ": not searched: line 1 " + why);
+        SourceText src;
+        bool loaded = load_source(f.read_from, &src);
+        // Why srcfind cannot read a line, from the line itself.
+        auto why = [&](uint32_t line) {
+            size_t start = 0, stop = 0;
+            bool wide = loaded && line_span(src.text, line, &start, &stop) && stop - start > DOS_LINE_MAX;
+            return wide ? "it holds more than " + std::to_string(DOS_LINE_MAX) + " characters"
+                        : std::string("it is an #include whose name is in neither <> nor \"\"");
+        };
+        for (uint32_t line : inert)
+            say(where + ":" + std::to_string(line) + ": line not searched: " + why(line) +
+                "; every other line of the file was");
+        if (cut_at == 0) return;
+        std::string reason = why(cut_at).substr(3);
+        if (cut_at <= 1) {
+            say(where + ": not searched: line 1 " + reason);
             return;
         }
         std::string of = total_lines > 0 ? " of " + std::to_string(total_lines) : "";
-        say(where + ": searched to line " + std::to_string(replay.stop_line - 1) + of + " only: line " +
-            std::to_string(replay.stop_line) + " " + why);
+        say(where + ": searched to line " + std::to_string(cut_at - 1) + of + " only: line " + std::to_string(cut_at) +
+            " " + reason);
     }
 
     std::vector<RecordRename> renames(size_t start) const {
@@ -441,6 +524,7 @@ int Runner::run(std::string* message) {
         PlanFile p;
         p.host = f.host;
         p.given = f.given;
+        p.read_from = f.host;
         p.dos = f.host.empty() ? zav_dos_argument(f.given) : zav_dos_entry(f.host);
         plan.push_back(p);
         given.push_back(f.given);
@@ -544,10 +628,12 @@ int Runner::run(std::string* message) {
                     say(shown(plan[x]) + ": not searched to its end: a read of it failed");
                     next = x + 1;
                 } else {
-                    uint32_t total_lines = 0;
+                    uint32_t total_lines = 0, cut_at = 0;
+                    std::vector<uint32_t> inert;
                     PlanFile stopped = plan[x];
-                    next = copy_stopped(x, replay, &total_lines) ? x : x + 1;
-                    tell_stop(stopped, kind, r.messages, replay, total_lines);
+                    next = copy_stopped(x, replay, &inert, &cut_at, &total_lines) ? x : x + 1;
+                    if (inert.empty() && cut_at == 0) cut_at = replay.stop_line;
+                    tell_stop(stopped, r.messages, inert, cut_at, total_lines);
                 }
                 go_on = true;
             } else {

@@ -474,14 +474,15 @@ TEST_F(ZavRun, ModuleMessagesGoToStandardErrorInFull) {
     EXPECT_FALSE(contains(r.out, "File ID")) << r.out;
     fs::remove(data_ / "ZAV.SCN");
 
-    // A line too long: the file, how far it was searched and why, with
-    // srcfind's message; the hit before it is kept.
+    // A line too long: srcfind's message, and the line it stopped at, the
+    // rest of the file searched: the hits before and after it are kept.
     write("long.c", "int alpha;\n\t\tx = " + std::string(260, 'y') + ";\n");
     ZavResult line = zav({"find", "-v", "alpha", "long.c"});
     EXPECT_EQ(line.status, 2);
     EXPECT_TRUE(contains(line.err, "zav: srcfind: Can't process line with more than 255 characters.\n")) << line.err;
     EXPECT_TRUE(contains(line.err, "zav: srcfind: x = yyy")) << line.err;
-    EXPECT_TRUE(contains(line.err, "zav: long.c: searched to line 1 of 2 only: line 2 holds more than 254 characters\n"))
+    EXPECT_TRUE(contains(line.err, "zav: long.c:2: line not searched: it holds more than 254 characters; every other "
+                                   "line of the file was\n"))
         << line.err;
     EXPECT_FALSE(contains(line.err, "\t")) << line.err;
     EXPECT_TRUE(contains(line.err, "zav: srcfind ended with status 1\n")) << line.err;

@@ -77,25 +77,31 @@ std::vector<std::pair<int, int>> tags_and_lines(const std::string& shown) {
 
 using ZavTrees = ZavRun;
 
-// Each file that stops srcfind is named with how far it was searched, the
-// files after it are searched, the hits before the stop are printed, and
-// the one summary counts every file and line that was searched.
+// Each file that stops srcfind is named with the line it stopped at, the
+// file is searched again but for that line's words, the files after it are
+// searched, and the one summary counts every file and line searched. The
+// lines after the stop read as they would: a comment opened on the line
+// goes on over them.
 TEST_F(ZavTrees, EveryStopperIsNamedAndTheWholeTreeIsSearched) {
     struct Case {
         const char* what;
         std::string stopper;      // line 2 of stop.c
-        std::string said;         // zav's line about it
+        bool in_code_after;       // line 3 is code, not comment
+        std::string said;         // zav's words about line 2
         std::string module;       // srcfind's message, passed on
     } cases[] = {
-        {"a line too long", "/* " + std::string(260, 'x') + " */",
-         "stop.c: searched to line 1 of 3 only: line 2 holds more than 254 characters",
+        {"a line too long", "/* " + std::string(260, 'x') + " */", true, "it holds more than 254 characters",
          "Can't process line with more than 255 characters."},
-        {"an #include of a macro", "#include CONFIG_HEADER",
-         "stop.c: searched to line 1 of 3 only: line 2 is an #include whose name is in neither <> nor \"\"",
-         "Invalid delimiter (C) in include file"},
-        {"an #include in the text of an #error", "#error do not #include this file directly",
-         "stop.c: searched to line 1 of 3 only: line 2 is an #include whose name is in neither <> nor \"\"",
-         "Invalid delimiter (t) in include file"},
+        {"a line too long that opens a comment", "/* " + std::string(260, 'x'), false,
+         "it holds more than 254 characters", "Can't process line with more than 255 characters."},
+        {"a line too long with a literal", "char *s = \"" + std::string(260, 'x') + "\\\" /* \";", true,
+         "it holds more than 254 characters", "Can't process line with more than 255 characters."},
+        {"an #include of a macro", "#include CONFIG_HEADER", true,
+         "it is an #include whose name is in neither <> nor \"\"", "Invalid delimiter (C) in include file"},
+        {"an #include of a macro and a comment", "#include CONFIG_HEADER /* a comment that goes on", false,
+         "it is an #include whose name is in neither <> nor \"\"", "Invalid delimiter (C) in include file"},
+        {"an #include in the text of an #error", "#error do not #include this file directly", true,
+         "it is an #include whose name is in neither <> nor \"\"", "Invalid delimiter (t) in include file"},
     };
     for (const Case& c : cases) {
         fs::remove_all(root_ / "proj");
@@ -104,15 +110,17 @@ TEST_F(ZavTrees, EveryStopperIsNamedAndTheWholeTreeIsSearched) {
         write("proj/z.c", "int alpha;\n");
         ZavResult r = zav({"find", "alpha", "a.c", "stop.c", "z.c"}, {}, (root_ / "proj").string());
         EXPECT_EQ(r.status, 2) << c.what;
-        EXPECT_EQ(r.out,
-                  "a.c:1:int alpha;\n"
-                  "stop.c:1:int alpha = 1;\n"
-                  "z.c:1:int alpha;\n"
-                  "3 files  -  4 lines scanned\n"
-                  "    3 occurrences of [alpha] in 3 files\n")
+        EXPECT_EQ(r.out, std::string("a.c:1:int alpha;\n"
+                                     "stop.c:1:int alpha = 1;\n") +
+                             (c.in_code_after ? "stop.c:3:int alpha_after = alpha;\n" : "") +
+                             "z.c:1:int alpha;\n"
+                             "3 files  -  6 lines scanned\n" +
+                             (c.in_code_after ? "    4" : "    3") + " occurrences of [alpha] in 3 files\n")
             << c.what;
-        EXPECT_TRUE(contains(r.err, "zav: " + c.said + "\n")) << c.what << "\n" << r.err;
         EXPECT_TRUE(contains(r.err, "zav: srcfind: " + c.module + "\n")) << c.what << "\n" << r.err;
+        EXPECT_TRUE(contains(r.err, "zav: stop.c:2: line not searched: " + c.said +
+                                        "; every other line of the file was\n"))
+            << c.what << "\n" << r.err;
         // One search under one tag, its output lines one run from 1.
         std::vector<std::pair<int, int>> records = tags_and_lines(zav({"show", "3"}).out);
         int last_tag = records.empty() ? 0 : records.back().first;
@@ -121,8 +129,29 @@ TEST_F(ZavTrees, EveryStopperIsNamedAndTheWholeTreeIsSearched) {
             if (tag != last_tag) continue;
             EXPECT_EQ(number, expected++) << c.what;
         }
-        EXPECT_EQ(expected - 1, 11) << c.what << ": headers, blank lines, hits and summary";
+        EXPECT_EQ(expected - 1, c.in_code_after ? 12 : 11) << c.what << ": headers, blank lines, hits and summary";
     }
+
+    // Every line srcfind would stop at in a file is named, and the file is
+    // searched once more, but for them; a line that cannot be passed over
+    // (its comment and literal marks alone pass srcfind's line) ends the
+    // file's search there.
+    fs::remove_all(root_ / "proj");
+    write("proj/two.c", "int alpha;\n#include A\nint alpha;\n/* " + std::string(300, 'x') + " */\nint alpha;\n");
+    write("proj/wall.c", "int alpha;\n/*" + std::string(300, '*') + "*/\nint alpha;\n");
+    write("proj/z.c", "int alpha;\n");
+    ZavResult two = zav({"find", "-v", "alpha", "two.c", "wall.c", "z.c"}, {}, (root_ / "proj").string());
+    EXPECT_EQ(two.out, "two.c:1:int alpha;\ntwo.c:3:int alpha;\ntwo.c:5:int alpha;\nwall.c:1:int alpha;\nz.c:1:int "
+                       "alpha;\n3 files  -  7 lines scanned\n    5 occurrences of [alpha] in 3 files\n")
+        << two.err;
+    EXPECT_TRUE(contains(two.err, "zav: two.c:2: line not searched: it is an #include")) << two.err;
+    EXPECT_TRUE(contains(two.err, "zav: two.c:4: line not searched: it holds more than 254 characters")) << two.err;
+    EXPECT_TRUE(contains(two.err, "zav: wall.c: searched to line 1 of 3 only: line 2 holds more than 254 characters\n"))
+        << two.err;
+    size_t runs = 0;
+    for (size_t at = two.err.find("srcfind ended"); at != std::string::npos; at = two.err.find("srcfind ended", at + 1))
+        ++runs;
+    EXPECT_EQ(runs, 3u) << "one run more for each file stopped in: " << two.err;
 
     // The text search and the search phase of search and replace go on
     // too, each with its own summary.
@@ -133,17 +162,17 @@ TEST_F(ZavTrees, EveryStopperIsNamedAndTheWholeTreeIsSearched) {
     const std::string proj = (root_ / "proj").string();
     ZavResult text = zav({"text", "alpha", "a.c", "stop.c", "z.c"}, {}, proj);
     EXPECT_EQ(text.status, 2);
-    EXPECT_TRUE(contains(text.out, "a.c:1:int alpha;\nstop.c:1:int alpha;\nz.c:1:int alpha;\n3 files  -  3 lines "
-                                   "scanned\n    3 occurrences of [alpha] in 3 files\n"))
+    EXPECT_TRUE(contains(text.out, "a.c:1:int alpha;\nstop.c:1:int alpha;\nstop.c:3:int alpha;\nz.c:1:int alpha;\n"
+                                   "3 files  -  5 lines scanned\n    4 occurrences of [alpha] in 3 files\n"))
         << text.out;
     ZavResult sar = zav({"replace-search", "alpha", "a.c", "stop.c", "z.c"}, {}, proj);
     EXPECT_EQ(sar.status, 2);
-    EXPECT_TRUE(contains(sar.out, "a.c:1:int alpha;\nstop.c:1:int alpha;\nz.c:1:int alpha;\n3 files  -  3 lines "
-                                  "searched\n    3 occurrences of [alpha] in 3 files\n"))
+    EXPECT_TRUE(contains(sar.out, "a.c:1:int alpha;\nstop.c:1:int alpha;\nstop.c:3:int alpha;\nz.c:1:int alpha;\n"
+                                  "3 files  -  5 lines searched\n    4 occurrences of [alpha] in 3 files\n"))
         << sar.out;
     std::string set8 = zav({"show", "8"}).out;
     EXPECT_TRUE(contains(set8, "file_name=\"STOP.C\" directory=\"W:\\\" line=1")) << set8;
-    EXPECT_EQ(std::count(set8.begin(), set8.end(), '\n'), 11) << set8;
+    EXPECT_EQ(std::count(set8.begin(), set8.end(), '\n'), 12) << set8;
     // The replace phase cannot copy the file with the long line: it is left
     // as it is, named, and every other file is rewritten.
     std::string stop_before = slurp(root_ / "proj/stop.c");
@@ -278,14 +307,14 @@ TEST_F(ZavTrees, IncludesAreFollowedAcrossTheWholeSearch) {
     ZavResult r = zav({"find", "-i", "hit", "a.c", "stop.c", "z.c"}, {"INCLUDE=" + include}, (root_ / "proj").string());
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(files_printed(r.out),
-              (std::vector<std::string>{"a.c", "z.c", (root_ / "inc1/one.h").string(), (root_ / "inc2/two.h").string(),
-                                        (root_ / "inc2/three.h").string()}))
+              (std::vector<std::string>{"a.c", "stop.c", "z.c", (root_ / "inc1/one.h").string(),
+                                        (root_ / "inc2/two.h").string(), (root_ / "inc2/three.h").string()}))
         << r.out << r.err;
     EXPECT_TRUE(contains(r.err, "zav: INCLUDE names " + (root_ / "missing").string() + ", which is not a directory"))
         << r.err;
     EXPECT_EQ(r.err.find("INCLUDE names"), r.err.rfind("INCLUDE names")) << r.err;
     EXPECT_TRUE(contains(r.err, "zav: nowhere.h is included (by z.c) but was found neither")) << r.err;
-    EXPECT_TRUE(contains(r.err, "zav: stop.c: searched to line 1 of 3 only: line 2 is an #include")) << r.err;
+    EXPECT_TRUE(contains(r.err, "zav: stop.c:2: line not searched: it is an #include")) << r.err;
 }
 
 // With git, a directory leaves out what git ignores; --no-ignore takes it.
