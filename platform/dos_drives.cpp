@@ -343,9 +343,6 @@ int dos_get_cwd(int drive, std::string* out) {
 }
 
 int dos_resolve_path(const char* path, bool must_exist, DosResolved* out) {
-    // Every service that changes names (or runs a program) resolves its
-    // path first: a status noted for the next open is no longer sure.
-    dos_drop_noted_status();
     drives_ensure();
     *out = DosResolved{};
     if (!path || !*path) return fail(DOS_PATH_NOT_FOUND);

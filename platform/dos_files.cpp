@@ -13,6 +13,7 @@
 #include "platform/dos_handle_adopt.h"
 #include "platform/disk_buffer.h"
 #include "platform/dos_resolve.h"
+#include "platform/dos_search.h"
 #include "platform/host_fs.h"
 
 #include <cerrno>
@@ -49,21 +50,6 @@ struct FaultCountdown {
 };
 
 std::vector<Handle> g_handles;
-// See dos_note_status.
-struct NotedStatus {
-    bool set = false;
-    std::string host;
-    struct stat st = {};
-    int fd = -1;  // the file opened for reading, or -1 (dos_note_descriptor)
-};
-NotedStatus g_noted;
-
-// Drops the noted status, closing a descriptor noted with it.
-void drop_noted() {
-    if (g_noted.fd >= 0) close(g_noted.fd);
-    g_noted.fd = -1;
-    g_noted.set = false;
-}
 int g_shared_handles = 0;   // open handles with `shared` set
 FaultCountdown g_faults[4];
 
@@ -247,6 +233,15 @@ int create_file(const char* path, int attr, bool must_be_new) {
     return take_slot(fd, nullptr, DOS_READ_WRITE, true, true, (attr & DOS_ATTR_SHAREABLE) != 0);
 }
 
+// A handle reading `fd`, a regular file or a character device of status
+// `st` opened O_NONBLOCK; the sharing bits of `access` as dos_open takes them.
+int take_reading_slot(int fd, const struct stat& st, int access) {
+    // A device reads as a device does; a disk file reads alike either way.
+    if (S_ISCHR(st.st_mode)) (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    int sharing = access & 0x70;
+    return take_slot(fd, &st, access, true, false, sharing == 0x30 || sharing == 0x40);
+}
+
 // Opens for reading the file that the path names as written, with one walk
 // of the host path: its status then comes from the descriptor. -1, with
 // nothing taken, when that does not open a file or a character device: the
@@ -254,51 +249,19 @@ int create_file(const char* path, int attr, bool must_be_new) {
 // pipe does not wait for a writer before it is refused.)
 int open_exact_for_reading(const char* path, int access) {
     std::string host;
-    bool noted = g_noted.set;
-    int noted_fd = g_noted.fd;
-    g_noted.set = false;
-    g_noted.fd = -1;
-    const bool exact = dos_exact_host(path, &host);
-    if (!exact || !noted || host != g_noted.host) {
-        if (noted_fd >= 0) close(noted_fd);
-        noted = false;
-        noted_fd = -1;
-    }
-    if (!exact) return -1;
-    // The file the directory search opened and noted, else opened now.
-    int fd = noted_fd >= 0 ? noted_fd : open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (!dos_exact_host(path, &host)) return -1;
+    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return -1;
     struct stat st;
-    if (noted) {
-        st = g_noted.st;  // a regular file, a moment ago
-    } else if (fstat(fd, &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode))) {
+    if (fstat(fd, &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode))) {
         close(fd);
         return -1;
     }
-    // A device reads as a device does; a disk file reads alike either way.
-    if (S_ISCHR(st.st_mode)) (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    int sharing = access & 0x70;
-    return take_slot(fd, &st, access, true, false, sharing == 0x30 || sharing == 0x40);
+    return take_reading_slot(fd, st, access);
 }
 
-}  // namespace
-
-void dos_note_status(const std::string& host, const struct stat& st) {
-    drop_noted();
-    g_noted.set = true;
-    g_noted.host = host;
-    g_noted.st = st;
-}
-
-void dos_note_descriptor(const std::string& host, int fd, const struct stat& st) {
-    dos_note_status(host, st);
-    g_noted.fd = fd;
-}
-
-void dos_drop_noted_status() { drop_noted(); }
-
-int dos_open(const char* path, int access) {
-    if (fault_due('o')) return -1;
+// dos_open past its fault countdown.
+int open_file(const char* path, int access) {
     int mode = access & 7;
     if (mode > DOS_READ_WRITE) return fail(DOS_INVALID_ACCESS);
     if (dos_is_null_device(path)) return take_null_slot(access);
@@ -306,7 +269,6 @@ int dos_open(const char* path, int access) {
         int h = open_exact_for_reading(path, access);
         if (h >= 0) return h;
     }
-    drop_noted();
     DosResolved r;
     int rc = dos_resolve_path(path, true, &r);
     if (rc) return fail(rc);
@@ -318,6 +280,13 @@ int dos_open(const char* path, int access) {
     if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) return fail(DOS_ACCESS_DENIED);
     if (mode != DOS_READ && !writable(r.host, st)) return fail(DOS_ACCESS_DENIED);
     return open_resolved(r, st, mode, access);
+}
+
+}  // namespace
+
+int dos_open(const char* path, int access) {
+    if (fault_due('o')) return -1;
+    return open_file(path, access);
 }
 
 bool dos_is_null_device(const char* path) {
@@ -337,6 +306,17 @@ bool dos_same_file(const char* a, const char* b) {
     if (dos_resolve_path(a, true, &ra) || dos_resolve_path(b, true, &rb)) return false;
     if (status_of(ra, &sa) || status_of(rb, &sb)) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+int dos_open_found(const DosFindData* dta, int access) {
+    if (fault_due('o')) return -1;
+    if ((access & 7) != DOS_READ) return fail(DOS_INVALID_ACCESS);
+    std::string path;
+    if (!dos_find_exact_path(dta, &path)) return fail(DOS_FILE_NOT_FOUND);
+    struct stat st;
+    int fd = dos_find_take_descriptor(dta, &st);
+    if (fd >= 0) return take_reading_slot(fd, st, access);
+    return open_file(path.c_str(), access);
 }
 
 int dos_create(const char* path, int attr) { return create_file(path, attr, false); }
@@ -629,6 +609,10 @@ int dos_set_buffers(int count) {
     if (disk_buffer_set_blocks(count) != 0) return fail(DOS_INVALID_FUNCTION);
     return 0;
 }
+
+DosBufferScope::DosBufferScope(int blocks) : before(disk_buffer_blocks()) { (void)disk_buffer_set_blocks(blocks); }
+
+DosBufferScope::~DosBufferScope() { (void)disk_buffer_set_blocks(before); }
 
 int dos_handle_adopt(int fd) { return take_slot(fd, nullptr, DOS_READ_WRITE, true, true, false); }
 

@@ -11,6 +11,8 @@
 #pragma once
 #include <cstdint>
 
+struct DosFindData;
+
 // Access codes of dos_open: low three bits 0 read, 1 write, 2 read/write;
 // sharing bits (10h..40h) and 80h (not inherited) are accepted and kept.
 enum { DOS_READ = 0, DOS_WRITE = 1, DOS_READ_WRITE = 2 };
@@ -25,6 +27,14 @@ enum { DOS_SEEK_SET = 0, DOS_SEEK_CUR = 1, DOS_SEEK_END = 2 };
 // Errors: 2, 3, 15 as dos_resolve; 4 table full; 5 a directory or other
 // non-file, or writing a read-only file; 12 access code above 2.
 int dos_open(const char* path, int access);                   // handle or -1
+// Opens for reading (access code 0 with its sharing bits, else 12) the file
+// that the last find first or find next returned into `dta`, as found:
+// under its exact path (dos_find_exact_path), or through the descriptor
+// that a search for reading opened for it (dos_find_first_to_read), which
+// asks the host nothing more. Handle, or -1 with 2 for a record that names
+// no file found (a search that has ended, a volume label), else the
+// errors of dos_open.
+int dos_open_found(const DosFindData* dta, int access);
 int dos_create(const char* path, int attr);                   // truncates; handle or -1
 int dos_create_new(const char* path, int attr);               // fails with 80 if it exists
 int32_t dos_read(int handle, void* buf, uint32_t count);      // bytes read or -1
@@ -62,6 +72,18 @@ int dos_set_ftime(int handle, uint16_t date, uint16_t time);
 // and at exit). 0, the default, transfers everything at once. 0, or -1
 // with 1 for a count outside 0 and 2..64.
 int dos_set_buffers(int count);
+
+// For a piece of work whose files want other buffering than the program's
+// setting: files opened while the scope lives keep `blocks` blocks (as
+// dos_set_buffers; 0 none); the setting before comes back when it ends.
+// REQUIRES: blocks is 0 or 2..64.
+struct DosBufferScope {
+    explicit DosBufferScope(int blocks);
+    ~DosBufferScope();
+    DosBufferScope(const DosBufferScope&) = delete;
+    DosBufferScope& operator=(const DosBufferScope&) = delete;
+    int before;
+};
 
 // Writes back what the disk buffers hold (DOS function 0Dh): 0 or -1.
 int dos_flush_buffers();

@@ -30,21 +30,6 @@ int dos_resolve_path(const char* path, bool must_exist, DosResolved* out);
 // component.
 bool dos_exact_host(const char* path, std::string* host);
 
-// The status of a regular file that a platform service took a moment ago
-// (the directory search, for the entry it returns), kept for the open that
-// usually follows at once: dos_open for reading of exactly that host path
-// takes it in place of asking the host again. The next open, and every
-// path resolution (each service that changes names or runs a child
-// resolves a path first), drops it.
-void dos_note_status(const std::string& host, const struct stat& st);
-void dos_drop_noted_status();
-
-// As dos_note_status, with `fd`, that regular file opened for reading
-// (O_RDONLY | O_NONBLOCK | O_CLOEXEC), which the noted status is of: the
-// open that takes the status takes the descriptor too; dropping the note
-// closes it. The note owns `fd` from here on.
-void dos_note_descriptor(const std::string& host, int fd, const struct stat& st);
-
 // The DOS form of resolved components: "X:\DIR\NAME", upper case.
 std::string dos_form(int drive, const std::vector<std::string>& parts);
 

@@ -64,6 +64,11 @@ struct Snapshot {
     int attr = 0;      // the search attribute
     bool to_read = false;  // the files returned are opened (dos_find_first_to_read)
     std::vector<Found> entries;
+    // The descriptor opened for the entry returned last (a search for
+    // reading), kept for dos_open_found; -1 when none.
+    int found_fd = -1;
+    struct stat found_st = {};
+    uint32_t found_next = 0;  // the record's index of the next result with it
 };
 
 Snapshot g_slots[SNAPSHOT_SLOTS];
@@ -123,6 +128,12 @@ uint32_t get_u32(const uint8_t* at) {
     return value;
 }
 
+// Closes the descriptor the snapshot keeps for its last entry, if any.
+void release_found(Snapshot* snap) {
+    if (snap->found_fd >= 0) close(snap->found_fd);
+    snap->found_fd = -1;
+}
+
 // A free slot, else the least recently used one.
 int take_slot() {
     int best = 0;
@@ -155,14 +166,15 @@ bool attr_allowed(int entry_attr, int search_attr) {
 
 // Takes the status of the entry `f` of directory `dir`: false when it is
 // gone, is no file or directory (stat follows links: a broken link fails
-// here) or its attributes do not pass the filter. With `to_read`, a regular
-// file is opened for the status, and the descriptor noted for the open that
-// follows (dos_note_descriptor).
-bool settle(const std::string& dir, Found* f, int search_attr, bool to_read) {
+// here) or its attributes do not pass the filter. With `opened`, a regular
+// file is opened for the status, and *opened gets the descriptor (-1 when
+// it did not open so) and *opened_st its status.
+bool settle(const std::string& dir, Found* f, int search_attr, int* opened, struct stat* opened_st) {
+    if (opened) *opened = -1;
     if (f->settled) return true;
     std::string host = host_join(dir, f->host_name);
     struct stat st;
-    int fd = to_read && f->regular ? open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
+    int fd = opened && f->regular ? open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
     if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
         close(fd);
         fd = -1;
@@ -180,9 +192,10 @@ bool settle(const std::string& dir, Found* f, int search_attr, bool to_read) {
     f->size = S_ISDIR(st.st_mode)         ? 0
               : st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu
                                           : static_cast<uint32_t>(st.st_size);
-    // The open that usually follows need not ask again.
-    if (fd >= 0) dos_note_descriptor(host, fd, st);
-    else if (S_ISREG(st.st_mode)) dos_note_status(host, st);
+    if (opened) {
+        *opened = fd;
+        *opened_st = st;
+    }
     return true;
 }
 
@@ -201,7 +214,7 @@ void add_entry(const std::string& dir, const std::string& host_name, unsigned ch
         if (!attr_allowed(attr, search_attr)) return;
     } else if (type != DT_LNK && type != DT_UNKNOWN) {
         return;  // a device, a pipe, a socket
-    } else if (!settle(dir, &f, search_attr, false)) {
+    } else if (!settle(dir, &f, search_attr, nullptr, nullptr)) {
         return;
     }
     out->push_back(std::move(f));
@@ -324,6 +337,7 @@ int start_search(const char* pattern, int attr, bool to_read, DosFindData* dta) 
 
     int slot = take_slot();
     Snapshot& snap = g_slots[slot];
+    release_found(&snap);
     snap.used = true;
     snap.generation += 1;
     snap.last_use = ++g_use_clock;
@@ -379,9 +393,13 @@ int dos_find_next(DosFindData* dta) {
     Snapshot* live = snapshot_of(dta);
     if (!live) return fail(DOS_NO_MORE_FILES);
     Snapshot& snap = *live;
+    release_found(&snap);
     uint32_t index = get_u32(dta->reserved + 6);
     // An entry gone since the search began is passed over.
-    while (index < snap.entries.size() && !settle(snap.host, &snap.entries[index], snap.attr, snap.to_read))
+    int fd = -1;
+    struct stat st;
+    while (index < snap.entries.size() &&
+           !settle(snap.host, &snap.entries[index], snap.attr, snap.to_read ? &fd : nullptr, &st))
         ++index;
     if (index >= snap.entries.size()) {
         // The search is over: its snapshot is given up.
@@ -390,8 +408,24 @@ int dos_find_next(DosFindData* dta) {
         dta->reserved[0] = 0;
         return fail(DOS_NO_MORE_FILES);
     }
+    if (fd >= 0) {
+        // One descriptor is held at a time: an abandoned search keeps none.
+        for (Snapshot& other : g_slots) release_found(&other);
+        snap.found_fd = fd;
+        snap.found_st = st;
+        snap.found_next = index + 1;
+    }
     snap.last_use = ++g_use_clock;
     fill(dta, snap.entries[index]);
     put_u32(dta->reserved + 6, index + 1);
     return 0;
+}
+
+int dos_find_take_descriptor(const DosFindData* dta, struct stat* st) {
+    Snapshot* snap = snapshot_of(dta);
+    if (!snap || snap->found_fd < 0 || get_u32(dta->reserved + 6) != snap->found_next) return -1;
+    int fd = snap->found_fd;
+    *st = snap->found_st;
+    snap->found_fd = -1;
+    return fd;
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 
 // The caller's search record, laid out as the DOS disk transfer area, with
 // a name field that also holds the long names of the host:
@@ -50,12 +51,13 @@ int dos_find_first(const char* pattern, int attr, DosFindData* dta);
 int dos_find_next(DosFindData* dta);
 
 // As dos_find_first, for a caller that opens each file found for reading
-// as soon as it is returned: every regular file that this search returns
-// is opened, its status taken from the descriptor, and the descriptor
-// handed to the dos_open for reading of exactly its host path
-// (dos_find_exact_path) that follows, so that the host looks each name up
-// once, not twice (see dos_note_descriptor). A file that cannot be opened
-// so is looked at as dos_find_first does.
+// as soon as it is returned (dos_open_found): every regular file that this
+// search returns is opened, its status taken from the descriptor, and the
+// descriptor kept with the search for dos_open_found of this record, so
+// that the host looks each name up once, not twice. The descriptor of an
+// entry is closed when the search moves on or ends without taking it, and
+// when another search for reading opens one: at most one is held. A file
+// that cannot be opened so is looked at as dos_find_first does.
 int dos_find_first_to_read(const char* pattern, int attr, DosFindData* dta);
 
 // The name that the last find first or find next gave `dta` as a full DOS
@@ -73,3 +75,9 @@ bool dos_find_exact_path(const DosFindData* dta, std::string* path);
 // its part, '?' one character; a pattern without '.' matches only names
 // without extension; "*.*" matches every name.
 bool dos_wildcard_match(const char* pattern, const char* name);
+
+// For dos_open_found: the descriptor that a search for reading opened for
+// the entry it returned last into `dta`, with its status into *st; the
+// caller owns it from here on. -1 when there is none (a plain search, an
+// entry that did not open, one taken already, a search that has ended).
+int dos_find_take_descriptor(const DosFindData* dta, struct stat* st);

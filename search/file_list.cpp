@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/disk_buffer.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_files.h"
 #include "platform/dos_find.h"
@@ -38,7 +37,7 @@ bool join_path(char* out, size_t size, const char* dir, const char* name) {
 // The wildcard match of `it` joined to its directory into name[size].
 // 1, or -1 with SEARCH_PATH_TOO_LONG when it does not fit.
 int yield_match(FileArgIter* it, char* name, size_t size, SearchStatus* status) {
-    if (!find_exact_path(&it->dta, it->open_as, sizeof it->open_as)) it->open_as[0] = 0;
+    it->matched = true;
     if (join_path(name, size, it->dir, it->dta.name)) return 1;
     std::string whole = std::string(it->dir) + "\\" + it->dta.name;
     search_fail(status, SEARCH_PATH_TOO_LONG, static_cast<int>(size) - 1, whole.c_str());
@@ -81,12 +80,9 @@ int next_list_entry(FileArgIter* it, SearchStatus* status) {
     }
 }
 
-// The directory of a source path in full form (path_directory). The files
-// of one directory come one after the other, so the last answer is kept,
-// for the same directory part and the same current directory: the full form
-// costs two changes of directory.
-int source_directory(const char* path, char* out, size_t size) {
-    static std::string last_part, last_cwd, last_result;
+// The directory of a source path in full form (path_directory), formed
+// anew unless `memo` holds it.
+int source_directory(const char* path, char* out, size_t size, SourceDirMemo* memo) {
     const char* sep = strrchr(path, '\\');
     const char* slash = strrchr(path, '/');
     if (!sep || (slash && slash > sep)) sep = slash;
@@ -96,15 +92,15 @@ int source_directory(const char* path, char* out, size_t size) {
     int drive = part.size() >= 2 && part[1] == ':' ? ((part[0] | 0x20) - 'a' + 1) : 0;
     if (dos_get_cwd(drive, &cwd) != 0) return 0;
     cwd = std::to_string(drive ? drive : drive_current()) + cwd;
-    if (!last_result.empty() && part == last_part && cwd == last_cwd) {
-        if (last_result.size() + 1 > size) return 0;
-        memcpy(out, last_result.c_str(), last_result.size() + 1);
+    if (!memo->result.empty() && part == memo->part && cwd == memo->cwd) {
+        if (memo->result.size() + 1 > size) return 0;
+        memcpy(out, memo->result.c_str(), memo->result.size() + 1);
         return 1;
     }
     if (!path_directory(path, out, size)) return 0;
-    last_part = part;
-    last_cwd = cwd;
-    last_result = out;
+    memo->part = part;
+    memo->cwd = cwd;
+    memo->result = out;
     return 1;
 }
 
@@ -139,7 +135,7 @@ int file_arg_begin(FileArgIter* it, const char* argument, SearchStatus* status) 
     // a long command line: the rest is left as it is).
     it->list_dir[0] = 0;
     it->dir[0] = 0;
-    it->open_as[0] = 0;
+    it->matched = false;
     if (strlen(argument) >= sizeof it->arg)
         return search_fail(status, SEARCH_PATH_TOO_LONG, static_cast<int>(sizeof it->arg) - 1, argument);
     if (argument[0] != '@') {
@@ -159,7 +155,7 @@ int file_arg_begin(FileArgIter* it, const char* argument, SearchStatus* status) 
 }
 
 int file_arg_next(FileArgIter* it, char* name, size_t size, SearchStatus* status) {
-    it->open_as[0] = 0;
+    it->matched = false;
     for (;;) {
         if (it->wild) {
             if (find_next(&it->dta) == 1) return yield_match(it, name, size, status);
@@ -192,12 +188,17 @@ void file_arg_end(FileArgIter* it) {
     it->list = false;
     it->wild = false;
     it->pending = false;
+    it->matched = false;
 }
 
+const DosFindData* file_arg_found(const FileArgIter* it) { return it->matched ? &it->dta : nullptr; }
+
 int open_source(bool include, const char* name, SourceReader* r, SourceFile* f, SearchStatus* status,
-                const char* open_as) {
+                const DosFindData* found) {
     source_close(f);
+    SourceDirMemo memo = std::move(f->last_dir);
     *f = SourceFile{};
+    f->last_dir = std::move(memo);
     char resolved[RESOLVED_PATH_SIZE] = {};
     if (include) search_env_path(resolved, sizeof resolved, name, "INCLUDE");
     else copy_cut(resolved, sizeof resolved, name);
@@ -211,20 +212,20 @@ int open_source(bool include, const char* name, SourceReader* r, SourceFile* f, 
     // Sources are read in large blocks that go straight to the host: a disk
     // buffer for each would only cost its setting up. A file this process
     // buffers already (one it writes) is still read through its buffer.
-    const int blocks = disk_buffer_blocks();
-    (void)disk_buffer_set_blocks(0);
     int handle = -1;
-    if (open_as && open_as[0] && strlen(resolved) <= SOURCE_NAME_MAX) {
-        handle = dos_open(open_as, DOS_READ);
-        if (handle >= 0) memcpy(opened, resolved, strlen(resolved) + 1);
+    {
+        DosBufferScope unbuffered(0);
+        if (found && strlen(resolved) <= SOURCE_NAME_MAX) {
+            handle = dos_open_found(found, DOS_READ);
+            if (handle >= 0) memcpy(opened, resolved, strlen(resolved) + 1);
+        }
+        if (handle < 0) handle = open_with_default_ext(resolved, opened);
     }
-    if (handle < 0) handle = open_with_default_ext(resolved, opened);
-    (void)disk_buffer_set_blocks(blocks);
     if (handle < 0) return search_fail(status, SEARCH_CANT_OPEN_INPUT, 0, resolved);
     // The directory is taken from the name as it opened, before the
     // capitals: the host names match it exactly, which resolves faster.
     char dir[PATH_TEXT_SIZE] = {};
-    if (!source_directory(opened, dir, sizeof dir)) {
+    if (!source_directory(opened, dir, sizeof dir, &f->last_dir)) {
         dos_close(handle);
         return search_fail(status, SEARCH_CANT_OPEN_INPUT, 0, resolved);
     }

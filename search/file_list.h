@@ -11,6 +11,7 @@
 // name with open_source.
 #pragma once
 #include <cstddef>
+#include <string>
 
 #include "platform/dos_path.h"
 #include "platform/dos_search.h"
@@ -38,10 +39,7 @@ struct FileArgIter {
     char arg[FILE_ARG_SIZE] = {};
     char dir[FILE_ARG_SIZE] = {};  // directory of the wildcard, without its '\'
     DosFindData dta{};
-    // For the last name yielded when a wildcard found it: the same file
-    // under its path in the host's own case, which opens at once
-    // (find_exact_path); else empty.
-    char open_as[FILE_ARG_SIZE] = {};
+    bool matched = false;          // the last name yielded is the match `dta` holds
 };
 
 // Starts walking one file argument; an argument beginning with "@" names a
@@ -56,13 +54,28 @@ int file_arg_begin(FileArgIter* it, const char* argument, SearchStatus* status);
 int file_arg_next(FileArgIter* it, char* name, size_t size, SearchStatus* status);
 // Closes the list file, if any. Safe to call twice.
 void file_arg_end(FileArgIter* it);
+// The search record of the last name yielded when a wildcard found it, for
+// open_source; nullptr for a name given or listed.
+const DosFindData* file_arg_found(const FileArgIter* it);
 
-// A source file opened for scanning.
+// The full directory formed for the last source opened: the files of one
+// directory come one after the other, and the full form costs two changes
+// of directory. Valid for the same directory part of the name and the same
+// current directory of its drive.
+struct SourceDirMemo {
+    std::string part;    // the name's directory part
+    std::string cwd;     // drive number and current directory then
+    std::string result;  // the full directory; empty: nothing kept
+};
+
+// A source file opened for scanning. One SourceFile serves the files of a
+// scan one after the other: `last_dir` is kept from one open to the next.
 struct SourceFile {
     int handle = -1;                        // DOS handle, -1 when closed
     char name[SOURCE_NAME_MAX + 1] = {};    // as opened, in DOS names (dos_name_path)
     char directory[SOURCE_DIR_MAX + 1] = {};  // full directory, ending in '\'
     bool empty = false;                     // the file had no line (it is closed)
+    SourceDirMemo last_dir;
 };
 
 // Finds and opens one source: with `include` along INCLUDE (the name as
@@ -76,11 +89,12 @@ struct SourceFile {
 // path or directory), SEARCH_LINE_TOO_LONG, SEARCH_READ_ERROR; the file is
 // then closed.
 //
-// `open_as`, when given, is the same file under another path (see
-// FileArgIter::open_as), opened in place of `name` (which still names it
-// everywhere) while it opens.
+// `found`, when given, is the search record whose match `name` is
+// (file_arg_found): the file is opened as the search found it
+// (dos_open_found), which asks the host nothing more, and `name` still
+// names it everywhere.
 int open_source(bool include, const char* name, SourceReader* r, SourceFile* f, SearchStatus* status,
-                const char* open_as = nullptr);
+                const DosFindData* found = nullptr);
 void source_close(SourceFile* f);
 
 // The file names of include lines, each once (exact comparison), in the

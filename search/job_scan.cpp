@@ -101,7 +101,7 @@ int scan_words(SearchJob* job, ColumnList* columns) {
 
 int job_open_source(SearchJob* job, bool include, const char* name) {
     SearchStatus status;
-    int rc = open_source(include, name, &job->reader, &job->file, &status, job->open_as);
+    int rc = open_source(include, name, &job->reader, &job->file, &status, job->found);
     if (rc == SEARCH_CANT_FIND_INPUT || rc == SEARCH_CANT_OPEN_INPUT || rc == SEARCH_PATH_TOO_LONG) {
         job_report(job, status);
         return -1;
@@ -123,9 +123,9 @@ int job_scan_argument(SearchJob* job, const char* argument, ScanFileFn scan) {
             job_fail(job, status);
         }
         if (rc == 0) break;
-        job->open_as = it.open_as[0] ? it.open_as : nullptr;
+        job->found = file_arg_found(&it);
         stopped = scan(job, false, name) != 0;
-        job->open_as = nullptr;
+        job->found = nullptr;
     }
     file_arg_end(&it);
     return stopped;

@@ -44,11 +44,8 @@ uint8_t* open_output(int set, bool create) {
     // closed or the program ends); files opened later, the sources, do not:
     // they are read in large blocks anyway. No child program runs during a
     // search that could look at the set meanwhile.
-    const int before = disk_buffer_blocks();
-    dos_set_buffers(DISK_BUFFER_MAX_BLOCKS);
-    uint8_t* rec = create ? set_create(set) : set_open(set);
-    dos_set_buffers(before);
-    return rec;
+    DosBufferScope buffered(DISK_BUFFER_MAX_BLOCKS);
+    return create ? set_create(set) : set_open(set);
 }
 
 // The result tag from the configuration record; 0 without one.

@@ -82,9 +82,9 @@ struct SearchJob {
 
     SourceReader reader;
     SourceFile file;
-    // While a file argument's wildcard match is scanned: the same file
-    // under its path in the host's own case, opened in its place.
-    const char* open_as = nullptr;
+    // While a file argument's wildcard match is scanned: the search record
+    // that found it, which opens it (file_arg_found).
+    const DosFindData* found = nullptr;
     ColumnList columns;
     IncludeQueue includes;
     bool follow_includes = false;

@@ -341,6 +341,29 @@ TEST_P(DiskBufferModel, RandomTransfersMatchAModel) {
 
 INSTANTIATE_TEST_SUITE_P(Places, DiskBufferModel, ::testing::Bool());
 
+// A scope's setting holds for the files opened in it, nested scopes
+// included, and the program's comes back after it: a buffered write stays
+// off the host until the handle closes, an unbuffered one is there at once.
+TEST_F(DiskBuffer, ScopesSetTheBufferingOfTheFilesOpenedInThem) {
+    auto reaches_host_at_once = [&](const char* name) {
+        int h = keep(dos_create(name, 0));
+        EXPECT_EQ(dos_write(h, "data", 4), 4);
+        bool at_once = host(name) == "data";
+        close_kept(h);
+        return at_once;
+    };
+    {
+        DosBufferScope none(0);
+        EXPECT_TRUE(reaches_host_at_once("a.dat"));
+        {
+            DosBufferScope some(DISK_BUFFER_MAX_BLOCKS);
+            EXPECT_FALSE(reaches_host_at_once("b.dat"));
+        }
+        EXPECT_TRUE(reaches_host_at_once("c.dat"));
+    }
+    EXPECT_FALSE(reaches_host_at_once("d.dat"));
+}
+
 TEST(DiskBufferSetting, BlockCountsOutsideTheRangeAreRefused) {
     for (int bad : {-1, 1, DISK_BUFFER_MAX_BLOCKS + 1}) {
         SCOPED_TRACE(bad);

@@ -214,30 +214,29 @@ TEST_F(DosSearch, FoundNamesOpenUnderTheirHostPaths) {
 }
 
 // A search for reading finds what any search finds; each file it returns
-// opens under its exact path with its own bytes, also when something else
-// was opened in between, and a match that is never opened holds no host
-// descriptor for long.
+// opens as found with its own bytes, also when something else was opened
+// in between, through the descriptor the search opened (a file renamed on
+// the host since still opens; for a plain search it is gone), and a match
+// that is never opened holds no host descriptor for long.
 TEST_F(DosSearch, ASearchForReadingOpensWhatItFinds) {
     std::vector<std::string> names;
     std::vector<std::string> texts;
     DosFindData dta;
     for (int rc = dos_find_first_to_read("*.*", 0, &dta); rc == 0; rc = dos_find_next(&dta)) {
         names.push_back(dta.name);
-        std::string path;
-        ASSERT_TRUE(dos_find_exact_path(&dta, &path));
-        if (names.size() == 2) {  // another file opened first: it is itself, and the note goes
+        if (names.size() == 2) {  // another file opened first: it is itself
             int other = dos_open("SUB\\INNER.TXT", DOS_READ);
             char x[4] = {};
             EXPECT_EQ(dos_read(other, x, sizeof x), 1);
             EXPECT_EQ(x[0], 'x');
             dos_close(other);
         }
-        int h = dos_open(path.c_str(), DOS_READ);
-        ASSERT_GE(h, 0) << path;
+        int h = dos_open_found(&dta, DOS_READ);
+        ASSERT_GE(h, 0) << dta.name;
         char buf[64] = {};
         int32_t n = dos_read(h, buf, sizeof buf - 1);
         const uint32_t size = dta.size;  // a field of the packed record
-        EXPECT_EQ(static_cast<uint32_t>(n), size) << path;
+        EXPECT_EQ(static_cast<uint32_t>(n), size) << dta.name;
         texts.push_back(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0));
         dos_close(h);
     }
@@ -248,6 +247,22 @@ TEST_F(DosSearch, ASearchForReadingOpensWhatItFinds) {
     at = std::find(names.begin(), names.end(), "LINK.C");  // a link: read through it
     ASSERT_NE(at, names.end());
     EXPECT_EQ(texts[static_cast<size_t>(at - names.begin())], "int main(void) { return 0; }\n");
+
+    for (bool to_read : {true, false}) {
+        ASSERT_EQ(to_read ? dos_find_first_to_read("MAI?.C", 0, &dta) : dos_find_first("MAI?.C", 0, &dta), 0);
+        ASSERT_EQ(rename(s.path("main.c").c_str(), s.path("moved.c").c_str()), 0);
+        int h = dos_open_found(&dta, DOS_READ);
+        EXPECT_EQ(h >= 0, to_read) << to_read;
+        if (h >= 0) dos_close(h);
+        EXPECT_EQ(dos_open_found(&dta, DOS_READ), -1) << "taken once";
+        ASSERT_EQ(rename(s.path("moved.c").c_str(), s.path("main.c").c_str()), 0);
+    }
+    ASSERT_EQ(dos_find_first_to_read("MAIN.C", 0, &dta), 0);
+    EXPECT_EQ(dos_open_found(&dta, DOS_READ_WRITE), -1);
+    EXPECT_EQ(dos_error(), DOS_INVALID_ACCESS);
+    EXPECT_EQ(dos_find_next(&dta), -1);
+    EXPECT_EQ(dos_open_found(&dta, DOS_READ), -1);  // the search has ended
+    EXPECT_EQ(dos_error(), DOS_FILE_NOT_FOUND);
 
     auto open_descriptors = [] {
         int n = 0;

@@ -87,24 +87,25 @@ TEST_F(FileListTest, WildcardArguments) {
     EXPECT_EQ(names("*.xyz"), "");
     EXPECT_EQ(names("missing/*.c"), "");
     EXPECT_EQ(names("plain.c"), "plain.c");  // opened later, found or not
-    // A match also comes with its path in the host's case, which opens as
-    // it is written; the name as opened stays the one yielded.
+    // A match also comes with the search that found it, which opens it;
+    // the name as opened stays the one yielded. A name given as it is has
+    // no search.
     FileArgIter it;
     SearchStatus st;
     char name[FILE_ARG_SIZE];
     ASSERT_EQ(file_arg_begin(&it, "src/*.c", &st), SEARCH_OK);
     ASSERT_EQ(file_arg_next(&it, name, sizeof name, &st), 1);
-    EXPECT_STREQ(it.open_as, "C:\\SRC\\a.c");
-    file_arg_end(&it);
+    ASSERT_NE(file_arg_found(&it), nullptr);
     SourceReader r;
     SourceFile f;
-    ASSERT_EQ(open_source(false, name, &r, &f, &st, "C:\\SRC\\a.c"), SEARCH_OK);
+    ASSERT_EQ(open_source(false, name, &r, &f, &st, file_arg_found(&it)), SEARCH_OK);
     EXPECT_STREQ(f.name, "C:\\SRC\\A.C");
     EXPECT_STREQ(r.line, "a\n");
     source_close(&f);
+    file_arg_end(&it);
     ASSERT_EQ(file_arg_begin(&it, "plain.c", &st), SEARCH_OK);
     ASSERT_EQ(file_arg_next(&it, name, sizeof name, &st), 1);
-    EXPECT_STREQ(it.open_as, "");
+    EXPECT_EQ(file_arg_found(&it), nullptr);
     file_arg_end(&it);
 }
 
