@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "tests/docs/analysis_fixture.h"
-#include "tests/docs/program_run.h"
+#include "tests/support/program_call.h"
+#include "tests/support/scratch_dir.h"
 
 struct SuiteRun : ProgramRun {
     std::string screens;    // the screen log of the run
@@ -50,8 +51,11 @@ protected:
     SuiteRun run_suite(const std::string& program, const std::vector<std::string>& args, const std::string& keys) {
         fs::remove(root_ / "screen.log");
         SuiteRun r;
-        static_cast<ProgramRun&>(r) = run_program(std::string(ZAV_SUITE_DIR) + "/" + program, args, env(keys), root_);
-        r.screens = file_text(root_ / "screen.log");
+        ProgramCall call{.argv = {std::string(ZAV_SUITE_DIR) + "/" + program}, .clean_env = true};
+        call.argv.insert(call.argv.end(), args.begin(), args.end());
+        for (const auto& [name, value] : env(keys)) call.env.push_back(name + "=" + value);
+        static_cast<ProgramRun&>(r) = program_output(call, root_);
+        r.screens = slurp(root_ / "screen.log");
         return r;
     }
 

@@ -44,7 +44,7 @@ protected:
     int zav_headless(const std::string& args) {
         int st = 0;
         run({"sh", "-c", env_ + "zav " + args + " </dev/null >/dev/null 2>&1"}, &st);
-        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        return st;
     }
     std::string project(const std::string& name) { return slurp(scratch_.path() / "project" / name); }
 };

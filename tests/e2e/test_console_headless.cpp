@@ -7,11 +7,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
+#include "tests/support/program_call.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -26,30 +28,21 @@ struct Result {
 Result run_demo(const std::vector<std::pair<std::string, std::string>>& vars) {
     int fds[2];
     Result r;
-    if (pipe(fds) != 0) return r;
-    pid_t pid = fork();
-    if (pid == 0) {
-        for (const char* v : {"ZAV_CONSOLE", "ZAV_KEYS", "ZAV_KEYS_FILE", "ZAV_SCREEN_LOG",
-                              "ZAV_SCREEN_ATTRS", "ZAV_VIDEO", "ZAV_DRIVES", "ZAV_CLOCK"})
-            unsetenv(v);
-        for (const auto& [name, value] : vars) setenv(name.c_str(), value.c_str(), 1);
-        dup2(fds[1], STDERR_FILENO);
-        close(fds[0]);
-        close(fds[1]);
-        std::freopen("/dev/null", "r", stdin);
-        std::freopen("/dev/null", "w", stdout);
-        std::string demo = std::string(ZAV_SUITE_DIR) + "/zavdemo";
-        execl(demo.c_str(), demo.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    if (pipe2(fds, O_CLOEXEC) != 0) return r;
+    ProgramCall call{.argv = {std::string(ZAV_SUITE_DIR) + "/zavdemo"},
+                     .env = {"ZAV_CONSOLE", "ZAV_KEYS", "ZAV_KEYS_FILE", "ZAV_SCREEN_LOG", "ZAV_SCREEN_ATTRS",
+                             "ZAV_VIDEO", "ZAV_DRIVES", "ZAV_CLOCK"},
+                     .err_fd = fds[1],
+                     .in_file = "/dev/null",
+                     .out_file = "/dev/null"};
+    for (const auto& [name, value] : vars) call.env.push_back(name + "=" + value);
+    pid_t pid = program_start(call);
     close(fds[1]);
     char buf[4096];
     ssize_t n;
     while ((n = read(fds[0], buf, sizeof buf)) > 0) r.err.append(buf, static_cast<size_t>(n));
     close(fds[0]);
-    int st = 0;
-    waitpid(pid, &st, 0);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.status = program_wait(pid);
     return r;
 }
 

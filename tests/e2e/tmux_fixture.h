@@ -9,36 +9,30 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "tests/support/program_call.h"
+
 namespace tmux_test {
 
-// Runs a program with arguments (no shell) and returns its standard output.
+// Runs a program with arguments (a name is looked for along PATH) and
+// returns its standard output; its exit status into *status (-1 when a
+// signal ended it).
 inline std::string run(const std::vector<std::string>& args, int* status = nullptr) {
     int fds[2];
-    if (pipe(fds) != 0) return "";
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], STDOUT_FILENO);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
+    if (pipe2(fds, O_CLOEXEC) != 0) return "";
+    pid_t pid = program_start({.argv = args, .out_fd = fds[1]});
     close(fds[1]);
     std::string out;
     char buf[4096];
     ssize_t n;
     while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
     close(fds[0]);
-    int st = 0;
-    waitpid(pid, &st, 0);
+    int st = program_wait(pid);
     if (status) *status = st;
     return out;
 }
@@ -46,7 +40,7 @@ inline std::string run(const std::vector<std::string>& args, int* status = nullp
 inline bool have_tmux() {
     int st = 0;
     run({"sh", "-c", "command -v tmux >/dev/null"}, &st);
-    return WIFEXITED(st) && WEXITSTATUS(st) == 0;
+    return st == 0;
 }
 
 inline std::vector<std::string> split_lines(const std::string& text) {

@@ -22,6 +22,7 @@
 #include "db/db_bytes.h"
 #include "platform/dos_drives.h"
 #include "shell/suite_files.h"
+#include "tests/support/program_call.h"
 #include "tests/support/scratch_dir.h"
 
 
@@ -98,28 +99,14 @@ protected:
     // program name, in the scratch directory, with the environment above.
     RunResult run(const std::vector<std::string>& args) {
         fs::remove(root_ / "screen.log");
-        fs::path out = root_ / "stdout.txt", err = root_ / "stderr.txt";
-        std::string prog = std::string(ZAV_SUITE_DIR) + "/srcfind";
-        pid_t pid = fork();
-        if (pid == 0) {
-            clearenv();
-            for (const auto& [n, v] : env_) setenv(n.c_str(), v.c_str(), 1);
-            std::freopen("/dev/null", "r", stdin);
-            std::freopen(out.c_str(), "w", stdout);
-            std::freopen(err.c_str(), "w", stderr);
-            std::vector<char*> argv;
-            argv.push_back(const_cast<char*>(prog.c_str()));
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(prog.c_str(), argv.data());
-            _exit(127);
-        }
-        int st = 0;
-        waitpid(pid, &st, 0);
+        ProgramCall call{.argv = {std::string(ZAV_SUITE_DIR) + "/srcfind"}, .clean_env = true};
+        call.argv.insert(call.argv.end(), args.begin(), args.end());
+        for (const auto& [n, v] : env_) call.env.push_back(n + "=" + v);
+        ProgramRun done = program_output(call, root_);
         RunResult r;
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        r.out = slurp(out);
-        r.err = slurp(err);
+        r.status = done.status;
+        r.out = std::move(done.out);
+        r.err = std::move(done.err);
         r.screens = slurp(root_ / "screen.log");
         return r;
     }

@@ -14,7 +14,7 @@
 #include "db/db_bytes.h"
 #include "docs/analysis_records.h"
 #include "shell/suite_files.h"
-#include "tests/docs/program_run.h"
+#include "tests/support/program_call.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
@@ -29,8 +29,11 @@ protected:
     }
 
     ProgramRun run(const std::vector<std::string>& args) {
-        return run_program(std::string(ZAV_SUITE_DIR) + "/srcfunc", args,
-                           {{"ZAV_DRIVES", "C:" + root_.string()}, {"DBPATH", "C:\\"}}, root_);
+        ProgramCall call{.argv = {std::string(ZAV_SUITE_DIR) + "/srcfunc"},
+                         .clean_env = true,
+                         .env = {"ZAV_DRIVES=C:" + root_.string(), "DBPATH=C:\\"}};
+        call.argv.insert(call.argv.end(), args.begin(), args.end());
+        return program_output(call, root_);
     }
 
     // The records of a set through `show`, sorted.
@@ -248,14 +251,9 @@ TEST_F(SrcfuncRun, ASignalWhileTheRunIsWrittenLetsItFinish) {
     write("big.c", big);
     const std::string program = std::string(ZAV_SUITE_DIR) + "/srcfunc";
     const std::string drives = "ZAV_DRIVES=C:" + root_.string();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(root_.c_str()) != 0) _exit(120);
-        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("big.c"), nullptr};
-        char* envp[] = {const_cast<char*>(drives.c_str()), const_cast<char*>("DBPATH=C:\\"), nullptr};
-        execve(argv[0], argv, envp);
-        _exit(127);
-    }
+    pid_t pid = program_start(
+        {.argv = {program, "big.c"}, .clean_env = true, .env = {drives, "DBPATH=C:\\"}, .cwd = root_});
+    ASSERT_GT(pid, 0);
     // Once it has the calls' data file open, the run is being written.
     bool writing = false;
     for (int i = 0; i < 20000 && !writing; ++i) {
@@ -264,9 +262,7 @@ TEST_F(SrcfuncRun, ASignalWhileTheRunIsWrittenLetsItFinish) {
     }
     ASSERT_TRUE(writing);
     kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(program_wait(pid), 0);
     EXPECT_EQ(analysis_number(), 1);
     EXPECT_EQ(definitions().size(), 20000u);
     EXPECT_EQ(calls().size(), 20000u);

@@ -1,5 +1,7 @@
 #include "tests/support/scratch_dir.h"
 
+#include "tests/support/program_call.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,26 +61,10 @@ bool write_file(const fs::path& file, const std::string& content) {
 }
 
 int run_program(const std::vector<std::string>& argv, const fs::path& stderr_to) {
-    if (argv.empty()) return -1;
-    pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        if (!stderr_to.empty()) {
-            int fd = open(stderr_to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd >= 0) {
-                dup2(fd, STDERR_FILENO);
-                close(fd);
-            }
-        }
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ProgramCall call;
+    call.argv = argv;
+    call.err_file = stderr_to;
+    return program_run(call);
 }
 
 int compile_screens(const std::vector<fs::path>& sources, const fs::path& out, const fs::path& stderr_to) {

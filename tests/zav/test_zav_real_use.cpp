@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "tests/support/program_call.h"
 #include "tests/zav/zav_fixture.h"
 
 namespace {
@@ -307,26 +308,16 @@ TEST_F(ZavRun, ASignalWhileTheHitsArePrintedStopsThePrinting) {
     write("many.c", many);
     // Standard output is a pipe that nobody reads: zav blocks once it is full.
     int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    std::vector<std::string> env = environment({});
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = std::string(ZAV_SUITE_DIR) + "/zav";
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
     fs::path err = root_ / "err.txt";
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(root_.c_str()) != 0) _exit(120);
-        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out[1], 1);
-        dup2(e, 2);
-        close(out[0]);
-        char* argv[] = {program.data(), const_cast<char*>("find"), const_cast<char*>("alpha"),
-                        const_cast<char*>("many.c"), nullptr};
-        execve(argv[0], argv, envp.data());
-        _exit(127);
-    }
+    pid_t pid = program_start({.argv = {std::string(ZAV_SUITE_DIR) + "/zav", "find", "alpha", "many.c"},
+                               .clean_env = true,
+                               .env = environment({}),
+                               .cwd = root_,
+                               .out_fd = out[1],
+                               .err_file = err});
     close(out[1]);
+    ASSERT_GT(pid, 0);
     int queued = 0;
     for (int i = 0; i < 10000 && queued < 65536; ++i) {
         ioctl(out[0], FIONREAD, &queued);
@@ -339,9 +330,7 @@ TEST_F(ZavRun, ASignalWhileTheHitsArePrintedStopsThePrinting) {
     ssize_t n;
     while ((n = read(out[0], buf, sizeof buf)) > 0) printed.append(buf, static_cast<size_t>(n));
     close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
+    EXPECT_EQ(program_wait(pid), 130);
     EXPECT_LT(printed.size(), many.size()) << printed.size();
     EXPECT_TRUE(contains(slurp(err), "zav: interrupted while the hits were printed")) << slurp(err);
     EXPECT_EQ(zav({"show", "3"}).status, 0);
