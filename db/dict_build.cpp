@@ -1,5 +1,6 @@
 #include "db/dict_build.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,18 +19,21 @@ struct FieldDefinition {
     uint16_t length = 0;
     uint8_t type = 0;
     uint8_t aux = 0;
+    std::string note;  // the comment after the statement
 };
 
 struct KeyDefinition {
     std::vector<IndexSegmentDefinition> segments;
     uint8_t duplicates = 0;
     uint8_t filtered = 0;
+    std::string text;  // the statement after its number, as written
 };
 
 struct SetDefinition {
     int number = -1;
     uint32_t record_length = 0;
     uint8_t flags = 0;
+    std::string names;  // prefix of the layout's names, "" when none
     std::vector<FieldDefinition> fields;
     std::vector<KeyDefinition> keys;
 };
@@ -39,6 +43,7 @@ struct Builder {
     long version = -1;
     std::vector<SetDefinition> sets;
     int line = 0;
+    std::string note;  // the comment of the line being read
     std::string error;
 
     int fail(const std::string& why) {
@@ -120,18 +125,39 @@ int statement_database(Builder& b, const std::vector<std::string>& w) {
     return 1;
 }
 
+// A name for the layout header: a letter, then letters, digits and '_'
+// (`upper`: capitals, else small letters).
+bool layout_name(const std::string& s, bool upper) {
+    if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0]))) return false;
+    for (char c : s) {
+        bool letter = upper ? (c >= 'A' && c <= 'Z') : (c >= 'a' && c <= 'z');
+        if (!letter && !(c >= '0' && c <= '9') && c != '_') return false;
+    }
+    return true;
+}
+
 int statement_set(Builder& b, const std::vector<std::string>& w) {
     long number = 0, length = 0;
-    if (w.size() < 4 || w.size() > 5 || w[2] != "length") return b.fail("expected: set S length L [private]");
+    if (w.size() < 4 || w[2] != "length") return b.fail("expected: set S length L [private] [names PREFIX]");
     if (!parse_number(w[1], 0, DB_MAX_SETS - 1, &number)) return b.fail("set number 0..63");
     if (!parse_number(w[3], DB_MIN_RECORD_LENGTH, 0xFFFF, &length)) return b.fail("record length 6..65535");
-    if (w.size() == 5 && w[4] != "private") return b.fail("unknown set option " + w[4]);
     for (const SetDefinition& s : b.sets)
         if (s.number == number) return b.fail("set " + w[1] + " defined twice");
     SetDefinition s;
     s.number = static_cast<int>(number);
     s.record_length = static_cast<uint32_t>(length);
-    s.flags = w.size() == 5 ? SET_FLAG_PRIVATE : 0;
+    for (size_t i = 4; i < w.size(); ++i) {
+        if (w[i] == "private" && !s.flags) {
+            s.flags = SET_FLAG_PRIVATE;
+        } else if (w[i] == "names" && s.names.empty() && i + 1 < w.size()) {
+            s.names = w[++i];
+            if (!layout_name(s.names, true)) return b.fail("names: a prefix of capitals, digits and '_'");
+            for (const SetDefinition& other : b.sets)
+                if (other.names == s.names) return b.fail("names " + s.names + " given twice");
+        } else {
+            return b.fail("unknown set option " + w[i]);
+        }
+    }
     b.sets.push_back(s);
     return 1;
 }
@@ -145,8 +171,11 @@ int statement_field(Builder& b, const std::vector<std::string>& w) {
         return b.fail("field number must be " + std::to_string(s.fields.size()));
     for (const FieldDefinition& f : s.fields)
         if (f.name == w[2]) return b.fail("field " + w[2] + " defined twice");
+    if (!s.names.empty() && !layout_name(w[2], false))
+        return b.fail("field " + w[2] + ": a set with names takes small letters, digits and '_'");
     FieldDefinition f;
     f.name = w[2];
+    f.note = b.note;
     if (!parse_number(w[3], 2, 0xFFFF, &offset))
         return b.fail("field offset 2..65535 (0 is the status word)");
     if (!parse_number(w[4], 1, 0xFFFF, &length)) return b.fail("field length 1..65535");
@@ -169,6 +198,7 @@ int statement_key(Builder& b, const std::vector<std::string>& w) {
     if (!parse_number(w[1], 0, 254, &number) || number != static_cast<long>(s.keys.size()))
         return b.fail("key number must be " + std::to_string(s.keys.size()));
     KeyDefinition k;
+    for (size_t i = 2; i < w.size(); ++i) k.text += (i > 2 ? " " : "") + w[i];
     if (w[2] == "duplicates")
         k.duplicates = 1;
     else if (w[2] != "unique")
@@ -267,8 +297,14 @@ int assemble(Builder& b, std::vector<uint8_t>* out) {
     return 1;
 }
 
-std::vector<std::string> words_of(const std::string& line) {
-    std::string text = line.substr(0, line.find('#'));
+std::vector<std::string> words_of(const std::string& line, std::string* note) {
+    size_t hash = line.find('#');
+    std::string text = line.substr(0, hash);
+    note->clear();
+    if (hash != std::string::npos) {
+        size_t from = line.find_first_not_of(" \t", hash + 1), to = line.find_last_not_of(" \t\r");
+        if (from != std::string::npos && to >= from) *note = line.substr(from, to - from + 1);
+    }
     std::istringstream in(text);
     std::vector<std::string> words;
     std::string w;
@@ -276,30 +312,61 @@ std::vector<std::string> words_of(const std::string& line) {
     return words;
 }
 
+// Reads every statement of the source and lays out the image. 1, or 0
+// with the reason in *error.
+int build(const std::string& source, Builder* b, std::vector<uint8_t>* out, std::string* error) {
+    std::istringstream in(source);
+    std::string line;
+    while (std::getline(in, line)) {
+        ++b->line;
+        std::vector<std::string> words = words_of(line, &b->note);
+        if (words.empty()) continue;
+        if (!statement(*b, words)) {
+            *error = b->error;
+            return 0;
+        }
+    }
+    b->line = 0;
+    if (b->version < 0) {
+        *error = "no database statement";
+        return 0;
+    }
+    if (!assemble(*b, out)) {
+        *error = b->error;
+        return 0;
+    }
+    return 1;
+}
+
 }  // namespace
 
 int dict_build(const std::string& source, std::vector<uint8_t>* out, std::string* error) {
     out->clear();
     Builder b;
-    std::istringstream in(source);
-    std::string line;
-    while (std::getline(in, line)) {
-        ++b.line;
-        std::vector<std::string> words = words_of(line);
-        if (words.empty()) continue;
-        if (!statement(b, words)) {
-            *error = b.error;
-            return 0;
-        }
-    }
-    b.line = 0;
-    if (b.version < 0) {
-        *error = "no database statement";
-        return 0;
-    }
-    if (!assemble(b, out)) {
-        *error = b.error;
-        return 0;
+    if (build(source, &b, out, error)) return 1;
+    out->clear();
+    return 0;
+}
+
+const char* dict_type_name(int type) { return type >= 0 && type < kTypeCount ? kTypeNames[type] : "?"; }
+
+int dict_describe(const std::string& source, DictInfo* out, std::string* error) {
+    *out = DictInfo{};
+    Builder b;
+    std::vector<uint8_t> image;
+    if (!build(source, &b, &image, error)) return 0;
+    out->name = b.name;
+    out->version = static_cast<int>(b.version);
+    for (const SetDefinition& s : b.sets) {
+        DictSetInfo set;
+        set.number = s.number;
+        set.record_length = static_cast<int>(s.record_length);
+        set.is_private = s.flags & SET_FLAG_PRIVATE;
+        set.names = s.names;
+        for (const FieldDefinition& f : s.fields)
+            set.fields.push_back(DictFieldInfo{f.name, f.offset, f.length, f.type, f.aux, f.note});
+        for (const KeyDefinition& k : s.keys) set.keys.push_back(k.text);
+        out->sets.push_back(std::move(set));
     }
     return 1;
 }

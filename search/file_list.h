@@ -18,12 +18,13 @@
 #include "search/line_reader.h"
 #include "search/search_result.h"
 #include "search/source_reader.h"
+#include "shell/suite_layout.h"
 
 enum {
     FILE_ARG_SIZE = 512,          // a file argument or list entry with its directory
     FILE_LIST_LINE_SIZE = 80,     // line size of a list file: 78 characters and the line end
-    SOURCE_NAME_MAX = 64,         // file name as opened: the hit record's field
-    SOURCE_DIR_MAX = 70,          // file directory with its '\': the record's field
+    SOURCE_NAME_MAX = HIT_FILE_NAME_SIZE,  // file name as opened: the hit record's field
+    SOURCE_DIR_MAX = HIT_DIRECTORY_SIZE,   // file directory with its '\': the record's field
     INCLUDE_NAME_SIZE = TOKEN_SIZE,
 };
 

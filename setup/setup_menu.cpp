@@ -16,14 +16,6 @@
 namespace {
 
 enum {
-    CONFIG_RECORD_SIZE = 3296,
-    FIELD_VIEWER_NAME = 3,          // set 0 field identifiers
-    FIELD_VIEWER_TEMPLATE = 5,
-    FIELD_EDITOR_TEMPLATE = 6,
-    FIELD_SWAP_PATHS = 8,
-    FIELD_SHELL_PROMPT = 11,
-    FIELD_DRIVE_SCENARIOS = 14,
-    PROMPT_SIZE = 128,
     FIELD_TEXT_ROOM = 255,          // a check routine's text: the field's scratch value
 };
 
@@ -34,18 +26,18 @@ struct SetupForm {
 };
 
 const SetupForm kForms[] = {
-    {SETUP_ITEM_VIEWERS, SCREEN_SETUP_VIEWERS, FIELD_VIEWER_NAME},
-    {SETUP_ITEM_SCENARIOS, SCREEN_SETUP_SCENARIOS, FIELD_DRIVE_SCENARIOS},
-    {SETUP_ITEM_OPTIONS, SCREEN_SETUP_OPTIONS, FIELD_SWAP_PATHS},
+    {SETUP_ITEM_VIEWERS, SCREEN_SETUP_VIEWERS, CFG_VIEWER_NAME_ID},
+    {SETUP_ITEM_SCENARIOS, SCREEN_SETUP_SCENARIOS, CFG_DRIVE_SCENARIOS_ID},
+    {SETUP_ITEM_OPTIONS, SCREEN_SETUP_OPTIONS, CFG_SWAP_PATHS_ID},
 };
 
 // The checks a form's fields get before it is edited.
 void attach_checks(int screen) {
     if (screen == SCREEN_SETUP_OPTIONS)
-        field_set_check_routine(screen, check_prompt_field, FIELD_SHELL_PROMPT, 0);
+        field_set_check_routine(screen, check_prompt_field, CFG_SHELL_PROMPT_ID, 0);
     if (screen == SCREEN_SETUP_VIEWERS) {
-        field_set_check_routine(screen, check_program_field, FIELD_VIEWER_TEMPLATE, 0);
-        field_set_check_routine(screen, check_program_field, FIELD_EDITOR_TEMPLATE, 0);
+        field_set_check_routine(screen, check_program_field, CFG_VIEWER_TEMPLATE_ID, 0);
+        field_set_check_routine(screen, check_program_field, CFG_EDITOR_TEMPLATE_ID, 0);
     }
 }
 
@@ -84,7 +76,7 @@ int check_prompt_field(void* text, void* context, int width) {
     char* t = static_cast<char*>(text);
     if (t[0] != '#' || (t[1] != 'D' && t[1] != 'd') || !context) return 1;
     const uint8_t* record = static_cast<const uint8_t*>(context);
-    int n = width < PROMPT_SIZE ? width : PROMPT_SIZE;
+    int n = width < CFG_COMMAND_PROMPT_SIZE ? width : CFG_COMMAND_PROMPT_SIZE;
     memset(t, 0, width);
     memcpy(t, record + CFG_COMMAND_PROMPT, strnlen(reinterpret_cast<const char*>(record + CFG_COMMAND_PROMPT), n));
     pending_info = "Defaulted to command line PROMPT";
@@ -97,8 +89,8 @@ int setup_menu(int, char**) {
     if (!config) return 0;
     rec_first(SET_CONFIG);
     const int length = set_record_length(SET_CONFIG);
-    static uint8_t saved[CONFIG_RECORD_SIZE];
-    const int kept = length < CONFIG_RECORD_SIZE ? length : CONFIG_RECORD_SIZE;
+    static uint8_t saved[CFG_RECORD_SIZE];
+    const int kept = length < CFG_RECORD_SIZE ? length : CFG_RECORD_SIZE;
     for (;;) {
         menu_item_hook = describe_setup_item;
         int item = menu_run(SCREEN_SETUP_MENU, SETUP_ITEM_OPTIONS, MENU_OPEN | MENU_CLOSE | MENU_UNLOAD);

@@ -16,14 +16,12 @@ char shell_prompt_buffer[SHELL_PROMPT_SIZE] = {};
 
 namespace {
 
-enum { PROMPT_FIELD_SIZE = 128 };
-
 // Formats the prompt from the configuration record's field into the
 // buffer; with a prompt file that cannot be opened the buffer stays as it
 // was.
 void take_prompt(const uint8_t* record) {
-    char field[PROMPT_FIELD_SIZE + 1] = {};
-    std::memcpy(field, record + CFG_SHELL_PROMPT, PROMPT_FIELD_SIZE);
+    char field[CFG_SHELL_PROMPT_SIZE + 1] = {};
+    std::memcpy(field, record + CFG_SHELL_PROMPT, CFG_SHELL_PROMPT_SIZE);
     if (field[0] != '@') {
         std::snprintf(shell_prompt_buffer, sizeof shell_prompt_buffer, "PROMPT=%s", field);
         return;

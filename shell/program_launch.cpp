@@ -24,13 +24,12 @@
 namespace {
 
 enum {
-    TEMPLATE_SIZE = 60,
-    NAME_SIZE = 8,
-    FILE_FIELD_SIZE = 81,
     FOUND_SIZE = 256,
-    FIELD_LAST_FILE = 12,
     AREA_PROGRAM_NAME = 0,
 };
+
+// The viewer's fields and the editor's are alike.
+static_assert(CFG_EDITOR_TEMPLATE_SIZE == CFG_VIEWER_TEMPLATE_SIZE && CFG_EDITOR_NAME_SIZE == CFG_VIEWER_NAME_SIZE);
 
 const char* const kExtensions[] = {".BAT", ".BTM", ".COM", ".EXE"};
 
@@ -133,7 +132,7 @@ void launch_program(int kind, const char* file, int32_t line) {
     uint8_t* config = set_buffer(SET_CONFIG);
     if (!config) return;
     int offset = kind == LAUNCH_EDITOR ? CFG_EDITOR_TEMPLATE : CFG_VIEWER_TEMPLATE;
-    std::string command_template = field_text(config + offset, TEMPLATE_SIZE);
+    std::string command_template = field_text(config + offset, CFG_VIEWER_TEMPLATE_SIZE);
     if (!find_program(command_template.c_str())) {
         error_set(command_template.c_str(), "Can't find editor/viewer program.  Please check your path.");
         error_box();
@@ -158,22 +157,22 @@ void launch_program(int kind, const char* file, int32_t line) {
 }
 
 void view_edit_prompt(int kind) {
-    static char name[NAME_SIZE + 1];
+    static char name[CFG_VIEWER_NAME_SIZE + 1];
     save_value_areas();
     uint8_t* config = set_open(SET_CONFIG);
     if (config && rec_first(SET_CONFIG)) {
         int offset = kind == LAUNCH_EDITOR ? CFG_EDITOR_NAME : CFG_VIEWER_NAME;
-        std::snprintf(name, sizeof name, "%-8s", field_text(config + offset, NAME_SIZE).c_str());
+        std::snprintf(name, sizeof name, "%-8s", field_text(config + offset, CFG_VIEWER_NAME_SIZE).c_str());
         text_trim(name);
-        text_centre(name, NAME_SIZE);
-        value_area_set(AREA_PROGRAM_NAME, name, NAME_SIZE + 1);
+        text_centre(name, CFG_VIEWER_NAME_SIZE);
+        value_area_set(AREA_PROGRAM_NAME, name, CFG_VIEWER_NAME_SIZE + 1);
         int rc = form_edit(SCREEN_VIEW_EDIT, FORM_OPEN | FORM_CLOSE | FORM_UNLOAD, 0, nullptr,
-                           (SET_CONFIG << 8) | FIELD_LAST_FILE, 0);
+                           CFG_LAST_FILE_ID, 0);
         // Esc alone skips the launch: a form left by a hot key (Ctrl+Right,
         // Alt+S...) runs the program and keeps the fields too.
         bool escaped = rc == -1 && escape_flag;
         if (!escaped) {
-            std::string file = trimmed(field_text(set_buffer(SET_CONFIG) + CFG_LAST_FILE, FILE_FIELD_SIZE));
+            std::string file = trimmed(field_text(set_buffer(SET_CONFIG) + CFG_LAST_FILE, CFG_LAST_FILE_SIZE));
             if (!file.empty()) {
                 int pushed = screen_push();
                 launch_program(kind, file.c_str(), 0);

@@ -86,37 +86,37 @@ void empty_set(int set) {
 }
 
 void config_defaults(uint8_t* r, int length, const char* dir) {
-    if (length < CFG_REPLACE_BACKUP_EXT + 3) return;
-    put_text_field(r, CFG_VIEWER_NAME, 8, "List");
-    put_text_field(r, CFG_EDITOR_NAME, 8, "Brief");
-    put_text_field(r, CFG_VIEWER_TEMPLATE, 60, "list.com %s /#%ld");
-    put_text_field(r, CFG_EDITOR_TEMPLATE, 60, "b.exe -m\"goto_line %ld\" %s");
+    if (length < CFG_REPLACE_BACKUP_EXT + CFG_REPLACE_BACKUP_EXT_SIZE) return;
+    put_text_field(r, CFG_VIEWER_NAME, CFG_VIEWER_NAME_SIZE, "List");
+    put_text_field(r, CFG_EDITOR_NAME, CFG_EDITOR_NAME_SIZE, "Brief");
+    put_text_field(r, CFG_VIEWER_TEMPLATE, CFG_VIEWER_TEMPLATE_SIZE, "list.com %s /#%ld");
+    put_text_field(r, CFG_EDITOR_TEMPLATE, CFG_EDITOR_TEMPLATE_SIZE, "b.exe -m\"goto_line %ld\" %s");
     put_text_field(r, CFG_SWAP_PATHS, CFG_SWAP_PATHS_SIZE, "C:\\TMP;.");
     r[CFG_OPTION_BITS] = 0x01;
     char prompt[160];
     snprintf(prompt, sizeof prompt, "@%sPROMPT.ANS", dir);
-    put_text_field(r, CFG_SHELL_PROMPT, 128, prompt);
+    put_text_field(r, CFG_SHELL_PROMPT, CFG_SHELL_PROMPT_SIZE, prompt);
     put_text_field(r, CFG_DRIVE_SCENARIOS, CFG_DRIVE_SCENARIO_SIZE, "C");
     r[CFG_DRIVE_OPTION] = 1;
     r[CFG_SEARCH_OPTIONS] = 0x01;
-    put_text_field(r, CFG_SEARCH_TITLE, 480, "TEXT / C IDENTIFIER SEARCH REPORT");
-    put_text_field(r, CFG_SEARCH_DEVICE, 81, "LPT1");
+    put_text_field(r, CFG_SEARCH_TITLE, CFG_SEARCH_TITLE_SIZE, "TEXT / C IDENTIFIER SEARCH REPORT");
+    put_text_field(r, CFG_SEARCH_DEVICE, CFG_SEARCH_DEVICE_SIZE, "LPT1");
     put_le16(r + CFG_SEARCH_LINES, 60);
     put_le16(r + CFG_SEARCH_MARGIN, 5);
     put_le16(r + CFG_FUNCTION_DEPTH, 4);
     put_le16(r + CFG_FUNCTION_LINES, 60);
-    put_text_field(r, CFG_ROOT_FUNCTION, 60, "main");
-    put_text_field(r, CFG_FUNCTION_TITLE, 480, "C FUNCTION ANALYZER REPORT");
-    put_text_field(r, CFG_FUNCTION_DEVICE, 80, "LPT1");
+    put_text_field(r, CFG_ROOT_FUNCTION, CFG_ROOT_FUNCTION_SIZE, "main");
+    put_text_field(r, CFG_FUNCTION_TITLE, CFG_FUNCTION_TITLE_SIZE, "C FUNCTION ANALYZER REPORT");
+    put_text_field(r, CFG_FUNCTION_DEVICE, CFG_FUNCTION_DEVICE_SIZE, "LPT1");
     r[CFG_FUNCTION_OPTIONS] = 0x04 | 0x20 | 0x40 | 0x80;
     r[CFG_FUNCTION_OPTION] = 1;
     put_le16(r + CFG_FUNCTION_MARGIN, 5);
-    put_text_field(r, CFG_DOC_BACKUP_EXT, 3, "BAK");
-    put_text_field(r, CFG_REPLACE_TITLE, 480, "C IDENTIFIER SEARCH & REPLACE REPORT");
-    put_text_field(r, CFG_REPLACE_DEVICE, 80, "LPT1");
+    put_text_field(r, CFG_DOC_BACKUP_EXT, CFG_DOC_BACKUP_EXT_SIZE, "BAK");
+    put_text_field(r, CFG_REPLACE_TITLE, CFG_REPLACE_TITLE_SIZE, "C IDENTIFIER SEARCH & REPLACE REPORT");
+    put_text_field(r, CFG_REPLACE_DEVICE, CFG_REPLACE_DEVICE_SIZE, "LPT1");
     put_le16(r + CFG_REPLACE_LINES, 60);
     put_le16(r + CFG_REPLACE_MARGIN, 5);
-    put_text_field(r, CFG_REPLACE_BACKUP_EXT, 3, "BAK");
+    put_text_field(r, CFG_REPLACE_BACKUP_EXT, CFG_REPLACE_BACKUP_EXT_SIZE, "BAK");
 }
 
 void reset_suite_data() {

@@ -9,17 +9,17 @@
 
 enum {
     SUITE_DIR_SIZE = 81,        // 80 characters and the terminating zero
-    RUNNER_SETTINGS_SIZE = 81,
+    RUNNER_SETTINGS_SIZE = CFG_SWAP_PATHS_SIZE,
 };
 
 // Value slots of store_config_slot.
 enum ConfigSlot {
-    SLOT_FUNCTION_PLACE = 1,    // 32 bits at 2466
-    SLOT_SEARCH_PLACE = 2,      // 32 bits at 1622
-    SLOT_REPLACE_PLACE = 3,     // 32 bits at 3288
-    SLOT_FUNCTION_AREA = 4,     // low 16 bits at 2418
-    SLOT_SEARCH_AREA = 5,       // low 16 bits at 1048
-    SLOT_REPLACE_AREA = 6,      // low 16 bits at 3286
+    SLOT_FUNCTION_PLACE = 1,    // 32 bits at CFG_FUNCTION_PLACE
+    SLOT_SEARCH_PLACE = 2,      // 32 bits at CFG_SEARCH_PLACE
+    SLOT_REPLACE_PLACE = 3,     // 32 bits at CFG_REPLACE_PLACE
+    SLOT_FUNCTION_AREA = 4,     // low 16 bits at CFG_FUNCTION_AREA
+    SLOT_SEARCH_AREA = 5,       // low 16 bits at CFG_SEARCH_AREA
+    SLOT_REPLACE_AREA = 6,      // low 16 bits at CFG_REPLACE_AREA
 };
 
 // The suite directory, ending in '\' once set; "" before locate_suite_dir.

@@ -13,7 +13,8 @@
 
 namespace {
 
-enum { TEMPLATE_SIZE = 60, NAME_SIZE = 8 };
+enum { TEMPLATE_SIZE = CFG_VIEWER_TEMPLATE_SIZE, NAME_SIZE = CFG_VIEWER_NAME_SIZE };
+static_assert(CFG_EDITOR_TEMPLATE_SIZE == TEMPLATE_SIZE && CFG_EDITOR_NAME_SIZE == NAME_SIZE);
 
 const char kViewer[] = "less +%ld %s";
 const char kLineAndFile[] = " +%ld %s";

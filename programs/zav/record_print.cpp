@@ -125,9 +125,10 @@ bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::strin
 
 // ---- Sets field by field --------------------------------------------------
 
-// Names of the fields by set and offset; fields not listed are shown as
-// field_N. A count of 0 leaves the field out, more than 1 shows that many
-// occurrences.
+// Names of the fields of sets 3 to 8 by set and offset, as the records
+// are shown; the configuration record's fields go by their names in the
+// dictionary source, other fields as field_N. A count of 0 leaves the field
+// out, more than 1 shows that many occurrences.
 struct FieldName {
     int set;
     int offset;
@@ -136,22 +137,7 @@ struct FieldName {
 };
 
 const FieldName kFieldNames[] = {
-    {0, 2, "menu_title", 1}, {0, 42, "menu_colours", 1}, {0, 44, "menu_reserved", 1},
-    {0, 73, "viewer_name", 1}, {0, 81, "editor_name", 1}, {0, 89, "viewer_template", 1},
-    {0, 149, "editor_template", 1}, {0, 882, "result_tag", 1}, {0, 209, "swap_paths", 1},
-    {0, 290, "ems_option", 1}, {0, 292, "command_prompt", 1}, {0, 420, "shell_prompt", 1},
-    {0, 548, "last_file", 1}, {0, 879, "drive_option", 1}, {0, 629, "drive_scenarios", 5},
-    {0, 1046, "search_options", 1}, {0, 1048, "search_area", 1}, {0, 1051, "search_title", 1},
-    {0, 1531, "search_device", 1}, {0, 1612, "search_lines", 1}, {0, 1614, "search_margin", 1},
-    {0, 1618, "search_date", 1}, {0, 1620, "search_time", 1}, {0, 1622, "search_place", 1},
-    {0, 1628, "analysis_number", 1}, {0, 1792, "function_depth", 1}, {0, 1794, "function_lines", 1},
-    {0, 1796, "root_function", 1}, {0, 1856, "function_title", 1}, {0, 2336, "function_device", 1},
-    {0, 2416, "function_options", 1}, {0, 2418, "function_area", 1}, {0, 2420, "function_option", 1},
-    {0, 2426, "function_margin", 1}, {0, 2466, "function_place", 1}, {0, 2470, "doc_backup_ext", 1},
-    {0, 2474, "replace_identifier", 1}, {0, 2554, "replacement", 1}, {0, 2716, "replace_title", 1},
-    {0, 3196, "replace_device", 1}, {0, 3276, "replace_lines", 1}, {0, 3278, "replace_margin", 1},
-    {0, 3282, "replace_date", 1}, {0, 3284, "replace_time", 1}, {0, 3286, "replace_area", 1},
-    {0, 3288, "replace_place", 1}, {0, 3292, "replace_backup_ext", 1},
+    {SET_CONFIG, CFG_DRIVE_SCENARIOS, "drive_scenarios", CFG_DRIVE_SCENARIO_COUNT},
     {SET_HITS, kHitLayout.result_tag, "tag", 1},
     {SET_HITS, kHitLayout.output_line, "output_line", 1},
     {SET_HITS, kHitLayout.file_name, "file_name", 1},
@@ -183,10 +169,23 @@ const FieldName kFieldNames[] = {
     {SET_DEFINITIONS, DEF_LINE, "line", 1},
 };
 
-const FieldName* field_name(int set, int offset) {
+// The name and occurrence count of the field of `set` at `offset`: 1 with
+// them, 0 when it has none.
+int field_name(int set, int offset, std::string* name, int* count) {
     for (const FieldName& f : kFieldNames)
-        if (f.set == set && f.offset == offset) return &f;
-    return nullptr;
+        if (f.set == set && f.offset == offset) {
+            *name = f.name;
+            *count = f.count;
+            return 1;
+        }
+    if (set != SET_CONFIG) return 0;
+    for (const DictFieldLayout& f : kDictFields)
+        if (f.set == set && f.offset == offset) {
+            *name = f.name;
+            *count = 1;
+            return 1;
+        }
+    return 0;
 }
 
 // A text field in double quotes; a double quote inside is written \" and a
@@ -242,9 +241,9 @@ std::vector<std::pair<std::string, std::string>> record_fields(int set) {
     for (int k = 0; k < count && r; ++k) {
         uint16_t id = static_cast<uint16_t>(set * 256 + k);
         int offset = field_offset(id), width = field_length(id), type = field_type(id);
-        const FieldName* fn = field_name(set, offset);
-        int occurrences = fn ? fn->count : 1;
-        std::string name = fn ? fn->name : "field_" + std::to_string(k);
+        std::string name;
+        int occurrences = 1;
+        if (!field_name(set, offset, &name, &occurrences)) name = "field_" + std::to_string(k);
         std::string value;
         for (int n = 0; n < occurrences; ++n) {
             if (offset + (n + 1) * width > length) break;

@@ -6,7 +6,9 @@
 #include <sstream>
 
 #include "db/db_state.h"
+#include "docs/analysis_records.h"
 #include "screen/value_types.h"
+#include "shell/suite_records.h"
 #include "tests/db/db_fixture.h"
 
 namespace db_test {
@@ -33,6 +35,11 @@ TEST(DictBuild, RefusesBrokenSources) {
         {"unknown key field", head + "field 0 a 2 2 uint16\nkey 0 unique b\n", "line 4:"},
         {"key out of order", head + "field 0 a 2 2 uint16\nkey 1 unique a\n", "line 4:"},
         {"bad segment type", head + "field 0 a 2 2 uint16\nkey 0 unique a:float\n", "line 4:"},
+        {"names of small letters", "database ZAV version 1\nset 1 length 20 names cfg\n", "line 2:"},
+        {"names without a prefix", "database ZAV version 1\nset 1 length 20 names\n", "line 2:"},
+        {"names twice", "database ZAV version 1\nset 1 length 20 names A\nset 2 length 20 names A\n", "line 3:"},
+        {"a field name the layout cannot take",
+         "database ZAV version 1\nset 1 length 20 names A\nfield 0 Big 2 2 uint16\n", "line 3:"},
         {"key over 80 bytes",
          "database ZAV version 1\nset 1 length 200\nfield 0 a 2 60 text\nfield 1 b 62 60 text\n"
          "key 0 unique a b\n",
@@ -88,6 +95,43 @@ TEST(DictBuild, FileLayout) {
     EXPECT_EQ(d[kd + 16 + 2], 0x13);  // segment b: bit 3
 }
 
+// What the layout header is made of: the sets in order with their names,
+// each field with the comment after it, each key as written.
+TEST(DictBuild, DescribesTheLayoutOfASource) {
+    DictInfo info;
+    std::string error;
+    ASSERT_TRUE(dict_describe("database ZAV version 3\n"
+                              "set 4 length 30 private names FN   # a comment, not a note\n"
+                              "field 0 tag  2 4 int32             # the tag \n"
+                              "field 1 flag 6 2 bit 3\n"
+                              "key 0 duplicates tag flag:uint16\n"
+                              "set 2 length 10\n"
+                              "field 0 Any 2 2 uint16\n",
+                              &info, &error))
+        << error;
+    EXPECT_EQ(info.name, "ZAV");
+    EXPECT_EQ(info.version, 3);
+    ASSERT_EQ(info.sets.size(), 2u);
+    const DictSetInfo& s = info.sets[0];
+    EXPECT_EQ(s.number, 4);
+    EXPECT_EQ(s.record_length, 30);
+    EXPECT_TRUE(s.is_private);
+    EXPECT_EQ(s.names, "FN");
+    ASSERT_EQ(s.fields.size(), 2u);
+    EXPECT_EQ(s.fields[0].name, "tag");
+    EXPECT_EQ(s.fields[0].note, "the tag");
+    EXPECT_EQ(s.fields[1].offset, 6);
+    EXPECT_EQ(s.fields[1].type, VT_BIT);
+    EXPECT_EQ(s.fields[1].aux, 3);
+    EXPECT_EQ(s.fields[1].note, "");
+    EXPECT_EQ(s.keys, (std::vector<std::string>{"duplicates tag flag:uint16"}));
+    EXPECT_EQ(info.sets[1].names, "");
+    EXPECT_EQ(info.sets[1].fields[0].name, "Any");  // a set without names takes any name
+    EXPECT_FALSE(dict_describe("database ZAV version 1\nset 1 length 20 names A\nfield 0 a 30 2 uint16\n",
+                               &info, &error));
+    EXPECT_TRUE(info.sets.empty());
+}
+
 class SuiteDictionaryTest : public DbFixture {
 protected:
     void SetUp() override {
@@ -100,59 +144,37 @@ protected:
     }
 };
 
-TEST_F(SuiteDictionaryTest, SetsHaveTheirRecordLengthsAndKeys) {
-    struct Case {
-        int set_number, record_length, keys;
-    } cases[] = {
-        {0, 3296, 0}, {1, 100, 1}, {2, 100, 0}, {3, 910, 2}, {4, 261, 3},
-        {5, 152, 3},  {6, 122, 3}, {7, 122, 4}, {8, 934, 3},
-    };
-    for (const Case& c : cases) {
-        ASSERT_NE(set_open(c.set_number), nullptr) << c.set_number;
-        EXPECT_EQ(set_record_length(c.set_number), c.record_length) << c.set_number;
-        EXPECT_EQ(set_key_count(c.set_number), c.keys) << c.set_number;
-        set_close(c.set_number);
+// The layout the code is built with (shell/suite_layout.h, made from the
+// same source by dictc --layout) against the dictionary the programs load:
+// every set and every field where the layout has them, with their types.
+TEST_F(SuiteDictionaryTest, TheLayoutOfTheCodeIsTheDictionarys) {
+    ASSERT_EQ(std::size(kDictSets), 9u);
+    size_t fields = 0;
+    for (const DictSetLayout& s : kDictSets) {
+        ASSERT_NE(set_open(s.set), nullptr) << s.set;
+        EXPECT_EQ(set_record_length(s.set), s.record_length) << s.set;
+        EXPECT_EQ(set_field_count(s.set), s.fields) << s.set;
+        EXPECT_EQ(set_key_count(s.set), s.keys) << s.set;
+        fields += static_cast<size_t>(s.fields);
     }
-    EXPECT_TRUE(reports().empty());
-}
-
-// Every offset the programs use, with the type it holds.
-TEST_F(SuiteDictionaryTest, FieldsSitAtTheOffsetsTheProgramsUse) {
-    struct Case {
-        uint16_t field_id;
-        int offset, length, type;
-    } cases[] = {
-        {0x0003, 73, 8, VT_TEXT},    {0x0004, 81, 8, VT_TEXT},     {0x0005, 89, 60, VT_TEXT},
-        {0x0006, 149, 60, VT_TEXT},  {0x0008, 209, 81, VT_TEXT},   {0x0009, 290, 2, VT_BIT},
-        {0x000B, 420, 128, VT_TEXT}, {0x000C, 548, 81, VT_TEXT},   {0x000E, 629, 50, VT_TEXT},
-        {0x000D, 879, 1, VT_UINT8},  {0x0007, 882, 4, VT_INT32},   {0x0010, 1048, 2, VT_UINT16},
-        {0x0015, 1618, 2, VT_DATE},  {0x0016, 1620, 2, VT_TIME},   {0x0017, 1622, 4, VT_INT32},
-        {0x0018, 1628, 4, VT_INT32}, {0x001F, 2418, 2, VT_UINT16}, {0x0022, 2466, 4, VT_INT32},
-        {0x0023, 2470, 3, VT_TEXT},  {0x0024, 2474, 80, VT_TEXT},  {0x0025, 2554, 80, VT_TEXT},
-        {0x002A, 3282, 2, VT_DATE},  {0x002B, 3284, 2, VT_TIME},   {0x002C, 3286, 2, VT_UINT16},
-        {0x002D, 3288, 4, VT_INT32}, {0x002E, 3292, 3, VT_TEXT},   {0x0300, 2, 4, VT_INT32},
-        {0x0301, 6, 4, VT_INT32},    {0x0302, 10, 64, VT_TEXT},    {0x0303, 74, 70, VT_TEXT},
-        {0x0304, 144, 4, VT_INT32},  {0x0305, 148, 250, VT_TEXT},  {0x0306, 398, 512, VT_TEXT},
-        {0x0800, 2, 4, VT_INT32},    {0x0801, 6, 70, VT_TEXT},     {0x0802, 76, 70, VT_TEXT},
-        {0x0803, 146, 4, VT_INT32},  {0x0804, 150, 250, VT_TEXT},  {0x0805, 400, 512, VT_TEXT},
-        {0x0806, 912, 2, VT_UINT16}, {0x0807, 914, 2, VT_UINT16},  {0x0700, 2, 4, VT_INT32},
-        {0x0701, 6, 12, VT_TEXT},    {0x0702, 18, 70, VT_TEXT},    {0x0703, 88, 30, VT_TEXT},
-        {0x0704, 118, 4, VT_INT32},  {0x0500, 2, 4, VT_INT32},     {0x0501, 6, 12, VT_TEXT},
-        {0x0503, 88, 30, VT_TEXT},   {0x0504, 118, 30, VT_TEXT},   {0x0505, 148, 4, VT_INT32},
-        {0x0400, 2, 4, VT_INT32},    {0x0403, 12, 12, VT_TEXT},    {0x0405, 94, 4, VT_INT32},
-        {0x0409, 231, 30, VT_TEXT},  {0x0600, 2, 4, VT_INT32},     {0x0601, 6, 12, VT_TEXT},
-        {0x0603, 88, 30, VT_TEXT},   {0x0604, 118, 4, VT_INT32},
-    };
-    for (int s = 0; s <= 8; ++s) ASSERT_NE(set_open(s), nullptr);
-    for (const Case& c : cases) {
-        EXPECT_EQ(field_offset(c.field_id), c.offset) << std::hex << c.field_id;
-        EXPECT_EQ(field_length(c.field_id), c.length) << std::hex << c.field_id;
-        EXPECT_EQ(field_type(c.field_id), c.type) << std::hex << c.field_id;
+    ASSERT_EQ(std::size(kDictFields), fields);
+    for (const DictFieldLayout& f : kDictFields) {
+        const uint16_t id = static_cast<uint16_t>(f.set * 256 + f.field);
+        EXPECT_EQ(field_offset(id), f.offset) << f.name;
+        EXPECT_EQ(field_length(id), f.size) << f.name;
+        EXPECT_EQ(field_type(id), f.type) << f.name;
     }
-    // The five drive scenarios are occurrences of field 14; the ten columns
-    // of set 8 are occurrences of its field 7.
-    EXPECT_EQ(field_address(0x000E, 4), set_buffer(0) + 829);
-    EXPECT_EQ(field_address(0x0807, 9), set_buffer(8) + 932);
+    // The names of a set given names, and what the code takes for a
+    // layout the dictionary does not spell out: the five drive scenarios
+    // are occurrences of their field, the ten columns of set 8 of its
+    // field 7.
+    EXPECT_EQ(field_offset(CFG_SHELL_PROMPT_ID), CFG_SHELL_PROMPT);
+    EXPECT_EQ(field_length(REPLACE_HIT_CELLS_ID), REPLACE_HIT_CELLS_SIZE);
+    EXPECT_EQ(field_address(CFG_DRIVE_SCENARIOS_ID, CFG_DRIVE_SCENARIO_COUNT - 1),
+              set_buffer(SET_CONFIG) + CFG_DRIVE_SCENARIOS + (CFG_DRIVE_SCENARIO_COUNT - 1) * CFG_DRIVE_SCENARIO_SIZE);
+    EXPECT_EQ(field_address(REPLACE_HIT_COLUMNS_ID, OUTPUT_COLUMN_COUNT - 1),
+              set_buffer(SET_REPLACE_HITS) + REPLACE_HIT_RECORD_SIZE - REPLACE_HIT_COLUMNS_SIZE);
+    for (const DictSetLayout& s : kDictSets) set_close(s.set);
     EXPECT_TRUE(reports().empty());
 }
 
@@ -166,16 +188,16 @@ TEST_F(SuiteDictionaryTest, ReplaceHitsComeFileByFileInLineOrder) {
     uint32_t output_line = 1;
     for (const Hit& h : hits) {
         rec_clear(8);
-        put32(set_buffer(8) + 2, output_line++);
-        std::memcpy(set_buffer(8) + 6, h.file, std::strlen(h.file));
-        put32(set_buffer(8) + 146, h.line);
+        put32(set_buffer(8) + REPLACE_HIT_OUTPUT_LINE, output_line++);
+        std::memcpy(set_buffer(8) + REPLACE_HIT_FILE_NAME, h.file, std::strlen(h.file));
+        put32(set_buffer(8) + REPLACE_HIT_LINE_NUMBER, h.line);
         ASSERT_EQ(rec_add(8), 1);
     }
     set_select_key(8, 2);
     std::vector<std::string> order;
     for (int r = rec_first(8); r; r = rec_next(8))
-        order.push_back(std::string(reinterpret_cast<const char*>(set_buffer(8) + 6)) + ":" +
-                        std::to_string(set_buffer(8)[146]));
+        order.push_back(std::string(reinterpret_cast<const char*>(set_buffer(8) + REPLACE_HIT_FILE_NAME)) + ":" +
+                        std::to_string(set_buffer(8)[REPLACE_HIT_LINE_NUMBER]));
     EXPECT_EQ(order, (std::vector<std::string>{"A.C:4", "A.C:12", "A.C:30", "B.C:2", "B.C:9"}));
 }
 
@@ -189,15 +211,15 @@ TEST_F(SuiteDictionaryTest, DefinitionsWalkByAnalysisModuleAndLine) {
     } defs[] = {{2, "B.C", 5}, {-1, "Z.C", 1}, {2, "A.C", 300}, {2, "A.C", 20}, {1, "A.C", 1}};
     for (const Def& d : defs) {
         rec_clear(7);
-        put32(set_buffer(7) + 2, static_cast<uint32_t>(d.analysis));
-        std::memcpy(set_buffer(7) + 6, d.module, std::strlen(d.module));
-        put32(set_buffer(7) + 118, d.line);
+        put32(set_buffer(7) + DEF_ANALYSIS, static_cast<uint32_t>(d.analysis));
+        std::memcpy(set_buffer(7) + DEF_MODULE, d.module, std::strlen(d.module));
+        put32(set_buffer(7) + DEF_LINE, d.line);
         ASSERT_EQ(rec_add(7), 1);
     }
     set_select_key(7, 2);
     std::vector<uint32_t> lines;
     for (int r = rec_first(7); r; r = rec_next(7))
-        lines.push_back(set_buffer(7)[118] | (set_buffer(7)[119] << 8));
+        lines.push_back(set_buffer(7)[DEF_LINE] | (set_buffer(7)[DEF_LINE + 1] << 8));
     EXPECT_EQ(lines, (std::vector<uint32_t>{1, 1, 20, 300, 5}));
 }
 
@@ -206,20 +228,21 @@ TEST_F(SuiteDictionaryTest, DefinitionsWalkByAnalysisModuleAndLine) {
 TEST_F(SuiteDictionaryTest, ModuleKeysSurviveLineRewrites) {
     struct Case {
         int set_number, key, module_offset, line_offset;
-    } cases[] = {{5, 2, 6, 148}, {4, 2, 12, 94}, {7, 3, 6, 118}, {6, 2, 6, 118}};
+    } cases[] = {{5, 2, CALL_MODULE, CALL_LINE}, {4, 2, FUNC_MODULE, FUNC_LINE}, {7, 3, DEF_MODULE, DEF_LINE},
+                 {6, 2, EXT_MODULE, EXT_LINE}};
     for (const Case& c : cases) {
         ASSERT_NE(set_open(c.set_number), nullptr);
         uint8_t* b = set_buffer(c.set_number);
         for (uint32_t line : {40u, 10u, 30u, 20u}) {
             rec_clear(c.set_number);
-            put32(b + 2, 3);
+            put32(b + REC_ANALYSIS, 3);
             std::memcpy(b + c.module_offset, "M.C", 3);
             put32(b + c.line_offset, line);
             ASSERT_EQ(rec_add(c.set_number), 1);
         }
         set_select_key(c.set_number, c.key);
         rec_clear(c.set_number);
-        put32(b + 2, 3);
+        put32(b + REC_ANALYSIS, 3);
         std::memcpy(b + c.module_offset, "M.C", 3);
         rec_set_position(c.set_number, 0);
         int visits = 0;

@@ -42,37 +42,37 @@ TEST_F(SuiteFiles, ResetWritesOneRecordOfDefaultsAndEmptiesEverySet) {
     EXPECT_STREQ(suite_dir, "D:\\TESTS\\SHELL\\");
 
     const Default defaults[] = {
-        {73, "List"},
-        {81, "Brief"},
-        {89, "list.com %s /#%ld"},
-        {149, "b.exe -m\"goto_line %ld\" %s"},
-        {209, "C:\\TMP;."},
-        {290, "\x01"},
-        {420, "@D:\\TESTS\\SHELL\\PROMPT.ANS"},
-        {629, "C"},
-        {879, "\x01"},
-        {1046, "\x01"},
-        {1051, "TEXT / C IDENTIFIER SEARCH REPORT"},
-        {1531, "LPT1"},
-        {1612, std::string("\x3C\x00", 2)},
-        {1614, std::string("\x05\x00", 2)},
-        {1792, std::string("\x04\x00", 2)},
-        {1794, std::string("\x3C\x00", 2)},
-        {1796, "main"},
-        {1856, "C FUNCTION ANALYZER REPORT"},
-        {2336, "LPT1"},
-        {2416, "\xE4"},
-        {2420, "\x01"},
-        {2426, std::string("\x05\x00", 2)},
-        {2470, "BAK"},
-        {2716, "C IDENTIFIER SEARCH & REPLACE REPORT"},
-        {3196, "LPT1"},
-        {3276, std::string("\x3C\x00", 2)},
-        {3278, std::string("\x05\x00", 2)},
-        {3292, "BAK"},
+        {CFG_VIEWER_NAME, "List"},
+        {CFG_EDITOR_NAME, "Brief"},
+        {CFG_VIEWER_TEMPLATE, "list.com %s /#%ld"},
+        {CFG_EDITOR_TEMPLATE, "b.exe -m\"goto_line %ld\" %s"},
+        {CFG_SWAP_PATHS, "C:\\TMP;."},
+        {CFG_OPTION_BITS, "\x01"},
+        {CFG_SHELL_PROMPT, "@D:\\TESTS\\SHELL\\PROMPT.ANS"},
+        {CFG_DRIVE_SCENARIOS, "C"},
+        {CFG_DRIVE_OPTION, "\x01"},
+        {CFG_SEARCH_OPTIONS, "\x01"},
+        {CFG_SEARCH_TITLE, "TEXT / C IDENTIFIER SEARCH REPORT"},
+        {CFG_SEARCH_DEVICE, "LPT1"},
+        {CFG_SEARCH_LINES, std::string("\x3C\x00", 2)},
+        {CFG_SEARCH_MARGIN, std::string("\x05\x00", 2)},
+        {CFG_FUNCTION_DEPTH, std::string("\x04\x00", 2)},
+        {CFG_FUNCTION_LINES, std::string("\x3C\x00", 2)},
+        {CFG_ROOT_FUNCTION, "main"},
+        {CFG_FUNCTION_TITLE, "C FUNCTION ANALYZER REPORT"},
+        {CFG_FUNCTION_DEVICE, "LPT1"},
+        {CFG_FUNCTION_OPTIONS, "\xE4"},
+        {CFG_FUNCTION_OPTION, "\x01"},
+        {CFG_FUNCTION_MARGIN, std::string("\x05\x00", 2)},
+        {CFG_DOC_BACKUP_EXT, "BAK"},
+        {CFG_REPLACE_TITLE, "C IDENTIFIER SEARCH & REPLACE REPORT"},
+        {CFG_REPLACE_DEVICE, "LPT1"},
+        {CFG_REPLACE_LINES, std::string("\x3C\x00", 2)},
+        {CFG_REPLACE_MARGIN, std::string("\x05\x00", 2)},
+        {CFG_REPLACE_BACKUP_EXT, "BAK"},
     };
     std::vector<uint8_t> record = first_record(SET_CONFIG);
-    ASSERT_EQ(record.size(), 3296u);
+    ASSERT_EQ(record.size(), static_cast<size_t>(CFG_RECORD_SIZE));
     std::vector<uint8_t> want(record.size(), 0);
     for (const Default& d : defaults) memcpy(&want[d.offset], d.bytes.data(), d.bytes.size());
     for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(record[i], want[i]) << "offset " << i;
@@ -93,12 +93,12 @@ TEST_F(SuiteFiles, ValueSlotsStoreTheirWidthOnly) {
         int width;
         uint32_t stored;
     } cases[] = {
-        {1, 0x01020304, 2466, 4, 0x01020304},
-        {2, -2, 1622, 4, 0xFFFFFFFEu},
-        {3, 70000, 3288, 4, 70000},
-        {4, 70000, 2418, 2, 4464},
-        {5, -1, 1048, 2, 0xFFFF},
-        {6, 65537, 3286, 2, 1},
+        {1, 0x01020304, CFG_FUNCTION_PLACE, 4, 0x01020304},
+        {2, -2, CFG_SEARCH_PLACE, 4, 0xFFFFFFFEu},
+        {3, 70000, CFG_REPLACE_PLACE, 4, 70000},
+        {4, 70000, CFG_FUNCTION_AREA, 2, 4464},
+        {5, -1, CFG_SEARCH_AREA, 2, 0xFFFF},
+        {6, 65537, CFG_REPLACE_AREA, 2, 1},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> before = first_record(SET_CONFIG);

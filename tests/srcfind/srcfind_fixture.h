@@ -163,6 +163,6 @@ private:
 // Texts of the records of a set, one per output line.
 inline std::vector<std::string> texts_of(const std::vector<Rec>& recs, int text_offset) {
     std::vector<std::string> t;
-    for (const Rec& r : recs) t.push_back(r.text(text_offset, 250));
+    for (const Rec& r : recs) t.push_back(r.text(text_offset, OUTPUT_TEXT_SIZE));
     return t;
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-enum { EXCLUDED = 912, NAME = 6, LINE = 146 };
+enum { EXCLUDED = REPLACE_HIT_EXCLUDED, NAME = REPLACE_HIT_FILE_NAME, LINE = REPLACE_HIT_LINE_NUMBER };
 
 const char kA[] =
     "/* before */\r\n"

@@ -6,7 +6,17 @@
 namespace {
 
 // Set 8 offsets.
-enum { OUT_LINE = 2, NAME = 6, DIR = 76, LINE = 146, TEXT = 150, CELLS = 400, EXCLUDED = 912, COLUMNS = 914 };
+// Set 8, by the names of its layout.
+enum {
+    OUT_LINE = REPLACE_HIT_OUTPUT_LINE,
+    NAME = REPLACE_HIT_FILE_NAME,
+    DIR = REPLACE_HIT_DIRECTORY,
+    LINE = REPLACE_HIT_LINE_NUMBER,
+    TEXT = REPLACE_HIT_LINE_TEXT,
+    CELLS = REPLACE_HIT_CELLS,
+    EXCLUDED = REPLACE_HIT_EXCLUDED,
+    COLUMNS = REPLACE_HIT_COLUMNS,
+};
 
 std::vector<uint16_t> columns(const Rec& r) {
     std::vector<uint16_t> c;
@@ -31,8 +41,8 @@ TEST_F(SrcfindRun, SearchAndReplaceRecordsEveryColumnOfTheLineAsRead) {
         EXPECT_EQ(recs[i].u16(EXCLUDED), 0u);
     }
     EXPECT_EQ(recs[1].u32(LINE), 1u);
-    EXPECT_EQ(recs[1].text(NAME, 70), "SUB\\A.C");
-    EXPECT_EQ(recs[1].text(DIR, 70), "C:\\SUB\\");
+    EXPECT_EQ(recs[1].text(NAME, REPLACE_HIT_FILE_NAME_SIZE), "SUB\\A.C");
+    EXPECT_EQ(recs[1].text(DIR, REPLACE_HIT_DIRECTORY_SIZE), "C:\\SUB\\");
     // Blanks and tabs are kept, and the columns count them.
     EXPECT_EQ(columns(recs[1]), (std::vector<uint16_t>{3, 11, 25, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(recs[1].cell_attr(CELLS, 2), 30);
@@ -43,8 +53,8 @@ TEST_F(SrcfindRun, SearchAndReplaceRecordsEveryColumnOfTheLineAsRead) {
     // Later output lines carry no columns; the totals line still has the
     // last hit's name, the identifier totals after the cleared buffer none.
     for (int i : {3, 4, 5}) EXPECT_EQ(columns(recs[i]), std::vector<uint16_t>(10, 0)) << i;
-    EXPECT_EQ(recs[4].text(NAME, 70), "SUB\\A.C");
-    EXPECT_EQ(recs[5].text(NAME, 70), "");
+    EXPECT_EQ(recs[4].text(NAME, REPLACE_HIT_FILE_NAME_SIZE), "SUB\\A.C");
+    EXPECT_EQ(recs[5].text(NAME, REPLACE_HIT_FILE_NAME_SIZE), "");
 
     Rec c = config();
     EXPECT_EQ(c.u16(CFG_REPLACE_DATE), day_number(2026, 3, 4));
@@ -78,7 +88,7 @@ TEST_F(SrcfindRun, NoMoreThanTenColumnsAreKeptForOneLine) {
     ASSERT_EQ(recs.size(), 6u);
     EXPECT_EQ(columns(recs[1]), (std::vector<uint16_t>{1, 3, 5, 7, 9, 11, 13, 15, 17, 19}));
     EXPECT_EQ(columns(recs[2]), (std::vector<uint16_t>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(recs[5].text(TEXT, 250), "   13 occurrences of [x] in 1 files");
+    EXPECT_EQ(recs[5].text(TEXT, REPLACE_HIT_LINE_TEXT_SIZE), "   13 occurrences of [x] in 1 files");
 }
 
 TEST_F(SrcfindRun, SearchAndReplaceRefusesTheSearchOptions) {

@@ -19,7 +19,7 @@
 
 namespace {
 
-enum { TEXT = 148, LINE = 144 };
+enum { TEXT = HIT_LINE_TEXT, LINE = HIT_LINE_NUMBER };
 
 bool word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 

@@ -7,7 +7,16 @@
 namespace {
 
 // Set 3 offsets.
-enum { TAG = 2, OUT_LINE = 6, NAME = 10, DIR = 74, LINE = 144, TEXT = 148, CELLS = 398 };
+// Set 3, by the names of its layout.
+enum {
+    TAG = HIT_RESULT_TAG,
+    OUT_LINE = HIT_OUTPUT_LINE,
+    NAME = HIT_FILE_NAME,
+    DIR = HIT_DIRECTORY,
+    LINE = HIT_LINE_NUMBER,
+    TEXT = HIT_LINE_TEXT,
+    CELLS = HIT_CELLS,
+};
 
 const uint16_t kClockDay = static_cast<uint16_t>(day_number(2026, 3, 4));
 const uint16_t kClockTime = 10 * 2048 + 20 * 32 + 30 / 2;
@@ -67,13 +76,13 @@ TEST_F(SrcfindRun, IdentifierHitsHeadersAndSummaryFieldByField) {
     }
     // Hits: line number, name as opened, its directory, marked columns.
     EXPECT_EQ(recs[1].u32(LINE), 3u);
-    EXPECT_EQ(recs[1].text(NAME, 64), "C:\\SRC\\MAIN.C");
-    EXPECT_EQ(recs[1].text(DIR, 70), "C:\\SRC\\");
+    EXPECT_EQ(recs[1].text(NAME, HIT_FILE_NAME_SIZE), "C:\\SRC\\MAIN.C");
+    EXPECT_EQ(recs[1].text(DIR, HIT_DIRECTORY_SIZE), "C:\\SRC\\");
     expect_cells(recs[1], want[1], 31, {{4, 5}, {18, 5}}, true);
     EXPECT_EQ(recs[2].u32(LINE), 4u);
     expect_cells(recs[2], want[2], 31, {{7, 5}}, true);
     EXPECT_EQ(recs[5].u32(LINE), 1u);
-    EXPECT_EQ(recs[5].text(NAME, 64), "C:\\SRC\\UTIL.C");
+    EXPECT_EQ(recs[5].text(NAME, HIT_FILE_NAME_SIZE), "C:\\SRC\\UTIL.C");
     // The last line had no line end: no cell is zeroed after its text.
     expect_cells(recs[5], want[5], 31, {{13, 5}});
 
@@ -84,8 +93,8 @@ TEST_F(SrcfindRun, IdentifierHitsHeadersAndSummaryFieldByField) {
     expect_cells(recs[0], want[0], 27);
     expect_cells(recs[3], want[3], 31);
     expect_cells(recs[7], want[7], 27);
-    EXPECT_EQ(recs[4].text(NAME, 64), "C:\\SRC\\MAIN.C");
-    EXPECT_EQ(recs[8].text(NAME, 64), "");
+    EXPECT_EQ(recs[4].text(NAME, HIT_FILE_NAME_SIZE), "C:\\SRC\\MAIN.C");
+    EXPECT_EQ(recs[8].text(NAME, HIT_FILE_NAME_SIZE), "");
     EXPECT_EQ(recs[8].u32(TAG), 0x01020304u);
 
     Rec c = config();
@@ -155,7 +164,7 @@ TEST_F(SrcfindRun, ListFilesNameFilesOfTheirDirectoryFirst) {
     ASSERT_EQ(run({"*ZAV*", "*GIP*", "x", "@lists\\files.lst"}).status, 0);
     std::vector<std::string> heads;
     for (const Rec& r : records(SET_HITS))
-        if (r.u32(LINE) == 1) heads.push_back(r.text(NAME, 64));
+        if (r.u32(LINE) == 1) heads.push_back(r.text(NAME, HIT_FILE_NAME_SIZE));
     EXPECT_EQ(heads, (std::vector<std::string>{"LISTS\\B.C", "TOP.C", "C:\\LISTS\\W1.C"}));
 }
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-enum { LINE = 144, TEXT = 148, CELLS = 398 };
+enum { LINE = HIT_LINE_NUMBER, TEXT = HIT_LINE_TEXT, CELLS = HIT_CELLS };
 
 // The columns of a record's cells marked as matched.
 std::string marks(const Rec& r) {

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <thread>
 
+#include "shell/suite_records.h"
 #include "tests/db/db_files_reader.h"
 #include "tests/zav/zav_fixture.h"
 
@@ -14,8 +15,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint32_t kHitLength = 910;  // set 3
-constexpr uint32_t kConfigLength = 3296;
+constexpr uint32_t kHitLength = HIT_RECORD_SIZE;
+constexpr uint32_t kConfigLength = CFG_RECORD_SIZE;
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -103,7 +104,7 @@ const Damage kDamages[] = {
     {"key field of a record zeroed", "ZAV03.DAT",
      [](const fs::path& f) {
          Bytes b = read(f);
-         set32(b, 16 + 103 * kHitLength + 6, 0);
+         set32(b, 16 + 103 * kHitLength + HIT_OUTPUT_LINE, 0);
          put(f, b);
      },
      1},
@@ -372,7 +373,7 @@ TEST_F(ZavRepair, ASetThatARepairKeptWithOddNumbersDoesNotStopTheNextSearch) {
     write("a.c", "int alpha;\nalpha();\n");
     ASSERT_EQ(zav({"find", "alpha", "a.c"}).status, 0);
     Bytes data = read(data_ / "ZAV03.DAT");
-    set32(data, 16 + 6, static_cast<uint32_t>(-5));  // the output line of the first record
+    set32(data, 16 + HIT_OUTPUT_LINE, static_cast<uint32_t>(-5));  // of the first record
     put(data_ / "ZAV03.DAT", data);
     ZavResult repair = zav({"repair"});
     ASSERT_EQ(repair.status, 0) << repair.err;
@@ -413,11 +414,11 @@ TEST_F(ZavRun, ARecordItsSetCannotHoldIsReportedAndTheRepairNamesTheLoss) {
         size_t offset;  // in the hit record of the second output line
         uint8_t byte;
     } cases[] = {
-        {"a hit line without a file name", 10, 0},
-        {"a negative line number", 147, 0x80},
-        {"a cell attribute no output line has", 398 + 2 * 3 + 1, 0x55},
-        {"a text field not NUL-padded", 148 + 249, 'x'},
-        {"a cell that is not the text's", 398 + 2 * 2, '#'},
+        {"a hit line without a file name", HIT_FILE_NAME, 0},
+        {"a negative line number", HIT_LINE_NUMBER + 3, 0x80},
+        {"a cell attribute no output line has", HIT_CELLS + 2 * 3 + 1, 0x55},
+        {"a text field not NUL-padded", HIT_LINE_TEXT + HIT_LINE_TEXT_SIZE - 1, 'x'},
+        {"a cell that is not the text's", HIT_CELLS + 2 * 2, '#'},
     };
     write("a.c", "int alpha;\nint alpha;\n");
     ASSERT_EQ(zav({"find", "alpha", "a.c"}).status, 0);

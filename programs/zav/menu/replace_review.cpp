@@ -21,10 +21,11 @@
 namespace {
 
 enum {
-    TEXT_SIZE = 80,
-    FIELD_REPLACEMENT = 37,         // set 0
+    TEXT_SIZE = CFG_REPLACEMENT_SIZE,  // the identifier's field and its replacement's
     ATTR_LEFT_OUT = 0x18,           // dark grey on blue: a line left as it is
 };
+
+static_assert(CFG_REPLACE_IDENTIFIER_SIZE == TEXT_SIZE);
 
 struct Review {
     ResultView view;
@@ -88,7 +89,7 @@ void edit_replacement(Review* r) {
     if (rec_first(SET_CONFIG)) {
         put_text_field(c, CFG_REPLACE_IDENTIFIER, r->identifier);
         int rc = form_edit(SCREEN_MENU_REPLACEMENT, FORM_OPEN | FORM_CLOSE | FORM_UNLOAD, 0, nullptr,
-                           (SET_CONFIG << 8) | FIELD_REPLACEMENT, 0);
+                           CFG_REPLACEMENT_ID, 0);
         cursor_hide();
         if (rc >= 0) {
             r->replacement = text_field(c, CFG_REPLACEMENT);

@@ -26,11 +26,6 @@
 namespace {
 
 enum {
-    TITLE_SIZE = 480,
-    SEARCH_DEVICE_SIZE = 81,
-    DEVICE_SIZE = 80,
-    ROOT_SIZE = 60,
-    TEXT_SIZE = 80,
     SEARCH_EVERY_PAGE_BIT = 0x01,
     PART_CALLEES = 0x01,
     PART_TREE = 0x04,
@@ -69,30 +64,30 @@ bool read_config(ReportKind kind, ReportConfig* c) {
     if (ok) {
         switch (kind) {
         case REPORT_SEARCH:
-            c->page.title = text(r, CFG_SEARCH_TITLE, TITLE_SIZE);
-            c->device = text(r, CFG_SEARCH_DEVICE, SEARCH_DEVICE_SIZE);
+            c->page.title = text(r, CFG_SEARCH_TITLE, CFG_SEARCH_TITLE_SIZE);
+            c->device = text(r, CFG_SEARCH_DEVICE, CFG_SEARCH_DEVICE_SIZE);
             c->page.lines_per_page = le16(r + CFG_SEARCH_LINES);
             c->page.margin = le16(r + CFG_SEARCH_MARGIN);
             c->page.header_every_page = (r[CFG_SEARCH_OPTIONS] & SEARCH_EVERY_PAGE_BIT) != 0;
             break;
         case REPORT_FUNCTIONS:
-            c->page.title = text(r, CFG_FUNCTION_TITLE, TITLE_SIZE);
-            c->device = text(r, CFG_FUNCTION_DEVICE, DEVICE_SIZE);
+            c->page.title = text(r, CFG_FUNCTION_TITLE, CFG_FUNCTION_TITLE_SIZE);
+            c->device = text(r, CFG_FUNCTION_DEVICE, CFG_FUNCTION_DEVICE_SIZE);
             c->page.lines_per_page = le16(r + CFG_FUNCTION_LINES);
             c->page.margin = le16(r + CFG_FUNCTION_MARGIN);
             c->page.header_every_page = r[CFG_FUNCTION_OPTION] != 0;
             c->depth = le16(r + CFG_FUNCTION_DEPTH);
-            c->root = text(r, CFG_ROOT_FUNCTION, ROOT_SIZE);
+            c->root = text(r, CFG_ROOT_FUNCTION, CFG_ROOT_FUNCTION_SIZE);
             c->parts = r[CFG_FUNCTION_OPTIONS];
             break;
         case REPORT_REPLACE:
-            c->page.title = text(r, CFG_REPLACE_TITLE, TITLE_SIZE);
-            c->device = text(r, CFG_REPLACE_DEVICE, DEVICE_SIZE);
+            c->page.title = text(r, CFG_REPLACE_TITLE, CFG_REPLACE_TITLE_SIZE);
+            c->device = text(r, CFG_REPLACE_DEVICE, CFG_REPLACE_DEVICE_SIZE);
             c->page.lines_per_page = le16(r + CFG_REPLACE_LINES);
             c->page.margin = le16(r + CFG_REPLACE_MARGIN);
             c->page.header_every_page = true;
-            c->identifier = text(r, CFG_REPLACE_IDENTIFIER, TEXT_SIZE);
-            c->replacement = text(r, CFG_REPLACEMENT, TEXT_SIZE);
+            c->identifier = text(r, CFG_REPLACE_IDENTIFIER, CFG_REPLACE_IDENTIFIER_SIZE);
+            c->replacement = text(r, CFG_REPLACEMENT, CFG_REPLACEMENT_SIZE);
             break;
         }
     }

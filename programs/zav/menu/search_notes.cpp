@@ -13,11 +13,7 @@
 namespace {
 
 enum {
-    SET_MENU_DATA = 1,
-    NOTE_NAME = 2,
-    NOTE_NAME_SIZE = 40,
-    NOTE_VALUE = 42,
-    NOTE_VALUE_SIZE = 58,
+    SET_MENU_DATA = 1,    // NOTE_ of the layout
     NOTE_KEY_NAME = 0,
     WHEN_SIZE = 16,       // "YYYY-MM-DD HH:MM"
 };
