@@ -1,7 +1,10 @@
 // Dropping the oldest kept search, as zav does before each search: the
 // records of one search in set 3 (7000 hits by default), in the steady
 // state of a set that keeps 10 searches (each round adds a search and drops
-// the oldest), followed by the reclaim of the index pages the drop emptied.
+// the oldest), followed by the reclaim of the index pages the drop emptied;
+// the database is opened afresh for each drop, as a zav command opens it.
+// The set's first change of the command (its mark committed to the disk)
+// is made and timed before the drop.
 // Two ways, each on its own set built the same way: one record after the
 // other (each found again and deleted, from the last slot back, as zav did
 // before rec_delete_front), and rec_delete_front. Prints each way's median
@@ -23,6 +26,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "db/change_mark.h"
 #include "db/db.h"
 #include "db/db_bytes.h"
 #include "db/dict_build.h"
@@ -134,6 +138,7 @@ struct Way {
     const char* name;
     int (*drop)(uint8_t*, int32_t);
     std::vector<double> seconds;
+    std::vector<double> marks;  // the set's first change marked
 };
 
 // Runs the rounds of one way in directory `dir`.
@@ -154,12 +159,29 @@ void run_way(Way* way, const std::string& name, int hits, int kept, int warm, in
     for (int round = 1; round <= warm + rounds; ++round) {
         add_search(r, round, hits);
         if (round <= kept) continue;
+        // zav drops the oldest in a command of its own: the set opened
+        // afresh, nothing of it in the program's caches yet.
+        set_close(SET_HITS);
+        db_close();
+        if (db_open(("C:\\" + name + "\\ZAV").c_str(), 1, 0, 0) != 0) die("db_open failed");
+        set_error_hook(bench_error);
+        r = set_open(SET_HITS);
+        if (!r) die("set_open failed");
+        // The set's first change of a run puts its mark on the disk first
+        // (commits of the dictionary and the data file): timed apart, as
+        // any change of the command pays it, whatever it is.
         auto t0 = Clock::now();
+        if (!db_begin_change(db_set_for_operation(SET_HITS), 1)) die("the set could not be marked");
+        double mark = seconds_since(t0);
+        t0 = Clock::now();
         int dropped = way->drop(r, round - kept + 1);
         if (set_reclaim_index_pages(SET_HITS) < 0) die("the reclaim failed");
         double s = seconds_since(t0);
         if (dropped != hits) die("a drop missed records");
-        if (round > warm) way->seconds.push_back(s);
+        if (round > warm) {
+            way->seconds.push_back(s);
+            way->marks.push_back(mark);
+        }
     }
     set_close(SET_HITS);
     db_close();
@@ -200,16 +222,16 @@ int main(int argc, char** argv) {
     suite_record_checks_install();
 
     const int warm = kept + 2;
-    Way ways[] = {{"one by one", drop_one_by_one, {}}, {"at once", drop_at_once, {}}};
+    Way ways[] = {{"one by one", drop_one_by_one, {}, {}}, {"at once", drop_at_once, {}, {}}};
     const char* dirs[] = {"ONE", "ONCE"};
     for (int i = 0; i < 2; ++i) run_way(&ways[i], dirs[i], hits, kept, warm, rounds);
 
     std::printf("dropping the oldest of %d kept searches of %d hits (set 3), with the reclaim; medians of %d rounds\n",
                 kept, hits, rounds);
-    std::printf("%-12s %12s %16s\n", "way", "drop (ms)", "per record (us)");
+    std::printf("%-12s %12s %16s %16s\n", "way", "drop (ms)", "per record (us)", "set marked (ms)");
     for (const Way& w : ways) {
         double s = median(w.seconds);
-        std::printf("%-12s %12.2f %16.2f\n", w.name, s * 1e3, s * 1e6 / hits);
+        std::printf("%-12s %12.2f %16.2f %16.2f\n", w.name, s * 1e3, s * 1e6 / hits, median(w.marks) * 1e3);
     }
     std::printf("ratio at once / one by one: %.3f\n", median(ways[1].seconds) / median(ways[0].seconds));
     bool same = true;

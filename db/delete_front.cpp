@@ -14,8 +14,10 @@
 #include "db/db_files.h"
 #include "db/db_lock.h"
 #include "db/db_state.h"
+#include "db/index_reclaim.h"
 #include "db/key_encoding.h"
 #include "db/navigation.h"
+#include "db/page_overlay.h"
 
 namespace {
 
@@ -196,46 +198,47 @@ int read_checked(SetControl* sc, Batch* b, const std::vector<const uint8_t*>& va
     return 1;
 }
 
-// The page in buffer A after its entries from `s` on moved down to `kept`
-// (those between were taken out): the trailing child word moves with them,
-// what they leave is zeroed, as single deletes leave it. Written when
-// anything was taken. 1, or 0 after a report.
-int close_leaf(int kept, int s) {
-    BtreeWork& w = g_work;
-    const int E = w.entry_size;
-    const int count = get16(w.a + PG_COUNT);
-    if (kept == s) return 1;
-    std::memmove(page_entry(w.a, kept, E), page_entry(w.a, s, E), static_cast<size_t>((count - s) * E + 2));
+// Page `page` of the key in use after its entries from `s` on moved down to
+// `kept` (those between were taken out): the trailing child word moves
+// with them, what they leave is zeroed, as single deletes leave it.
+// Returns whether anything was taken.
+bool compact(uint8_t* page, int kept, int s) {
+    const int E = g_work.entry_size;
+    const int count = get16(page + PG_COUNT);
+    if (kept == s) return false;
+    std::memmove(page_entry(page, kept, E), page_entry(page, s, E), static_cast<size_t>((count - s) * E + 2));
     int left = kept + (count - s);
-    std::memset(page_entry(w.a, left, E) + 2, 0, static_cast<size_t>((count - left) * E));
-    put16(w.a + PG_COUNT, static_cast<unsigned>(left));
-    return btree_write(w.a_page, w.a);
+    std::memset(page_entry(page, left, E) + 2, 0, static_cast<size_t>((count - left) * E));
+    put16(page + PG_COUNT, static_cast<unsigned>(left));
+    return true;
 }
 
 // Walks the key in use from its first leaf and takes out every entry that
 // is one of the batch's, leaf by leaf, as long as each leaf that holds
 // entries gives some: the records at the front of a key whose keys all
-// lead with the same age (empty leaves are passed over). 1, or 0 after a
-// report.
-int take_at_front(Batch* b, KeyEntries* ke) {
+// lead with the same age (empty leaves are passed over). The leaves are
+// those of `pages`. 1, or 0 after a report.
+int take_at_front(Batch* b, KeyEntries* ke, PageOverlay* pages) {
     BtreeWork& w = g_work;
     const int E = w.entry_size;
     uint16_t page = desc_first(w.desc);
     uint16_t prev = 0;
     for (int steps = 0; ke->left > 0 && page != 0; ++steps) {
-        if (steps > index_next_page(w.ix) || !btree_read(page, 0, w.a)) {
-            if (steps > index_next_page(w.ix)) btree_corrupt(w.ix);
-            return 0;
-        }
-        if (get16(w.a + PG_PREV) != prev) {  // the links disagree
+        if (steps > index_next_page(w.ix)) {  // the links run in a circle
             btree_corrupt(w.ix);
             return 0;
         }
-        w.a_page = page;
-        const int count = get16(w.a + PG_COUNT);
+        if (!overlay_keep_small(pages)) return 0;
+        uint8_t* leaf = overlay_get(pages, page, 0);
+        if (!leaf) return 0;
+        if (get16(leaf + PG_PREV) != prev) {  // the links disagree
+            btree_corrupt(w.ix);
+            return 0;
+        }
+        const int count = get16(leaf + PG_COUNT);
         int kept = 0;
         for (int s = 0; s < count; ++s) {
-            const uint8_t* have = page_entry(w.a, s, E);
+            const uint8_t* have = page_entry(leaf, s, E);
             long i = record_at(b, get32(have + EN_POSITION));
             if (i >= 0 && ke->has[i] && !ke->taken[i] &&
                 std::memcmp(have + EN_KEY, ke->entry(i) + EN_KEY, static_cast<size_t>(w.key_length)) == 0) {
@@ -243,13 +246,13 @@ int take_at_front(Batch* b, KeyEntries* ke) {
                 --ke->left;
                 continue;
             }
-            if (kept != s) std::memmove(page_entry(w.a, kept, E), have, static_cast<size_t>(E));
+            if (kept != s) std::memmove(page_entry(leaf, kept, E), have, static_cast<size_t>(E));
             ++kept;
         }
         if (count > 0 && kept == count) break;  // a leaf that gives nothing: the rest go by descents
-        if (!close_leaf(kept, count)) return 0;
+        if (compact(leaf, kept, count)) overlay_changed(pages, page);
         prev = page;
-        page = get16(w.a + PG_NEXT);
+        page = get16(leaf + PG_NEXT);
     }
     return 1;
 }
@@ -299,37 +302,50 @@ int take_entries(const std::vector<uint8_t>& entries) {
             if (kept != s) std::memmove(page_entry(w.a, kept, E), have, static_cast<size_t>(E));
             ++kept;
         }
-        if (!close_leaf(kept, s)) return 0;
+        if (compact(w.a, kept, s) && !btree_write(w.a_page, w.a)) return 0;
     }
     return 1;
 }
 
 // Takes the batch's records out of the key in use (their entries `ke`):
-// those at its front by the walk, any others through sorted descents. 1,
-// or 0 after a report.
-int take_key(Batch* b, KeyEntries* ke) {
-    if (!take_at_front(b, ke)) return 0;
-    if (ke->left == 0) return 1;
-    const int E = ke->size;
-    std::vector<uint32_t> order;
-    for (size_t i = 0; i < b->positions.size(); ++i)
-        if (ke->has[i] && !ke->taken[i]) order.push_back(static_cast<uint32_t>(i));
-    std::sort(order.begin(), order.end(),
-              [&](uint32_t x, uint32_t y) { return btree_entry_order(ke->entry(x), ke->entry(y)) < 0; });
-    std::vector<uint8_t> sorted(order.size() * static_cast<size_t>(E));
-    for (size_t i = 0; i < order.size(); ++i)
-        std::memcpy(sorted.data() + i * E, ke->entry(order[i]), static_cast<size_t>(E));
-    return take_entries(sorted);
+// those at its front by the walk, any others through sorted descents; with
+// `reclaim`, then gives back the leaves emptied at its front (as
+// set_reclaim_index_pages does), on the same pages, so that each is
+// written once. 1, or 0 after a report.
+int take_key(Batch* b, KeyEntries* ke, bool reclaim, int* freed) {
+    IndexControl* ix = g_work.ix;
+    const int k = g_work.key;
+    PageOverlay pages;
+    overlay_begin(&pages);
+    int ok = take_at_front(b, ke, &pages);
+    if (ok && ke->left > 0) {
+        ok = overlay_flush(&pages);
+        const int E = ke->size;
+        std::vector<uint32_t> order;
+        for (size_t i = 0; i < b->positions.size(); ++i)
+            if (ke->has[i] && !ke->taken[i]) order.push_back(static_cast<uint32_t>(i));
+        std::sort(order.begin(), order.end(),
+                  [&](uint32_t x, uint32_t y) { return btree_entry_order(ke->entry(x), ke->entry(y)) < 0; });
+        std::vector<uint8_t> sorted(order.size() * static_cast<size_t>(E));
+        for (size_t i = 0; i < order.size(); ++i)
+            std::memcpy(sorted.data() + i * E, ke->entry(order[i]), static_cast<size_t>(E));
+        ok = ok && take_entries(sorted);
+    }
+    ok = ok && (!reclaim || index_reclaim_key(ix, k, &pages, freed));
+    // What was changed reaches the cache also after an error.
+    return overlay_flush(&pages) && ok;
 }
 
-// Takes the batch's records out of every key of every file of the chain.
-// 1, or 0 after a report.
-int take_keys(SetControl* sc, Batch* b, std::vector<KeyEntries>* keys) {
+// Takes the batch's records out of every key of every file of the chain;
+// with `reclaim` (the last part), gives back what that emptied at the
+// front of each key. 1, or 0 after a report.
+int take_keys(SetControl* sc, Batch* b, std::vector<KeyEntries>* keys, bool reclaim) {
     size_t which = 0;
+    int freed = 0;
     for (IndexControl* ix = sc->index; ix; ix = ix->next) {
         for (int k = 0; k < index_key_count(ix); ++k, ++which) {
             btree_use(ix, k);
-            if (!take_key(b, &(*keys)[which])) return 0;
+            if (!take_key(b, &(*keys)[which], reclaim, &freed)) return 0;
         }
         index_clear_current(ix);
         index_start_walk(ix);
@@ -465,7 +481,7 @@ int rec_delete_front(int set_number) {
         Batch b;
         std::vector<KeyEntries> keys;
         if (!make_batch(sc, &b, std::move(part)) || !read_checked(sc, &b, part_values, &keys) ||
-            (begin == 0 && !db_begin_change(sc, 1)) || !take_keys(sc, &b, &keys))
+            (begin == 0 && !db_begin_change(sc, 1)) || !take_keys(sc, &b, &keys, end == n))
             return -1;
         if (end - begin == n) kept = std::move(b);
     }

@@ -22,10 +22,14 @@
 // that is missing from another key is reported as 175 and the rest go on,
 // as for rec_delete.
 //
-// Without sharing and outside a transaction the records go together: each
-// index page and each run of adjacent slots is written once. Otherwise
-// they are deleted one by one (rec_delete: journaled, locked, committed as
-// the set's sharing asks). Afterwards the set has no current record.
+// Without sharing and outside a transaction the records go together, and
+// the index pages their going empties at the front of each key go back to
+// the free-page list as set_reclaim_index_pages gives them back (the files
+// are those of the deletes one by one followed by set_reclaim_index_pages):
+// each index page and each run of adjacent slots is written once.
+// Otherwise they are deleted one by one (rec_delete: journaled, locked,
+// committed as the set's sharing asks) and no page is given back.
+// Afterwards the set has no current record.
 // Returns the number of records deleted, or -1 after a reported error
 // (141, 158 for a set without keys, 145, and those above or of the data
 // and index files).

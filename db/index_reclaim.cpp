@@ -5,16 +5,21 @@
 #include "db/btree.h"
 #include "db/change_mark.h"
 #include "db/db_state.h"
+#include "db/page_overlay.h"
 
 namespace {
+
+// The pages of the tree being reclaimed: every page is read once and
+// written once, when the key is done (page_overlay.h).
+PageOverlay* g_pages = nullptr;
 
 // Puts `page` at the head of the free-page list of the file in use; the
 // page holds only the link then.
 int free_page(uint16_t page) {
     BtreeWork& w = g_work;
-    uint8_t buf[INDEX_PAGE_SIZE] = {};
+    uint8_t* buf = overlay_fresh(g_pages, page);
+    if (!buf) return 0;
     put16(buf + PG_NEXT, get16(w.ix->header + IXH_FREE_HEAD));
-    if (!btree_write(page, buf)) return 0;
     put16(w.ix->header + IXH_FREE_HEAD, page);
     w.ix->dirty |= INDEX_DIRTY_HEADER;
     return 1;
@@ -24,10 +29,11 @@ int free_page(uint16_t page) {
 // before it.
 int unlink_next(uint16_t next, int level) {
     if (next == 0) return 1;
-    uint8_t buf[INDEX_PAGE_SIZE];
-    if (!btree_read(next, level, buf)) return 0;
+    uint8_t* buf = overlay_get(g_pages, next, level);
+    if (!buf) return 0;
     put16(buf + PG_PREV, 0);
-    return btree_write(next, buf);
+    overlay_changed(g_pages, next);
+    return 1;
 }
 
 // Takes entry 0 (and the child it leads to) out of an inner page with
@@ -50,8 +56,8 @@ bool drop_first_entry(uint8_t* page) {
 int front_leaf_empty() {
     const BtreeWork& w = g_work;
     if (desc_height(w.desc) <= 1) return 0;
-    uint8_t leaf[INDEX_PAGE_SIZE];
-    if (!btree_read(desc_first(w.desc), 0, leaf)) return -1;
+    const uint8_t* leaf = overlay_get(g_pages, desc_first(w.desc), 0);
+    if (!leaf) return -1;
     return get16(leaf + PG_COUNT) == 0 && get16(leaf + PG_NEXT) != 0 ? 1 : 0;
 }
 
@@ -61,26 +67,31 @@ int free_front_leaf(int* freed) {
     BtreeWork& w = g_work;
     const int height = desc_height(w.desc);
     uint16_t path[INDEX_MAX_LEVELS] = {};
-    uint8_t buf[INDEX_PAGE_SIZE];
     uint16_t page = desc_root(w.desc);
     for (int level = height - 1; level > 0; --level) {
-        if (!btree_read(page, level, buf)) return 0;
+        const uint8_t* buf = overlay_get(g_pages, page, level);
+        if (!buf) return 0;
         path[level] = page;
         page = page_child(buf, 0, w.entry_size);
     }
     // The leftmost descent must end at the first leaf of the links.
     const uint16_t leaf = desc_first(w.desc);
-    if (page != leaf || !btree_read(leaf, 0, buf)) {
+    const uint8_t* first = page == leaf ? overlay_get(g_pages, leaf, 0) : nullptr;
+    if (!first) {
         if (page != leaf) btree_corrupt(w.ix);
         return 0;
     }
-    uint16_t next = get16(buf + PG_NEXT);
+    uint16_t next = get16(first + PG_NEXT);
     if (!unlink_next(next, 0) || !free_page(leaf)) return 0;
     put16(w.desc + KD_FIRST_LEAF, next);
     ++*freed;
     for (int level = 1; level < height; ++level) {
-        if (!btree_read(path[level], level, buf)) return 0;
-        if (get16(buf + PG_COUNT) > 0 && drop_first_entry(buf)) return btree_write(path[level], buf);
+        uint8_t* buf = overlay_get(g_pages, path[level], level);
+        if (!buf) return 0;
+        if (get16(buf + PG_COUNT) > 0 && drop_first_entry(buf)) {
+            overlay_changed(g_pages, path[level]);
+            return 1;
+        }
         // Its last way down is gone: the page leads to nothing. The root
         // always leads to the leaf after the freed one, so it is never met
         // here.
@@ -98,10 +109,10 @@ int free_front_leaf(int* freed) {
 // becomes the root. 1, or 0 after a report.
 int drop_single_roots(int* freed) {
     BtreeWork& w = g_work;
-    uint8_t buf[INDEX_PAGE_SIZE];
     for (int height = desc_height(w.desc); height > 1; --height) {
         uint16_t root = desc_root(w.desc);
-        if (!btree_read(root, height - 1, buf)) return 0;
+        const uint8_t* buf = overlay_get(g_pages, root, height - 1);
+        if (!buf) return 0;
         if (get16(buf + PG_COUNT) != 0) return 1;
         put16(w.desc + KD_ROOT, page_child(buf, 0, w.entry_size));
         put16(w.desc + KD_HEIGHT, static_cast<unsigned>(height - 1));
@@ -112,17 +123,40 @@ int drop_single_roots(int* freed) {
     return 1;
 }
 
+}  // namespace
+
+int index_reclaim_key(IndexControl* ix, int k, PageOverlay* pages, int* freed) {
+    btree_use(ix, k);
+    g_pages = pages;
+    int ok = 1;
+    for (;;) {
+        if (!overlay_keep_small(g_pages)) {
+            ok = 0;
+            break;
+        }
+        int empty = front_leaf_empty();
+        if (empty <= 0) {
+            ok = empty == 0;
+            break;
+        }
+        if (!(ok = free_front_leaf(freed))) break;
+    }
+    ok = ok && drop_single_roots(freed);
+    g_pages = nullptr;
+    if (k < INDEX_CHECKED_KEYS) ix->checked_last[k] = 0;
+    return ok;
+}
+
+namespace {
+
 int reclaim_key(IndexControl* ix, int k, int* freed) {
     btree_use(ix, k);
-    for (;;) {
-        int empty = front_leaf_empty();
-        if (empty < 0) return 0;
-        if (!empty) break;
-        if (!free_front_leaf(freed)) return 0;
-    }
-    if (!drop_single_roots(freed)) return 0;
-    if (k < INDEX_CHECKED_KEYS) ix->checked_last[k] = 0;
-    return 1;
+    PageOverlay pages;
+    overlay_begin(&pages);
+    int ok = index_reclaim_key(ix, k, &pages, freed);
+    // What was changed reaches the cache also after an error, as each
+    // change did before the next one was made.
+    return overlay_flush(&pages) && ok;
 }
 
 // Whether any key of the set starts with an empty leaf that another
@@ -131,8 +165,11 @@ int anything_to_free(SetControl* sc) {
     for (IndexControl* ix = sc->index; ix; ix = ix->next) {
         for (int k = 0; k < index_key_count(ix); ++k) {
             btree_use(ix, k);
-            int empty = front_leaf_empty();
-            if (empty != 0) return empty;
+            const BtreeWork& w = g_work;
+            if (desc_height(w.desc) <= 1) continue;
+            uint8_t leaf[INDEX_PAGE_SIZE];
+            if (!btree_read(desc_first(w.desc), 0, leaf)) return -1;
+            if (get16(leaf + PG_COUNT) == 0 && get16(leaf + PG_NEXT) != 0) return 1;
         }
     }
     return 0;

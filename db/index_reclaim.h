@@ -20,3 +20,16 @@
 // Returns the number of pages freed, or -1 after an error was reported
 // (the database is then marked for repair, as for any damage found).
 int set_reclaim_index_pages(int set_number);
+
+// ---- inside the index layer -------------------------------------------------
+
+struct IndexControl;
+struct PageOverlay;
+
+// The reclaim of key k of ix alone, on the pages of `pages` (an overlay of
+// the file that the caller begun and writes out; db/page_overlay.h), so
+// that an operation that has just emptied the front of the tree there
+// writes each page once. The caller has marked the set as changing and
+// clears the current entries. *freed grows by the pages freed. 1, or 0
+// after a report.
+int index_reclaim_key(IndexControl* ix, int k, PageOverlay* pages, int* freed);
