@@ -15,6 +15,7 @@
 #include "db/file_names.h"
 #include "db/journal.h"
 #include "db/set_open.h"
+#include "platform/ascii_case.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_env.h"
 #include "platform/dos_files.h"
@@ -27,11 +28,6 @@ Database* g_current = nullptr;
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // Splits a database name into its directory (up to and including the last
 // separator or the drive's ':') and its base name (upper case, cut to 8 and
 // then to 5 characters, extension dropped).
@@ -40,12 +36,12 @@ void split_name(const char* name, std::string* directory, std::string* base) {
     size_t cut = 0;
     for (size_t i = 0; i < s.size(); ++i)
         if (is_separator(s[i]) || (i == 1 && s[i] == ':')) cut = i + 1;
-    *directory = upper(s.substr(0, cut));
+    *directory = ascii_upper(s.substr(0, cut));
     if (directory->size() > DB_DIR_MAX) directory->resize(DB_DIR_MAX);
     std::string b = s.substr(cut);
     size_t dot = b.find('.');
     if (dot != std::string::npos) b.resize(dot);
-    b = upper(b);
+    b = ascii_upper(b);
     if (b.size() > 8) b.resize(8);
     if (b.size() > DB_NAME_MAX) b.resize(DB_NAME_MAX);
     *base = b;
@@ -54,7 +50,7 @@ void split_name(const char* name, std::string* directory, std::string* base) {
 // Drive number (1..26) named at the start of a path, or the current drive.
 int path_drive(const std::string& path) {
     if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])))
-        return std::toupper(static_cast<unsigned char>(path[0])) - 'A' + 1;
+        return ascii_upper(path[0]) - 'A' + 1;
     return drive_current();
 }
 
@@ -85,7 +81,7 @@ int full_directory(const std::string& dir, std::string* out) {
     int rc = dos_get_cwd(drive, &cwd);
     dos_chdir((drive_root(drive) + saved).c_str());
     if (rc != 0) return DBE_NO_DIRECTORY;
-    std::string full = drive_root(drive) + upper(cwd);
+    std::string full = drive_root(drive) + ascii_upper(cwd);
     if (full.size() > 3 && is_separator(full.back())) full.pop_back();
     if (full.size() > DB_DIR_MAX) return DBE_NO_DIRECTORY;
     *out = full;
@@ -111,7 +107,7 @@ int search_dictionary(const std::string& file, std::string* directory) {
     while (start <= list.size()) {
         size_t end = list.find(';', start);
         if (end == std::string::npos) end = list.size();
-        std::string entry = upper(list.substr(start, end - start));
+        std::string entry = ascii_upper(list.substr(start, end - start));
         if (entry.size() > DB_DIR_MAX) entry.resize(DB_DIR_MAX);
         if (!entry.empty()) {
             entry = with_separator(entry);

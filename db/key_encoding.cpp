@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "db/index_file.h"
+#include "platform/ascii_case.h"
 
 int key_segment_size(uint8_t type, uint8_t length) {
     if (type >= 0x10 && type <= 0x1F) return 1;
@@ -37,10 +38,7 @@ void key_encode_segment(uint8_t type, uint8_t length, const uint8_t* field, uint
     switch (type) {
     case 0: std::memcpy(out, field, length); break;
     case 1:
-        for (int i = 0; i < length; ++i) {
-            uint8_t c = field[i];
-            out[i] = (c >= 'A' && c <= 'Z') ? uint8_t(c + ('a' - 'A')) : c;
-        }
+        for (int i = 0; i < length; ++i) out[i] = static_cast<uint8_t>(ascii_lower(field[i]));
         break;
     case 2: reverse_copy(field, 2, out); break;
     case 3:

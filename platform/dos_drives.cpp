@@ -7,6 +7,7 @@
 // typed in another case keep working after a chdir.
 #include "platform/dos_drives.h"
 
+#include "platform/ascii_case.h"
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
@@ -85,12 +86,12 @@ bool add_entry(const std::string& entry, std::string* err) {
         *err = "ZAV_DRIVES: malformed entry \"" + entry + "\" (expected X:HOSTDIR or X:HOSTDIR|LABEL)";
         return false;
     }
-    int drive = host_upper(entry.substr(0, 1))[0] - 'A' + 1;
+    int drive = ascii_upper(entry.substr(0, 1))[0] - 'A' + 1;
     std::string dir = entry.substr(2);
     std::string label;
     size_t bar = dir.find('|');
     if (bar != std::string::npos) {
-        label = host_upper(dir.substr(bar + 1));
+        label = ascii_upper(dir.substr(bar + 1));
         dir = dir.substr(0, bar);
     }
     if (dir.empty()) {
@@ -145,7 +146,7 @@ std::string dos_names_below(const std::string& root, const std::vector<std::stri
     std::string text, dir = root;
     for (size_t i = 0; i < parts.size(); ++i) {
         std::string dos;
-        if (!host_dos_name(dir, parts[i], &dos)) dos = host_upper(parts[i]);
+        if (!host_dos_name(dir, parts[i], &dos)) dos = ascii_upper(parts[i]);
         if (i) text += '\\';
         text += dos;
         dir = host_join(dir, parts[i]);
@@ -349,7 +350,7 @@ int dos_resolve_path(const char* path, bool must_exist, DosResolved* out) {
     const char* p = path;
     int drive = g_map.current;
     if (((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':') {
-        drive = host_upper(std::string(1, p[0]))[0] - 'A' + 1;
+        drive = ascii_upper(std::string(1, p[0]))[0] - 'A' + 1;
         p += 2;
     }
     if (!valid_drive(drive)) return fail(DOS_INVALID_DRIVE);
@@ -411,7 +412,7 @@ bool dos_exact_host(const char* path, std::string* host) {
     const char* p = path;
     int drive = g_map.current;
     if (((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':') {
-        drive = (p[0] & ~0x20) - 'A' + 1;
+        drive = ascii_upper(p[0]) - 'A' + 1;
         p += 2;
     }
     if (!valid_drive(drive)) return false;
@@ -581,7 +582,7 @@ std::string dos_name_path(const std::string& path) {
         comps.push_back({i, j - i});
         i = j;
     }
-    const std::string upper = host_upper(path);
+    const std::string upper = ascii_upper(path);
     size_t first = 0;
     while (first < comps.size() && capitals_name(path.substr(comps[first].first, comps[first].second))) ++first;
     if (first == comps.size()) return upper;

@@ -1,6 +1,8 @@
 // DOS names, aliases, short names and numbered spellings of host names.
 #include "platform/dos_names.h"
 
+#include "platform/ascii_case.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -26,14 +28,6 @@ enum {
 const char kLetters[] = "ABCDEFGHJKLMNPQRSTUVWXYZ";
 constexpr uint32_t kLetterCount = sizeof kLetters - 1;
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string upper_of(const std::string& s) {
-    std::string out = s;
-    for (char& c : out) c = upper(c);
-    return out;
-}
-
 bool short_char(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || (c != 0 && strchr("!#$%&'()-@^_`{}~", c));
 }
@@ -54,7 +48,7 @@ uint32_t name_hash(const std::string& host, unsigned variant) {
 
 // A character of a host name as an alias holds it.
 char alias_char(char c) {
-    char u = upper(c);
+    char u = ascii_upper(c);
     return short_char(static_cast<unsigned char>(u)) && u != '~' ? u : '_';
 }
 
@@ -73,7 +67,7 @@ void split_name(const std::string& name, std::string* base, std::string* ext) {
 }  // namespace
 
 bool dos_device_name(const std::string& name) {
-    std::string u = upper_of(name);
+    std::string u = ascii_upper(name);
     if (u == "NUL" || u == "CON" || u == "AUX" || u == "PRN") return true;
     return u.size() == 4 && (u.compare(0, 3, "COM") == 0 || u.compare(0, 3, "LPT") == 0) && u[3] >= '1' &&
            u[3] <= '9';
@@ -142,7 +136,7 @@ void dos_names_of(const std::vector<std::string>& hosts, DosDirNames* out) {
     std::unordered_set<std::string> taken;
     std::vector<std::string> uppers(n);
     for (size_t i = 0; i < n; ++i) {
-        uppers[i] = upper_of(hosts[i]);
+        uppers[i] = ascii_upper(hosts[i]);
         taken.insert(uppers[i]);
     }
     // Of the names alike but for case that a DOS path carries, the first in
@@ -183,7 +177,7 @@ std::string dos_numbered_spelling(const std::string& short_name, unsigned n) {
 
 bool dos_spelling_parts(const std::string& name, std::string* stem, std::string* ext, bool* maybe_cut) {
     if (name.size() > SPELLING_MAX) return false;
-    std::string u = upper_of(name), base;
+    std::string u = ascii_upper(name), base;
     split_name(u, &base, ext);
     size_t tilde = base.rfind('~');
     if (tilde == std::string::npos || tilde == 0) return false;

@@ -3,14 +3,13 @@
 #include <cstring>
 #include <string>
 
+#include "platform/ascii_case.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_env.h"
 
 namespace {
 
 bool ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool has_drive(const std::string& path) {
     return path.size() >= 2 && path[1] == ':' && ascii_letter(path[0]);
 }

@@ -18,6 +18,7 @@
 //  10    11  zero
 #include "platform/dos_search.h"
 
+#include "platform/ascii_case.h"
 #include "platform/dos_clock.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_error.h"
@@ -79,14 +80,12 @@ int fail(int code) {
     return -1;
 }
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Glob match of one name part: '*' any run, '?' exactly one character.
 bool match_part(const char* pat, size_t pat_len, const char* text, size_t text_len) {
     size_t p = 0, t = 0;
     size_t star = SIZE_MAX, star_t = 0;
     while (t < text_len) {
-        if (p < pat_len && (pat[p] == '?' || upper(pat[p]) == upper(text[t]))) {
+        if (p < pat_len && (pat[p] == '?' || ascii_upper(pat[p]) == ascii_upper(text[t]))) {
             ++p;
             ++t;
         } else if (p < pat_len && pat[p] == '*') {
@@ -258,7 +257,7 @@ void collect_entries(const std::string& dir, const std::string& name_pattern, in
     if (!d) return;
     while (struct dirent* e = readdir(d)) {
         if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
-        listed.push_back(Listed{e->d_name, host_upper(e->d_name), e->d_type});
+        listed.push_back(Listed{e->d_name, ascii_upper(e->d_name), e->d_type});
     }
     closedir(d);
     // Most directories hold only names that are their own DOS names in

@@ -1,6 +1,7 @@
 // Host file system helpers below the DOS services.
 #include "platform/host_fs.h"
 
+#include "platform/ascii_case.h"
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
@@ -14,16 +15,8 @@
 #include <unistd.h>
 #include <unordered_map>
 
-std::string host_upper(const std::string& text) {
-    std::string out = text;
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
-
 bool host_same_name(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && host_upper(a) == host_upper(b);
+    return a.size() == b.size() && ascii_upper(a) == ascii_upper(b);
 }
 
 std::string host_join(const std::string& dir, const std::string& name) {
@@ -119,8 +112,6 @@ Listing* find_listing(const std::string& dir) {
         if (l.dir == dir) return &l;
     return nullptr;
 }
-
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // <0, 0, >0 as a is before, alike to or after b in capitals.
 int compare_upper(const char* a, const char* b) {
@@ -232,7 +223,7 @@ void name_listing(Listing* l) {
     l->dos = std::move(names.dos);
     l->short_name = std::move(names.short_name);
     for (uint32_t i = 0; i < l->at.size(); ++i) {
-        if (l->dos[i] != host_upper(hosts[i])) l->alias_of.emplace(l->dos[i], i);
+        if (l->dos[i] != ascii_upper(hosts[i])) l->alias_of.emplace(l->dos[i], i);
         if (l->short_name[i] != l->dos[i]) l->alias_of.emplace(l->short_name[i], i);
     }
     l->named = true;
@@ -243,7 +234,7 @@ void name_listing(Listing* l) {
 const char* aliased_entry(Listing* l, const std::string& name) {
     if (name.find('~') == std::string::npos) return nullptr;
     name_listing(l);
-    std::string key = host_upper(name);
+    std::string key = ascii_upper(name);
     auto it = l->alias_of.find(key);
     if (it != l->alias_of.end()) return l->names.data() + l->at[it->second];
     std::string stem, ext;

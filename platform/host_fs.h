@@ -6,8 +6,6 @@
 #include <sys/stat.h>
 #include <vector>
 
-// ASCII upper case of a name (bytes above 7Fh are left as they are).
-std::string host_upper(const std::string& text);
 // Case-insensitive ASCII comparison of two names.
 bool host_same_name(const std::string& a, const std::string& b);
 

@@ -1,6 +1,8 @@
 // The US keyboard layout as the BIOS reports it, and the table of key names.
 #include "platform/key_names.h"
 
+#include "platform/ascii_case.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -72,10 +74,7 @@ const std::vector<KeyName>& names() {
 bool same_name(const std::string& a, const char* b, size_t len) {
     if (a.size() != len) return false;
     for (size_t i = 0; i < len; ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
+        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
     }
     return true;
 }
@@ -101,7 +100,7 @@ uint16_t key_word_for_char(uint8_t ch) {
 }
 
 uint16_t key_word_alt(uint8_t ch) {
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<uint8_t>(ch + 32);
+    ch = static_cast<uint8_t>(ascii_lower(ch));
     if (ch >= 'a' && ch <= 'z') return static_cast<uint16_t>(kScan[ch - 0x20] << 8);
     if (ch >= '1' && ch <= '9') return static_cast<uint16_t>((0x78 + ch - '1') << 8);
     if (ch == '0') return 0x8100;

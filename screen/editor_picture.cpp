@@ -3,6 +3,7 @@
 // placeholder's class and is case-mapped by it, and the literals stay put.
 #include <cstring>
 
+#include "platform/ascii_case.h"
 #include "screen/display.h"
 #include "screen/editor.h"
 #include "screen/field_edit.h"
@@ -25,11 +26,11 @@ int placeholder_char(char p, int ch) {
     if (!char_printable(ch)) return 0;
     switch (p) {
         case 'c': return ch;
-        case 'C': return char_upper(ch);
+        case 'C': return ascii_upper(ch);
         case 'a': return char_letter(ch) ? ch : 0;
-        case 'A': return char_letter(ch) ? char_upper(ch) : 0;
+        case 'A': return char_letter(ch) ? ascii_upper(ch) : 0;
         case 'x': return char_letter(ch) || char_digit(ch) ? ch : 0;
-        case 'X': return char_letter(ch) || char_digit(ch) ? char_upper(ch) : 0;
+        case 'X': return char_letter(ch) || char_digit(ch) ? ascii_upper(ch) : 0;
         case 'n': return char_digit(ch) ? ch : 0;
         default: return 0;
     }

@@ -2,6 +2,7 @@
 // and the stand-in for lookup-list fields.
 #include <cstring>
 
+#include "platform/ascii_case.h"
 #include "screen/display.h"
 #include "screen/editor.h"
 #include "screen/field_edit.h"
@@ -16,9 +17,9 @@ enum { TEXT_ANY_CHAR = 0x100 };  // type argument: every printable character
 
 int case_mapped(const EditState* st, int ch, int pos) {
     uint8_t opt = st->param2;
-    if (opt & EDIT_UPPER) return char_upper(ch);
-    if ((opt & EDIT_CAPITALISE) && (pos == 0 || st->text[pos - 1] == ' ')) return char_upper(ch);
-    if (opt & EDIT_LOWER) return char_lower(ch);
+    if (opt & EDIT_UPPER) return ascii_upper(ch);
+    if ((opt & EDIT_CAPITALISE) && (pos == 0 || st->text[pos - 1] == ' ')) return ascii_upper(ch);
+    if (opt & EDIT_LOWER) return ascii_lower(ch);
     return ch;
 }
 
@@ -128,7 +129,7 @@ int editor_yesno(EditState* st, int) {
             if (st->result) break;
             continue;
         }
-        int ch = char_printable(key) ? char_upper(key) : 0;
+        int ch = char_printable(key) ? ascii_upper(key) : 0;
         if (ch == 'Y' || ch == 'N') {
             st->text[0] = static_cast<char>(ch);
             st->text[1] = 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/ascii_case.h"
 #include "screen/dialog.h"
 #include "screen/display.h"
 #include "screen/field_edit.h"
@@ -109,7 +110,7 @@ void type_ahead(Lookup* lk, int ch) {
         error_beep();
         return;
     }
-    lk->ahead[lk->ahead_length] = char(char_upper(ch));
+    lk->ahead[lk->ahead_length] = char(ascii_upper(ch));
     lk->ahead[lk->ahead_length + 1] = 0;
     if (list_seek_prefix(lk->list, lk->ahead, lk->width)) {
         lk->ahead_length++;

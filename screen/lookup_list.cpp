@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/ascii_case.h"
 #include "platform/video.h"
 #include "screen/display.h"
 #include "screen/error_hook.h"
@@ -192,7 +193,7 @@ void put_search_text(LookupList* L, const char* text, int width) {
 // Case-blind comparison of the first n characters.
 bool same_start(const char* a, const char* b, size_t n) {
     for (size_t i = 0; i < n; ++i)
-        if (char_upper(uint8_t(a[i])) != char_upper(uint8_t(b[i]))) return false;
+        if (ascii_upper(uint8_t(a[i])) != ascii_upper(uint8_t(b[i]))) return false;
     return true;
 }
 

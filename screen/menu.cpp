@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/ascii_case.h"
 #include "platform/video.h"
 #include "screen/display.h"
 #include "screen/error_hook.h"
@@ -69,7 +70,7 @@ Field* hot_key_item(ScreenRecord* rec, int key) {
     for (Field* f = rec->fields; f; f = f->next) {
         if (!is_item(f)) continue;
         int pos = hot_key_pos(f);
-        if (pos >= 0 && char_upper(static_cast<uint8_t>(f->text[pos])) == char_upper(key))
+        if (pos >= 0 && ascii_upper(static_cast<uint8_t>(f->text[pos])) == ascii_upper(key))
             return f;
     }
     return nullptr;

@@ -40,8 +40,6 @@ void text_delete_char(char* text, int pos) {
 bool char_printable(int c) { return c >= 0x20 && c <= 0x7E; }
 bool char_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool char_digit(int c) { return c >= '0' && c <= '9'; }
-int char_lower(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
-int char_upper(int c) { return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c; }
 
 char* number_text(int32_t value, char* out) {
     // Digits from the right of a 64-bit magnitude, so INT32_MIN needs no

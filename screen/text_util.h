@@ -21,8 +21,6 @@ void text_delete_char(char* text, int pos);
 bool char_printable(int c);            // 20h..7Eh
 bool char_letter(int c);               // A..Z, a..z
 bool char_digit(int c);                // 0..9
-int char_lower(int c);                 // ASCII letters only
-int char_upper(int c);
 
 enum { NUMBER_TEXT_SIZE = 12 };        // "-2147483648" and the zero
 // The number as decimal text with '-'; returns `out`. REQUIRES: out holds

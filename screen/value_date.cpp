@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/ascii_case.h"
 #include "screen/date.h"
 #include "screen/message_line.h"
 #include "screen/value.h"
@@ -45,10 +46,10 @@ int split_picture(const char* picture, PicturePart* parts, int cap) {
     for (int i = 0; picture[i] && count < cap;) {
         PicturePart part;
         if (picture_placeholder(picture[i])) {
-            bool number = std::tolower(static_cast<unsigned char>(picture[i])) == 'n';
+            bool number = ascii_lower(picture[i]) == 'n';
             part.kind = number ? 'n' : 'm';
             while (picture[i] && picture_placeholder(picture[i]) &&
-                   (std::tolower(static_cast<unsigned char>(picture[i])) == 'n') == number) {
+                   (ascii_lower(picture[i]) == 'n') == number) {
                 ++part.length;
                 ++i;
             }
@@ -66,8 +67,7 @@ int month_of(const char* text) {
     if (text[0] == '\0') return 0;
     for (int m = 1; m <= 12; ++m) {
         int k = 0;
-        while (k < 3 && std::tolower(static_cast<unsigned char>(text[k])) ==
-                            std::tolower(static_cast<unsigned char>(month_names[m][k])))
+        while (k < 3 && ascii_lower(text[k]) == ascii_lower(month_names[m][k]))
             ++k;
         if (k == 3) return m;
     }
@@ -104,7 +104,7 @@ int date_format(char* dst, const void* value, int arg, int width) {
         copy_cut(dst, src, width);
         return 0;
     default:
-        for (char& c : mon) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        ascii_upper_in_place(mon);
         std::snprintf(src, sizeof src, "%s%02d%s", mon, d.day, year);
         break;
     }

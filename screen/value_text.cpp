@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/ascii_case.h"
 #include "screen/value.h"
 #include "screen/value_internal.h"
 #include "screen/window.h"
@@ -32,7 +33,7 @@ uint16_t rotate_left(uint16_t key) { return static_cast<uint16_t>((key << 1) | (
 } // namespace
 
 bool picture_placeholder(char c) {
-    switch (std::tolower(static_cast<unsigned char>(c))) {
+    switch (ascii_lower(c)) {
     case 'x': case 'a': case 'n': case 'c': return true;
     default: return false;
     }

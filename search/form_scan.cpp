@@ -1,5 +1,7 @@
 #include "search/form_scan.h"
 
+#include "platform/ascii_case.h"
+
 #include <array>
 #include <cstring>
 #if defined(__x86_64__)
@@ -22,7 +24,7 @@ constexpr std::array<uint8_t, 256> kWordChar = make_word_chars();
 // than each form's first and last byte.
 constexpr int PREFIX_SEARCH_FORMS = 4;
 
-inline uint8_t upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
+inline uint8_t upper(uint8_t c) { return static_cast<uint8_t>(ascii_upper(c)); }
 
 // True when form k occurs at p (p + length <= end was checked).
 bool form_at(const FormSet* s, int k, const uint8_t* p) {

@@ -1,5 +1,7 @@
 #include "search/ident_match.h"
 
+#include "platform/ascii_case.h"
+
 #include <cstring>
 #include <string_view>
 
@@ -108,9 +110,7 @@ int ident_match_token(IdentTable* t, SourceReader* r, char* token, int length,
     if (length <= 0 || length > IDENT_MAX || !t->any_length[length] ||
         !t->any_first[static_cast<unsigned char>(token[0])])
         return 0;
-    if (t->case_option)
-        for (int i = 0; i < length; ++i)
-            if (token[i] >= 'a' && token[i] <= 'z') token[i] = static_cast<char>(token[i] - 32);
+    if (t->case_option) ascii_upper_in_place(token, static_cast<size_t>(length));
     MatchContext ctx;
     ctx.word_class = ident_class(t->qualified_mode > 0 && !include_mark);
     ctx.columns = columns;

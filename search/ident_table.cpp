@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/ascii_case.h"
 #include "platform/dos_files.h"
 #include "screen/text_util.h"
 #include "search/line_reader.h"
@@ -11,11 +12,6 @@ namespace {
 
 int invalid(SearchStatus* status, const char* text) {
     return search_fail(status, SEARCH_INVALID_IDENTIFIER, 0, text);
-}
-
-void to_capitals(char* s) {
-    for (; *s; ++s)
-        if (*s >= 'a' && *s <= 'z') *s = static_cast<char>(*s - 32);
 }
 
 // Sets the alternate form to the search form with `cut` characters at `pos`
@@ -105,10 +101,10 @@ int ident_add(IdentTable* t, const char* given, SearchStatus* status) {
     if (rc) return rc;
     if (e.alternate_form[0]) split_qualified(&e);
     if (t->case_option) {
-        to_capitals(e.search_form);
-        to_capitals(e.alternate_form);
-        to_capitals(e.qual_head);
-        to_capitals(e.qual_member);
+        ascii_upper_in_place(e.search_form);
+        ascii_upper_in_place(e.alternate_form);
+        ascii_upper_in_place(e.qual_head);
+        ascii_upper_in_place(e.qual_member);
     }
     if (t->count >= SEARCH_MAX_ENTRIES)
         return search_fail(status, SEARCH_TOO_MANY_IDENTIFIERS, SEARCH_MAX_ENTRIES, "");

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/ascii_case.h"
 #include "screen/text_util.h"
 
 namespace {
@@ -40,7 +41,7 @@ constexpr std::array<uint8_t, 256> make_class_table(uint8_t bit) {
 
 constexpr std::array<uint8_t, 256> make_upper() {
     std::array<uint8_t, 256> v{};
-    for (int c = 0; c < 256; ++c) v[c] = static_cast<uint8_t>((c >= 'a' && c <= 'z') ? c - 32 : c);
+    for (int c = 0; c < 256; ++c) v[c] = static_cast<uint8_t>(ascii_upper(c));
     return v;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ascii_case.h"
 #include "platform/dos_files.h"
 #include "screen/text_util.h"
 #include "search/line_reader.h"
@@ -37,7 +38,7 @@ int text_add(TextTable* t, const char* given, int length, SearchStatus* status) 
     memcpy(e.search_text, given, static_cast<size_t>(length));
     for (int i = 0; i < length; ++i) {
         char& c = e.search_text[i];
-        if (t->case_option && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        if (t->case_option) c = ascii_upper(c);
         if (is_wild(c)) e.wildcard = true;
     }
     return SEARCH_OK;

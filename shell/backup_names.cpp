@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/ascii_case.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_files.h"
 
@@ -27,9 +28,7 @@ std::string backup_name(const std::string& source, const std::string& extension)
 std::string source_identity(const std::string& path) {
     std::string full;
     if (dos_full_path(path.c_str(), &full) == 0) return full;
-    for (char& c : full = path)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return full;
+    return ascii_upper(path);
 }
 
 std::vector<std::string> run_backup_names(const std::vector<std::string>& sources, const std::string& extension) {

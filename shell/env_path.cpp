@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/ascii_case.h"
 #include "platform/dos_env.h"
 #include "platform/dos_find.h"
 #include "platform/dos_path.h"
@@ -37,8 +38,7 @@ int search_env_path(char* result, size_t size, const char* name, const char* var
         std::string entry = list.substr(start, stop - start);
         start = stop + 1;
         // An empty entry gets its '\' too: the root of the current drive.
-        for (char& c : entry)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        entry = ascii_upper(entry);
         if (entry.size() > ENV_ENTRY_MAX) entry.resize(ENV_ENTRY_MAX);
         if (entry.empty() || !is_separator(entry.back())) entry += '\\';
         if (try_candidate(entry + name, result, size)) return 1;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "db/db.h"
+#include "platform/ascii_case.h"
 #include "platform/dos_drives.h"
 #include "platform/message_log.h"
 #include "runner/child_command.h"
@@ -81,9 +82,7 @@ int find_program(const char* command_template) {
     name = name.substr(0, name.find(' '));
     if (name.empty()) return 0;
     if (found_on_path(name)) return 1;
-    std::string upper = name;
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    std::string upper = ascii_upper(name);
     for (const char* ext : kExtensions)
         if (upper.find(ext) != std::string::npos) return 0;
     for (const char* ext : kExtensions)

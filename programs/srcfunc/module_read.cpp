@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "docs/analysis_records.h"
+#include "platform/ascii_case.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
@@ -33,8 +34,7 @@ std::string stored_directory(const std::string& full) {
     if (dos_get_cwd(0, &cwd) != 0) return full;
     std::string prefix = std::string(1, static_cast<char>('A' + drive_current() - 1)) + ":\\" + cwd;
     if (!cwd.empty()) prefix += '\\';
-    for (char& c : prefix)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    prefix = ascii_upper(prefix);
     if (full.compare(0, prefix.size(), prefix) == 0) return full.substr(prefix.size());
     return full;
 }

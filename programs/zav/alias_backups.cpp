@@ -8,6 +8,7 @@
 #include "db/db.h"
 #include "db/db_bytes.h"
 #include "docs/analysis_records.h"
+#include "platform/ascii_case.h"
 #include "platform/dos_drives.h"
 #include "platform/host_fs.h"
 #include "programs/zav/record_print.h"
@@ -29,18 +30,12 @@ std::string trimmed(const std::string& s) {
     return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 // Whether the backup's name is made of the source's host name: its base
 // (before the backup's extension and a number put before it) is the host
 // name, or the host name without its extension, in capitals.
 bool named_after(const std::string& host_source, const std::string& host_backup) {
-    std::string name = upper(host_source.substr(host_source.find_last_of('/') + 1));
-    std::string backup = upper(host_backup.substr(host_backup.find_last_of('/') + 1));
+    std::string name = ascii_upper(host_source.substr(host_source.find_last_of('/') + 1));
+    std::string backup = ascii_upper(host_backup.substr(host_backup.find_last_of('/') + 1));
     size_t own_dot = name.rfind('.');
     std::string stem = own_dot == std::string::npos ? name : name.substr(0, own_dot);
     size_t dot = backup.rfind('.');

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ascii_case.h"
 #include "platform/console.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_env.h"
@@ -242,18 +243,13 @@ std::string zav_child_signal_text(const ChildEnd& end, const char* program) {
 }
 
 void zav_name_arguments_as_given(std::vector<std::string>* messages, const std::vector<std::string>& args) {
-    auto upper = [](std::string t) {
-        for (char& c : t)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-        return t;
-    };
     for (const std::string& arg : args) {
         std::string given = !arg.empty() && arg[0] == '@' ? arg.substr(1) : arg;
         std::string dos = zav_dos_argument(given);
         if (dos == given) continue;
-        std::string wanted = "[" + upper(dos) + "]";
+        std::string wanted = "[" + ascii_upper(dos) + "]";
         for (std::string& m : *messages) {
-            std::string up = upper(m);
+            std::string up = ascii_upper(m);
             size_t at = up.find(wanted);
             if (at != std::string::npos) m.replace(at, wanted.size(), "[" + given + "]");
         }

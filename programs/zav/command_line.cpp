@@ -1,6 +1,8 @@
 // zav's command line: command words, option letters, operands.
 #include "programs/zav/command_line.h"
 
+#include "platform/ascii_case.h"
+
 #include <cstring>
 
 namespace {
@@ -116,7 +118,7 @@ int take_letters(const ZavCommandDef* cmd, const char* letters, int argc, char**
             }
             return 0;
         }
-        char upper = static_cast<char>(*p - 'a' + 'A');
+        char upper = ascii_upper(*p);
         if (out->options.find(upper) == std::string::npos) out->options += upper;
     }
     return 0;

@@ -11,6 +11,7 @@
 #include <set>
 #include <system_error>
 
+#include "platform/ascii_case.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_names.h"
 
@@ -169,10 +170,7 @@ std::string zav_dos_path(const std::string& host) {
     std::string tail = host.substr(host.size() - (dos.size() - 3));
     std::string own = dos.substr(0, 3);
     for (char c : tail) own += c == '/' ? '\\' : c;
-    std::string upper = own;
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return upper == dos ? own : dos;
+    return ascii_upper(own) == dos ? own : dos;
 }
 
 std::string zav_dos_entry(const std::string& host) {

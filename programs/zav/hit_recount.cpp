@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/ascii_case.h"
 #include "search/ident_match.h"
 #include "search/ident_table.h"
 #include "search/source_reader.h"
@@ -103,10 +104,7 @@ uint32_t zav_recount_line(HitRecount* h, const uint8_t* record, const OutputLayo
     s.end_pos = s.length;
     s.cursor = 0;
     std::memset(s.upper, 0, sizeof s.upper);
-    for (int i = 0; i < s.length; ++i) {
-        char c = s.line[i];
-        s.upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-    }
+    for (int i = 0; i < s.length; ++i) s.upper[i] = ascii_upper(s.line[i]);
     uint32_t total = 0;
     if (h->texts) {
         TextTable& t = h->text_table;

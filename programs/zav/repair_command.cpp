@@ -14,6 +14,7 @@
 #include "db/change_mark.h"
 #include "db/db.h"
 #include "db/file_names.h"
+#include "platform/ascii_case.h"
 #include "platform/host_fs.h"
 #include "platform/host_read.h"
 #include "programs/zav/command_line.h"
@@ -116,8 +117,7 @@ std::vector<std::filesystem::path> entries_where(const std::string& data_dir, bo
     std::vector<std::filesystem::path> out;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(data_dir, ec)) {
-        std::string n = entry.path().filename().string();
-        for (char& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        std::string n = ascii_upper(entry.path().filename().string());
         if (wanted(n)) out.push_back(entry.path());
     }
     return out;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/ascii_case.h"
 #include "platform/dos_drives.h"
 #include "platform/host_walk.h"
 #include "programs/zav/places.h"
@@ -54,8 +55,5 @@ std::string zav_run_scratch_list(const std::string& name, const std::vector<std:
         *message = "cannot write the list of files in " + host + ": " + std::strerror(errno);
         return "";
     }
-    std::string upper = name;
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return dos + "\\" + upper;
+    return dos + "\\" + ascii_upper(name);
 }

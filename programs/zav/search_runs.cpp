@@ -15,6 +15,7 @@
 
 #include "db/db.h"
 #include "db/db_bytes.h"
+#include "platform/ascii_case.h"
 #include "platform/dos_drives.h"
 #include "programs/zav/data_dir.h"
 #include "programs/zav/drive_map.h"
@@ -57,12 +58,6 @@ struct Counts {
     uint64_t files = 0, lines = 0;
     std::vector<uint64_t> occurrences, in_files;
 };
-
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return s;
-}
 
 std::string rtrim(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -295,12 +290,12 @@ struct Runner {
 
     // The entry of the plan from `start` on that the message names.
     size_t named_entry(size_t start, const std::string& path) const {
-        std::string want = upper(path);
+        std::string want = ascii_upper(path);
         for (size_t i = start; i < plan.size(); ++i)
-            if (upper(plan[i].dos) == want) return i;
+            if (ascii_upper(plan[i].dos) == want) return i;
         // A directory too long for srcfind's record: the first file in it.
         for (size_t i = start; i < plan.size(); ++i)
-            if (!want.empty() && starts_with(upper(plan[i].dos), want)) return i;
+            if (!want.empty() && starts_with(ascii_upper(plan[i].dos), want)) return i;
         return plan.size();
     }
 
@@ -310,7 +305,7 @@ struct Runner {
     size_t stopped_entry(size_t start, const std::vector<RunRecord>& records, int kind, const ChildProgress& p,
                          SourceReplay* replay) const {
         std::unordered_map<std::string, size_t> index;
-        for (size_t i = start; i < plan.size(); ++i) index.emplace(upper(plan[i].dos), i);
+        for (size_t i = start; i < plan.size(); ++i) index.emplace(ascii_upper(plan[i].dos), i);
         size_t low = start;
         for (size_t i = records.size(); i > 0; --i)
             if (records[i - 1].line != 0) {
@@ -319,10 +314,10 @@ struct Runner {
                 break;
             }
         size_t from = low;
-        std::string shown_name = upper(p.name);
+        std::string shown_name = ascii_upper(p.name);
         if (!shown_name.empty())
             for (size_t i = low; i < plan.size(); ++i)
-                if (p.cut ? starts_with(upper(plan[i].dos), shown_name) : upper(plan[i].dos) == shown_name) {
+                if (p.cut ? starts_with(ascii_upper(plan[i].dos), shown_name) : ascii_upper(plan[i].dos) == shown_name) {
                     from = i;
                     break;
                 }
@@ -424,9 +419,9 @@ struct Runner {
         PlanFile copy = f;
         copy.read_from = host_copy;
         copy.dos = dos_copy;
-        copy.copy.copy_name = upper(copy.dos);
-        copy.copy.name = f.copy.copy_name.empty() ? upper(f.dos) : f.copy.name;
-        copy.copy.directory = f.copy.copy_name.empty() ? dos_directory(upper(zav_dos_path(f.host))) : f.copy.directory;
+        copy.copy.copy_name = ascii_upper(copy.dos);
+        copy.copy.name = f.copy.copy_name.empty() ? ascii_upper(f.dos) : f.copy.name;
+        copy.copy.directory = f.copy.copy_name.empty() ? dos_directory(ascii_upper(zav_dos_path(f.host))) : f.copy.directory;
         plan[x] = copy;
         return true;
     }
@@ -618,7 +613,7 @@ int Runner::run(std::string* message) {
             if (kind == STOP_READ_ERROR) x = named_entry(start, stop.path);
             else x = stopped_entry(start, records, kind, r.progress, &replay);
             if (x < plan.size()) {
-                keep = zav_file_lines_start(records, upper(plan[x].dos));
+                keep = zav_file_lines_start(records, ascii_upper(plan[x].dos));
                 if (keep > summary) keep = summary;
                 c = counted_anew(start, x, records, keep);
                 has_summary = true;

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "platform/ascii_case.h"
 #include "platform/dos_drives.h"
 #include "platform/process.h"
 
@@ -71,8 +72,7 @@ HostPrompt prompt_for_shell(const std::string& dos_prompt, bool bash, char drive
             b.add(c);
             continue;
         }
-        char code = dos_prompt[++i];
-        if (code >= 'A' && code <= 'Z') code = static_cast<char>(code + ('a' - 'A'));
+        char code = ascii_lower(dos_prompt[++i]);
         switch (code) {
         case 'p': b.dynamic("\\w", "${PWD}"); break;
         case 'n': b.add(drive); break;

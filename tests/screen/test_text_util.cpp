@@ -70,8 +70,6 @@ TEST(CharClasses, AsciiOnly) {
         bool lower = c >= 'a' && c <= 'z';
         EXPECT_EQ(char_letter(c), upper || lower) << c;
         EXPECT_EQ(char_digit(c), c >= '0' && c <= '9') << c;
-        EXPECT_EQ(char_upper(c), lower ? c - 32 : c) << c;
-        EXPECT_EQ(char_lower(c), upper ? c + 32 : c) << c;
     }
 }
 

@@ -1,15 +1,10 @@
 #include "tools/dictc/layout_header.h"
 
+#include "platform/ascii_case.h"
+
 #include <cstdio>
 
 namespace {
-
-std::string upper(const std::string& s) {
-    std::string out = s;
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
 
 std::string format(const char* f, auto... args) {
     char buf[512];
@@ -28,7 +23,7 @@ void set_names(const DictSetInfo& s, std::string* out) {
     h += format("inline constexpr int %s_RECORD_SIZE = %d;\n", s.names.c_str(), s.record_length);
     for (size_t n = 0; n < s.fields.size(); ++n) {
         const DictFieldInfo& f = s.fields[n];
-        std::string name = s.names + "_" + upper(f.name);
+        std::string name = s.names + "_" + ascii_upper(f.name);
         h += format("inline constexpr int %s = %d;  // %s", name.c_str(), f.offset, dict_type_name(f.type));
         if (f.type == 7) h += format(" %d", f.aux);  // bit: its number
         // A comment that ends in a backslash would take the next line in.

@@ -7,6 +7,7 @@
 
 #include "db/db.h"
 #include "db/db_bytes.h"
+#include "platform/ascii_case.h"
 #include "programs/zav/data_dir.h"
 #include "programs/zav/db_errors.h"
 #include "programs/zav/menu/search_notes.h"
@@ -47,7 +48,7 @@ void zav_note_search(const ZavArgs& args, int status) {
         note.command = word;
         if (!args.options.empty()) {
             note.command += " -";
-            for (char c : args.options) note.command += static_cast<char>(c - 'A' + 'a');
+            note.command += ascii_lower(args.options);
         }
         // What it looked for, as far as the note holds it: a search that
         // stopped has no summary to say it.

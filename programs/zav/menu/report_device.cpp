@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ascii_case.h"
 #include "platform/dos_drives.h"
 #include "platform/process.h"
 #include "runner/command_text.h"
@@ -22,7 +23,7 @@ std::string trimmed(const std::string& s) {
 
 bool printer_name(std::string s) {
     if (!s.empty() && s.back() == ':') s.pop_back();
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    s = ascii_upper(s);
     return s == "LPT1" || s == "LPT2" || s == "LPT3" || s == "PRN";
 }
 

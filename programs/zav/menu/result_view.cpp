@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/ascii_case.h"
 #include "programs/zav/menu/file_runs.h"
 #include "programs/zav/menu/host_names.h"
 #include "programs/zav/menu/menu_keys.h"
@@ -150,16 +151,11 @@ void previous_file(ResultView* v) {
 
 // ---- finding ----------------------------------------------------------------
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // The next row after the bar whose text holds v->find_text, regardless
 // of case, going on from the first row after the last; 0 when none (or
 // Esc stopped the search). *wrapped: the find went past the last row.
 uint32_t find_from_bar(ResultView* v, bool* wrapped) {
-    std::string wanted = lower(v->find_text);
+    std::string wanted = ascii_lower(v->find_text);
     *wrapped = false;
     uint32_t start = v->pager.bar;
     uint32_t row = v->rows.step(v->rows.context, start, +1);
@@ -174,7 +170,7 @@ uint32_t find_from_bar(ResultView* v, bool* wrapped) {
             pending_info = "Find stopped";
             return 0;
         }
-        if (output_read(&v->lines, row) && lower(output_text(v->lines)).find(wanted) != std::string::npos)
+        if (output_read(&v->lines, row) && ascii_lower(output_text(v->lines)).find(wanted) != std::string::npos)
             return row;
         if (row == start) return 0;
         row = v->rows.step(v->rows.context, row, +1);
