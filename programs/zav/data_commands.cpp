@@ -12,13 +12,9 @@
 #include "programs/zav/places.h"
 #include "programs/zav/record_print.h"
 #include "programs/zav/signals.h"
+#include "programs/zav/zav_say.h"
 
 namespace {
-
-int fail(const std::string& message) {
-    std::fprintf(stderr, "zav: %s\n", message.c_str());
-    return ZAV_EXIT_ERROR;
-}
 
 // Parses a set number 0..63.
 bool parse_set(const std::string& text, int* set) {
@@ -32,7 +28,7 @@ bool parse_set(const std::string& text, int* set) {
 int zav_run_init(const ZavArgs&) {
     std::string message;
     const std::string& dir = zav_places().data_dir;
-    if (zav_init(dir, &message)) return fail(message);
+    if (zav_init(dir, &message)) return zav_fail(message);
     std::printf("zav: data reset in %s\n", dir.c_str());
     return ZAV_EXIT_OK;
 }
@@ -44,7 +40,7 @@ int zav_run_show(const ZavArgs& args) {
         return ZAV_EXIT_USAGE;
     }
     std::string message;
-    if (zav_db_open(zav_places().data_dir, &message)) return fail(message);
+    if (zav_db_open(zav_places().data_dir, &message)) return zav_fail(message);
     // A set the dictionary does not define is reported by set_open; caught
     // here, it becomes a message of its own.
     zav_db_errors_catch(true);
@@ -53,8 +49,8 @@ int zav_run_show(const ZavArgs& args) {
     zav_db_errors_catch(false);
     if (!opened) {
         zav_db_close();
-        if (code == DBE_SET_RANGE) return fail("set " + std::to_string(set) + " is not defined in the dictionary ZAV.DB");
-        return fail(message);
+        if (code == DBE_SET_RANGE) return zav_fail("set " + std::to_string(set) + " is not defined in the dictionary ZAV.DB");
+        return zav_fail(message);
     }
     set_close(set);
     zav_print_set(set, stdout);

@@ -23,6 +23,7 @@
 #include "programs/zav/launch_defaults.h"
 #include "programs/zav/repair_command.h"
 #include "programs/zav/result_keep.h"
+#include "programs/zav/zav_say.h"
 #include "shell/suite_files.h"
 
 namespace fs = std::filesystem;
@@ -269,7 +270,7 @@ bool zav_full_disk_tell(const std::string& data_dir) {
     std::string note = zav_full_disk_note(data_dir);
     if (note.empty()) return false;
     std::fflush(stdout);
-    std::fprintf(stderr, "zav: %s\n", note.c_str());
+    zav_say(note);
     told = true;
     return true;
 }

@@ -10,6 +10,7 @@
 #include "programs/zav/command_line.h"
 #include "programs/zav/data_dir.h"
 #include "programs/zav/places.h"
+#include "programs/zav/zav_say.h"
 #include "screen/error_hook.h"
 
 namespace {
@@ -28,10 +29,10 @@ void zav_hook(int code, const char* detail) {
         return;
     }
     std::fflush(stdout);
-    std::fprintf(stderr, "zav: %s\n", text.c_str());
+    zav_say(text);
     if (!zav_full_disk_tell(zav_places().data_dir)) {
         std::string note = zav_data_write_problem(zav_places().data_dir);
-        if (!note.empty()) std::fprintf(stderr, "zav: %s\n", note.c_str());
+        if (!note.empty()) zav_say(note);
     }
     std::fflush(stderr);
     std::exit(ZAV_EXIT_ERROR);

@@ -35,6 +35,7 @@
 #include "programs/zav/places.h"
 #include "programs/zav/record_print.h"
 #include "programs/zav/signals.h"
+#include "programs/zav/zav_say.h"
 #include "shell/suite_records.h"
 
 namespace {
@@ -91,11 +92,6 @@ void zav_forget_cut_off_run(const std::string& marker) {
 }
 
 namespace {
-
-int fail(const std::string& message) {
-    std::fprintf(stderr, "zav: %s\n", message.c_str());
-    return ZAV_EXIT_ERROR;
-}
 
 bool user_keys() {
     for (const char* name : {"ZAV_KEYS", "ZAV_KEYS_FILE"}) {
@@ -186,7 +182,7 @@ int finish(const Run& r, const char* program) {
     for (const std::string& line : r.messages) {
         std::fprintf(stderr, "zav: %s: %s\n", program, line.c_str());
         std::string advice = zav_module_advice(line);
-        if (!advice.empty()) std::fprintf(stderr, "zav: %s\n", advice.c_str());
+        if (!advice.empty()) zav_say(advice);
     }
     // A job that ran to its end before a signal was acted on is done;
     // srcfunc's run with files left out (each named) is an error to a
@@ -214,7 +210,7 @@ int finish(const Run& r, const char* program) {
         return ZAV_EXIT_INTERRUPTED;
     }
     std::string killed = zav_child_signal_text(r.end, program);
-    if (!killed.empty()) std::fprintf(stderr, "zav: %s\n", killed.c_str());
+    if (!killed.empty()) zav_say(killed);
     else if (r.messages.empty()) std::fprintf(stderr, "zav: %s ended with status %d\n", program, r.end.status);
     return ZAV_EXIT_ERROR;
 }
@@ -308,11 +304,11 @@ int zav_run_analyse(const ZavArgs& args) {
     for (const ZavFile& f : plan.files) lines.push_back(f.host.empty() ? zav_dos_argument(f.given) : zav_dos_entry(f.host));
     std::string message;
     std::string list = zav_run_scratch_list("files.lst", lines, &message);
-    if (list.empty()) return fail(message);
+    if (list.empty()) return zav_fail(message);
     r.argv.push_back("@" + list);
     int rc = run(&r, &message);
     zav_run_scratch_clear();
-    if (rc) return fail(message);
+    if (rc) return zav_fail(message);
     // A new analysis stands in for the lines of one that a cut-off
     // documentation run may have left behind.
     if (r.end.status == 0 || r.end.status == SRCFUNC_LEFT_OUT)
@@ -337,7 +333,7 @@ int zav_run_document(const ZavArgs& args) {
         // has ended by now) is known finished or cut off.
         ModuleEnd last = zav_module_end(marker);
         if (!last.told || !job_end_status(last.status, last.messages > 0))
-            return fail("the last zav document was cut off while it rewrote the files, so the stored line numbers "
+            return zav_fail("the last zav document was cut off while it rewrote the files, so the stored line numbers "
                         "may not match them any more: run zav analyse again first");
         std::fprintf(stderr, "zav: the last zav document ended before srcdoc did; srcdoc ran to the end of its job "
                              "(status %d)\n", last.status);
@@ -345,10 +341,10 @@ int zav_run_document(const ZavArgs& args) {
     }
     std::string found;
     if (host_work_files_held(working_dir()))
-        return fail("another zav replace or zav document is rewriting files in " + working_dir() +
+        return zav_fail("another zav replace or zav document is rewriting files in " + working_dir() +
                     " now (its work files there are in use): run this one when it has finished");
     if (host_lookup(working_dir(), kTempName, &found))
-        return fail(found + " in " + working_dir() + " is in the way of the documentation job, which writes each "
+        return zav_fail(found + " in " + working_dir() + " is in the way of the documentation job, which writes each "
                     "file there first and never over a file of that name: remove it if it is not yours");
     long functions = 0;
     size_t modules = 0;
@@ -359,10 +355,10 @@ int zav_run_document(const ZavArgs& args) {
     // a part of the project only: its boxes would miss callers.
     bool counted = count_documented(&functions, &modules, &run_number);
     if (counted && run_number < 0)
-        return fail("the last zav analyse did not finish (a write failed, or srcfunc was killed), so the analysis "
+        return zav_fail("the last zav analyse did not finish (a write failed, or srcfunc was killed), so the analysis "
                     "may lack files and calls: run zav analyse FILE... again first");
     if (counted && modules == 0) {
-        fail("there is no analysis to document: run zav analyse FILE... in this directory first");
+        zav_fail("there is no analysis to document: run zav analyse FILE... in this directory first");
         return ZAV_EXIT_NOTHING;
     }
     Run r;
@@ -376,7 +372,7 @@ int zav_run_document(const ZavArgs& args) {
     // ended at once by a second signal, or by a database error on the
     // way): a module may then have been replaced without its stored lines
     // moved.
-    if (!write_marker(marker)) return fail("cannot write " + marker + ": " + std::strerror(errno));
+    if (!write_marker(marker)) return zav_fail("cannot write " + marker + ": " + std::strerror(errno));
     r.note_file = marker;
     std::string message;
     struct timespec started = {};
@@ -385,7 +381,7 @@ int zav_run_document(const ZavArgs& args) {
     int rc = run(&r, &message);
     bool job_end = job_ended(r);
     if (rc || job_end) unlink(marker.c_str());
-    if (rc) return fail(message);
+    if (rc) return zav_fail(message);
     int status = finish(r, "srcdoc");
     if (!job_end && (r.end.signal || r.messages.empty()))
         std::fprintf(stderr, "zav: srcdoc did not end by itself (status %d): run zav analyse again before the next "
@@ -442,10 +438,10 @@ int zav_run_file_times(const ZavArgs& args) {
             lines.push_back(f.host.empty() ? zav_dos_argument(f.given) : zav_dos_entry(f.host));
         std::string message;
         std::string list = zav_run_scratch_list("files.lst", lines, &message);
-        if (list.empty()) return fail(message);
+        if (list.empty()) return zav_fail(message);
         if (list.size() + 1 > FORM_LIST_MAX || list.find(' ') != std::string::npos) {
             zav_run_scratch_clear();
-            return fail("the data directory's DOS path " + list + " does not fit the file-time form");
+            return zav_fail("the data directory's DOS path " + list + " does not fit the file-time form");
         }
         // The list, then the date and time the form starts with: now; then
         // an answer for each message box the job may show (one a line of
@@ -456,7 +452,7 @@ int zav_run_file_times(const ZavArgs& args) {
     std::string message;
     int rc = run(&r, &message);
     zav_run_scratch_clear();
-    if (rc) return fail(message);
+    if (rc) return zav_fail(message);
     int status = finish(r, "srcdoc");
     std::string changed = shown_after(r, "Files given the new date and time:");
     if (status == ZAV_EXIT_OK && r.headless && !changed.empty())
@@ -478,7 +474,7 @@ int zav_run_drives(const ZavArgs&) {
     // Both layouts of the table go by; the one in bytes is printed.
     r.keys = "<idle 100000><F2><idle 100000><Esc>";
     std::string message;
-    if (run(&r, &message)) return fail(message);
+    if (run(&r, &message)) return zav_fail(message);
     for (const std::vector<std::string>& rows : r.screens) {
         bool bytes = false;
         for (const std::string& row : rows) bytes = bytes || row.find("Total bytes") != std::string::npos;
@@ -495,6 +491,6 @@ int zav_run_setup(const ZavArgs&) {
     r.argv = srcdoc_argv(nullptr);
     r.needs_terminal = true;
     std::string message;
-    if (run(&r, &message)) return fail(message);
+    if (run(&r, &message)) return zav_fail(message);
     return finish(r, "srcdoc");
 }

@@ -7,13 +7,14 @@
 #include "programs/zav/include_follow.h"
 #include "programs/zav/places.h"
 #include "programs/zav/record_print.h"
+#include "programs/zav/zav_say.h"
 
 namespace {
 
 enum { LIST_LINE_MAX = 78 };   // a line of the modules' list files
 
 void tell(FilePlan* plan, const std::string& text) {
-    std::fprintf(stderr, "zav: %s\n", text.c_str());
+    zav_say(text);
     ++plan->problems;
 }
 

@@ -12,6 +12,7 @@
 #include "programs/zav/menu/note_search.h"
 #include "programs/zav/places.h"
 #include "programs/zav/signals.h"
+#include "programs/zav/zav_say.h"
 
 int main(int argc, char** argv) {
     ZavArgs args;
@@ -24,13 +25,13 @@ int main(int argc, char** argv) {
         argv = menu_argv;
     }
     if (zav_parse_args(argc, argv, &args, &message) != 0) {
-        std::fprintf(stderr, "zav: %s\n", message.c_str());
+        zav_say(message);
         return ZAV_EXIT_USAGE;
     }
     zav_signals_install();
     // Every command but help works on the data directory.
     if (std::strcmp(args.command->word, "help") != 0 && zav_places_init(argv[0], &message)) {
-        std::fprintf(stderr, "zav: %s\n", message.c_str());
+        zav_say(message);
         return zav_signal_noted() ? ZAV_EXIT_INTERRUPTED : ZAV_EXIT_ERROR;
     }
     int status = args.command->run(args);

@@ -22,6 +22,7 @@
 #include "programs/zav/db_errors.h"
 #include "programs/zav/launch_defaults.h"
 #include "programs/zav/places.h"
+#include "programs/zav/zav_say.h"
 #include "shell/suite_files.h"
 
 namespace {
@@ -67,7 +68,7 @@ bool mark_for_repair(const std::string& path) {
 void say(const std::string& line) {
     ++g_told;
     std::fflush(stdout);
-    std::fprintf(stderr, "zav: %s\n", line.c_str());
+    zav_say(line);
 }
 
 std::string data_file_of(int set_number) {

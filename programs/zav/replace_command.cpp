@@ -27,6 +27,7 @@
 #include "programs/zav/places.h"
 #include "programs/zav/record_print.h"
 #include "programs/zav/signals.h"
+#include "programs/zav/zav_say.h"
 #include "shell/backup_names.h"
 #include "shell/suite_files.h"
 
@@ -48,10 +49,7 @@ struct Hit {
     bool excluded = false;
 };
 
-int fail(const std::string& message) {
-    std::fprintf(stderr, "zav: replace: %s\n", message.c_str());
-    return ZAV_EXIT_ERROR;
-}
+int fail(const std::string& message) { return zav_fail("replace: " + message); }
 
 std::string field(const uint8_t* rec, int offset, int width) {
     const char* p = reinterpret_cast<const char*>(rec + offset);

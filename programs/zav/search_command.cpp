@@ -23,14 +23,10 @@
 #include "programs/zav/result_keep.h"
 #include "programs/zav/search_runs.h"
 #include "programs/zav/signals.h"
+#include "programs/zav/zav_say.h"
 #include "shell/suite_files.h"
 
 namespace {
-
-int fail(const std::string& message) {
-    std::fprintf(stderr, "zav: %s\n", message.c_str());
-    return ZAV_EXIT_ERROR;
-}
 
 // Gives the next search a result tag of its own: one above both the
 // configuration record's tag and the highest tag in set 3, stored in the
@@ -127,13 +123,13 @@ int run_search(const ZavArgs& args, SearchJobKind kind) {
     }
     const ZavPlaces& places = zav_places();
     std::string message;
-    if (zav_check_working_dir(places.data_dir, &message)) return fail(message);
+    if (zav_check_working_dir(places.data_dir, &message)) return zav_fail(message);
     bool headless = true;
-    if (!zav_child_headless(&headless, &message)) return fail(message);
+    if (!zav_child_headless(&headless, &message)) return zav_fail(message);
     HitSelection selection;
     int kept = -1;
     ZavDataMark before;
-    if (prepare(kind, &selection, &kept, &before, &message)) return fail(message);
+    if (prepare(kind, &selection, &kept, &before, &message)) return zav_fail(message);
     if (zav_signal_noted()) {
         std::fprintf(stderr, "zav: interrupted before srcfind started; nothing was searched\n");
         return ZAV_EXIT_INTERRUPTED;
@@ -159,7 +155,7 @@ int run_search(const ZavArgs& args, SearchJobKind kind) {
     in.verbose = args.verbose;
     in.kept = kept;
     SearchRunsResult runs;
-    if (!in.files.empty() && zav_search_runs(in, &runs, &message)) return fail(message);
+    if (!in.files.empty() && zav_search_runs(in, &runs, &message)) return zav_fail(message);
 
     HitsPrinted printed;
     std::string unread;   // why zav could not read the results
@@ -173,7 +169,7 @@ int run_search(const ZavArgs& args, SearchJobKind kind) {
         std::fprintf(stderr, "zav: the %ld hits printed are those srcfind had stored when the file system filled; "
                              "the database keeps them for the repair that the next command runs once there is room\n",
                      printed.hits);
-    if (!unread.empty()) std::fprintf(stderr, "zav: %s\n", unread.c_str());
+    if (!unread.empty()) zav_say(unread);
     if (printed.cut_short)
         std::fprintf(stderr, "zav: interrupted while the hits were printed; they are kept in the database (zav show "
                              "%d)\n", selection.set_number);

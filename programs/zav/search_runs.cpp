@@ -30,6 +30,7 @@
 #include "programs/zav/run_scratch.h"
 #include "programs/zav/signals.h"
 #include "programs/zav/source_replay.h"
+#include "programs/zav/zav_say.h"
 #include "screen/value.h"
 #include "shell/suite_files.h"
 
@@ -231,7 +232,7 @@ struct Runner {
 
     std::string shown(const PlanFile& f) const { return f.host.empty() ? f.given : zav_shown_path(f.host); }
 
-    void say(const std::string& text) const { std::fprintf(stderr, "zav: %s\n", text.c_str()); }
+    void say(const std::string& text) const { zav_say(text); }
 
     bool write_list(size_t start, std::string* message) {
         std::vector<std::string> lines;

@@ -26,6 +26,7 @@
 #include "programs/zav/menu/result_view.h"
 #include "programs/zav/menu/search_screens.h"
 #include "programs/zav/places.h"
+#include "programs/zav/zav_say.h"
 #include "screen/dialog.h"
 #include "screen/display.h"
 #include "screen/error_hook.h"
@@ -313,7 +314,7 @@ int zav_run_menu(const ZavArgs&) {
         return ZAV_EXIT_USAGE;
     }
     if (open_database(&message)) {
-        std::fprintf(stderr, "zav: %s\n", message.c_str());
+        zav_say(message);
         return ZAV_EXIT_ERROR;
     }
     start();

@@ -7,6 +7,7 @@
 #include "programs/zav/data_dir.h"
 #include "programs/zav/menu/reports.h"
 #include "programs/zav/places.h"
+#include "programs/zav/zav_say.h"
 
 int zav_run_report(const ZavArgs& args) {
     const std::string& which = args.operands[0];
@@ -22,7 +23,7 @@ int zav_run_report(const ZavArgs& args) {
     std::string device = args.operands.size() > 1 ? args.operands[1] : "";
     std::string message, done;
     if (zav_db_open(zav_places().data_dir, &message)) {
-        std::fprintf(stderr, "zav: %s\n", message.c_str());
+        zav_say(message);
         return ZAV_EXIT_ERROR;
     }
     int rc = report_print(kind, 0, device, &done, &message);
@@ -33,6 +34,6 @@ int zav_run_report(const ZavArgs& args) {
         // Nothing to report: the set is empty, as grep's 1.
         return rc == 2 ? ZAV_EXIT_NOTHING : ZAV_EXIT_ERROR;
     }
-    if (device != "-") std::fprintf(stderr, "zav: %s\n", done.c_str());
+    if (device != "-") zav_say(done);
     return ZAV_EXIT_OK;
 }
