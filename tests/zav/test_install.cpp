@@ -58,26 +58,17 @@ TEST_F(ZavRun, AnInstalledZavFindsItsSuite) {
 
     // The installed zav, started through its link, over the sample it ships.
     fs::copy(prefix / "share/doc/zav/sample", root_ / "sample", fs::copy_options::recursive);
-    std::vector<std::string> env = environment({});
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string out = (root_ / "out.txt").string();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir((root_ / "sample").c_str()) != 0) _exit(120);
-        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(o, 1);
-        dup2(o, 2);
-        std::string zav = (prefix / "bin/zav").string();
-        char* argv[] = {zav.data(), const_cast<char*>("find"), const_cast<char*>("list_find"),
-                        const_cast<char*>("*.c"), nullptr};
-        execve(argv[0], argv, envp.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << slurp(out);
+    const fs::path out = root_ / "out.txt";
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(o, 0);
+    const int status = program_run({.argv = {(prefix / "bin/zav").string(), "find", "list_find", "*.c"},
+                                    .clean_env = true,
+                                    .env = environment({}),
+                                    .cwd = root_ / "sample",
+                                    .out_fd = o,
+                                    .err_fd = o});
+    close(o);
+    EXPECT_EQ(status, 0) << slurp(out);
     EXPECT_NE(slurp(out).find("main.c:28:struct counter *c = list_find(words, word);"), std::string::npos) << slurp(out);
 }
 

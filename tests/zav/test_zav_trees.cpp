@@ -31,24 +31,14 @@ std::vector<std::string> files_printed(const std::string& out) {
 // The lines a program writes on standard output, run in `dir` (no shell).
 std::vector<std::string> output_lines(const std::vector<std::string>& argv, const fs::path& dir) {
     int fds[2];
-    if (pipe(fds) != 0) return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(120);
-        dup2(fds[1], 1);
-        close(fds[0]);
-        std::vector<char*> av;
-        for (const std::string& a : argv) av.push_back(const_cast<char*>(a.c_str()));
-        av.push_back(nullptr);
-        execvp(av[0], av.data());
-        _exit(127);
-    }
+    if (pipe2(fds, O_CLOEXEC) != 0) return {};
+    pid_t pid = program_start({.argv = argv, .cwd = dir, .out_fd = fds[1]});
     close(fds[1]);
     std::string text;
     char buf[4096];
     for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
     close(fds[0]);
-    waitpid(pid, nullptr, 0);
+    program_wait(pid);
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line.rfind("./", 0) == 0 ? line.substr(2) : line);

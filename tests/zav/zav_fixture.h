@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/program_call.h"
 #include "tests/support/scratch_dir.h"
 
 extern char** environ;
@@ -114,30 +115,23 @@ protected:
     // output is a terminal, whose other end comes back in *master.
     pid_t start(const std::vector<std::string>& args, const std::vector<std::string>& extra_env = {},
                 const std::string& cwd = "", const std::string& tag = "", int* master = nullptr) {
-        std::vector<std::string> av = {std::string(ZAV_SUITE_DIR) + "/zav"};
-        av.insert(av.end(), args.begin(), args.end());
-        std::vector<std::string> env = environment(extra_env);
-        std::vector<char*> argv, envp;
-        for (std::string& a : av) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        fs::path out = root_ / ("out" + tag + ".txt"), err = root_ / ("err" + tag + ".txt");
+        ProgramCall call{.argv = {std::string(ZAV_SUITE_DIR) + "/zav"},
+                         .clean_env = true,
+                         .env = environment(extra_env),
+                         .cwd = cwd.empty() ? root_ : fs::path(cwd)};
+        call.argv.insert(call.argv.end(), args.begin(), args.end());
+        call.err_file = root_ / ("err" + tag + ".txt");
         int slave = -1;
-        if (master && openpty(master, &slave, nullptr, nullptr, &pty_size_) != 0) return -2;
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(cwd.empty() ? root_.c_str() : cwd.c_str()) != 0) _exit(120);
-            int in = master && pty_input_ ? dup(slave)
-                                          : open(stdin_path_.empty() ? "/dev/null" : stdin_path_.c_str(), O_RDONLY);
-            int o = master ? slave : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(in, 0);
-            dup2(o, 1);
-            dup2(e, 2);
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
+        if (master) {
+            if (openpty(master, &slave, nullptr, nullptr, &pty_size_) != 0) return -2;
+            (void)fcntl(*master, F_SETFD, FD_CLOEXEC);
+            call.out_fd = slave;
+        } else {
+            call.out_file = root_ / ("out" + tag + ".txt");
         }
+        if (master && pty_input_) call.in_fd = slave;
+        else call.in_file = stdin_path_.empty() ? "/dev/null" : stdin_path_;
+        pid_t pid = program_start(call);
         if (master) close(slave);
         return pid;
     }
@@ -151,9 +145,7 @@ protected:
             while ((n = read(master, buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
             close(master);
         }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.status = program_wait(pid);
         if (master < 0) r.out = slurp(root_ / ("out" + tag + ".txt"));
         r.err = slurp(root_ / ("err" + tag + ".txt"));
         return r;
