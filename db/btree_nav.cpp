@@ -198,22 +198,6 @@ int index_next(IndexControl* ix, uint32_t* set_position) {
     return take_forward(ix->current_page, s, set_position) > 0;
 }
 
-int index_walk_next(IndexControl* ix, uint32_t* set_position) {
-    if (ix->current_page == 0) {
-        if (!index_refresh(ix, 0)) return -1;
-        btree_use(ix, ix->current_key);
-        index_start_walk(ix);
-        int r = take_forward(desc_first(g_work.desc), 0, set_position);
-        if (r == 0) index_clear_current(ix);
-        return r;
-    }
-    if (!index_refresh(ix, 1)) return -1;
-    if (ix->current_page == 0) return 0;
-    btree_use(ix, ix->current_key);
-    int s = ix->between ? ix->current_slot : ix->current_slot + 1;
-    return take_forward(ix->current_page, s, set_position);
-}
-
 int index_previous(IndexControl* ix, uint32_t* set_position) {
     if (ix->current_page == 0) return index_last(ix, set_position);
     if (!index_refresh(ix, 1)) return 0;

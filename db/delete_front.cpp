@@ -21,20 +21,18 @@
 
 namespace {
 
-// Record bytes held at once: more records go in batches, the highest
-// slots first, so that the free chain comes out as the one-by-one deletes
-// from the last slot back leave it.
+// Entry bytes held at once: a larger front goes in parts.
 constexpr size_t kBatchBytes = size_t(16) << 20;
 // Bytes of one host transfer of a run of adjacent slots.
 constexpr uint32_t kTransferBytes = 256 * 1024;
 
-// The records of a batch: their positions in ascending order and their
-// bytes, back to back in the same order.
+// The records of a batch: their positions in ascending order, and the runs
+// of adjacent slots they make, each read into one buffer in its turn (a
+// program that touched the records of a large front all at once would pay
+// for the fresh memory more than for the reads).
 struct Batch {
     std::vector<uint32_t> positions;
-    std::unique_ptr<uint8_t[]> bytes;
     uint32_t length = 0;  // record length
-    uint8_t* record(size_t i) { return bytes.get() + i * length; }
     // Runs of adjacent slots, each at most kTransferBytes: first record
     // and count.
     std::vector<std::pair<size_t, size_t>> runs;
@@ -42,6 +40,10 @@ struct Batch {
     // number + 1 (0 = empty) by slot number, at most half full.
     std::vector<uint32_t> table;
     int table_bits = 0;
+    // The run in memory: its records from `held` on.
+    std::unique_ptr<uint8_t[]> run;
+    size_t held = 0;
+    uint8_t* record(size_t i) { return run.get() + (i - held) * length; }
 };
 
 void make_runs(Batch* b) {
@@ -81,26 +83,44 @@ long record_at(const Batch* b, uint32_t position) {
     return -1;
 }
 
+// Whether `leaf`, the leaf a walk over the leaves of the key in use has
+// reached as its `steps`-th, links back to `prev` (0 for the first), and
+// the walk has not run in a circle. 1, or 0 after reporting the file as
+// damaged.
+int walk_sound(const uint8_t* leaf, uint16_t prev, int steps) {
+    BtreeWork& w = g_work;
+    if (steps <= index_next_page(w.ix) && get16(leaf + PG_PREV) == prev) return 1;
+    btree_corrupt(w.ix);
+    return 0;
+}
+
 // The positions of the records whose current-key value lies below the
-// value built from the buffer, with those values (key order). 1, or 0
-// after a report.
+// value built from the buffer, with those values (key order), from a walk
+// over the leaves of the current key. 1, or 0 after a report.
 int collect_front(SetControl* sc, std::vector<uint32_t>* positions, std::vector<uint8_t>* values) {
     IndexControl* ix = sc->index;
+    if (!index_refresh(ix, 0)) return 0;
     btree_use(ix, ix->current_key);
+    BtreeWork& w = g_work;
     uint8_t bound[ENTRY_MAX_SIZE];
     btree_build(bound, sc->buffer, 0, 0);
-    const int length = g_work.key_length;
+    const int length = w.key_length;
     std::vector<uint8_t> below(bound + EN_KEY, bound + EN_KEY + length);
     index_clear_current(ix);
-    uint32_t position = 0;
-    for (;;) {
-        int r = index_walk_next(ix, &position);
-        if (r < 0) return 0;
-        if (r == 0 || key_compare(ix->current_value, below.data(), length) >= 0) break;
-        positions->push_back(position);
-        values->insert(values->end(), ix->current_value, ix->current_value + length);
+    uint8_t leaf[INDEX_PAGE_SIZE];
+    uint16_t prev = 0;
+    int steps = 0;
+    for (uint16_t page = desc_first(w.desc); page != 0; page = get16(leaf + PG_NEXT), ++steps) {
+        if (!btree_read(page, 0, leaf) || !walk_sound(leaf, prev, steps)) return 0;
+        const int count = get16(leaf + PG_COUNT);
+        for (int s = 0; s < count; ++s) {
+            const uint8_t* e = page_entry(leaf, s, w.entry_size);
+            if (key_compare(e + EN_KEY, below.data(), length) >= 0) return 1;
+            positions->push_back(get32(e + EN_POSITION));
+            values->insert(values->end(), e + EN_KEY, e + EN_KEY + length);
+        }
+        prev = page;
     }
-    index_clear_current(ix);
     return 1;
 }
 
@@ -109,12 +129,14 @@ int seek_to(const SetControl* sc, uint32_t p) {
            dos_seek(sc->handle, static_cast<int32_t>(p), DOS_SEEK_SET) == static_cast<int32_t>(p);
 }
 
-// Reads or writes run r of the batch. 1, or 0 when the transfer fell short.
+// Reads or writes run r of the batch, in its buffer. 1, or 0 when the
+// transfer fell short.
 int transfer(SetControl* sc, Batch* b, size_t r, bool write) {
     const size_t first = b->runs[r].first;
     const uint32_t bytes = static_cast<uint32_t>(b->runs[r].second * b->length);
+    b->held = first;
     if (!seek_to(sc, b->positions[first])) return 0;
-    int32_t done = write ? dos_write(sc->handle, b->record(first), bytes) : dos_read(sc->handle, b->record(first), bytes);
+    int32_t done = write ? dos_write(sc->handle, b->run.get(), bytes) : dos_read(sc->handle, b->run.get(), bytes);
     return done == static_cast<int32_t>(bytes);
 }
 
@@ -224,17 +246,9 @@ int take_at_front(Batch* b, KeyEntries* ke, PageOverlay* pages) {
     uint16_t page = desc_first(w.desc);
     uint16_t prev = 0;
     for (int steps = 0; ke->left > 0 && page != 0; ++steps) {
-        if (steps > index_next_page(w.ix)) {  // the links run in a circle
-            btree_corrupt(w.ix);
-            return 0;
-        }
         if (!overlay_keep_small(pages)) return 0;
         uint8_t* leaf = overlay_get(pages, page, 0);
-        if (!leaf) return 0;
-        if (get16(leaf + PG_PREV) != prev) {  // the links disagree
-            btree_corrupt(w.ix);
-            return 0;
-        }
+        if (!leaf || !walk_sound(leaf, prev, steps)) return 0;
         const int count = get16(leaf + PG_COUNT);
         int kept = 0;
         for (int s = 0; s < count; ++s) {
@@ -377,18 +391,24 @@ int write_freed_header(SetControl* sc, const std::vector<uint32_t>& sorted, uint
     return 0;
 }
 
-// Marks the batch's slots free and writes them: each links to the next
-// slot up among all the slots freed (`sorted`, ascending; the batch's are
-// sorted[first ..]), the highest to the old head. 1, or 0 after a report.
+// Marks the batch's slots free: each run is read again, each slot gets
+// the free marker and the link to the next slot up among all the slots
+// freed (`sorted`, ascending; the batch's are sorted[first ..]), the
+// highest to the old head, and the run is written. 1, or 0 after a report.
 int write_freed_slots(SetControl* sc, Batch* b, const std::vector<uint32_t>& sorted, size_t first,
                       uint32_t old_head) {
-    for (size_t i = 0; i < b->positions.size(); ++i) {
-        uint8_t* r = b->record(i);
-        size_t at = first + i;
-        put_le16(r, DATA_STATUS_FREE);
-        put_le32(r + DATA_FREE_LINK, at + 1 < sorted.size() ? sorted[at + 1] : old_head);
-    }
     for (size_t r = 0; r < b->runs.size(); ++r) {
+        if (!transfer(sc, b, r, false)) {
+            report_set_error(DBE_RECORD_READ, sc->set_number);
+            return 0;
+        }
+        const size_t begin = b->runs[r].first, end = begin + b->runs[r].second;
+        for (size_t i = begin; i < end; ++i) {
+            uint8_t* rec = b->record(i);
+            size_t at = first + i;
+            put_le16(rec, DATA_STATUS_FREE);
+            put_le32(rec + DATA_FREE_LINK, at + 1 < sorted.size() ? sorted[at + 1] : old_head);
+        }
         if (!transfer(sc, b, r, true)) {
             report_set_error(DBE_RECORD_WRITE, sc->set_number);
             return 0;
@@ -397,18 +417,20 @@ int write_freed_slots(SetControl* sc, Batch* b, const std::vector<uint32_t>& sor
     return 1;
 }
 
-// A batch of the records at `positions` (ascending), with room for their
-// bytes. 1, or 0 after reporting 145.
+// A batch of the records at `positions` (ascending), with a buffer for
+// its longest run. 1, or 0 after reporting 145.
 int make_batch(SetControl* sc, Batch* b, std::vector<uint32_t> positions) {
     b->length = sc->record_length;
     b->positions = std::move(positions);
-    b->bytes.reset(new (std::nothrow) uint8_t[b->positions.size() * b->length]);
-    if (!b->bytes) {
+    make_runs(b);
+    make_table(b);
+    size_t longest = 0;
+    for (const auto& run : b->runs) longest = std::max(longest, run.second);
+    b->run.reset(new (std::nothrow) uint8_t[longest * b->length]);
+    if (!b->run) {
         report_set_error(DBE_BUFFER_MEMORY, sc->set_number);
         return 0;
     }
-    make_runs(b);
-    make_table(b);
     return 1;
 }
 
@@ -423,11 +445,11 @@ int delete_each(int set_number, std::vector<uint32_t> positions) {
     return static_cast<int>(positions.size());
 }
 
-size_t g_batch_bytes = kBatchBytes;
+size_t g_batch_records = 0;  // 0: as many as kBatchBytes of entries hold
 
 }  // namespace
 
-void rec_delete_front_batch(size_t bytes) { g_batch_bytes = bytes ? bytes : kBatchBytes; }
+void rec_delete_front_batch(size_t records) { g_batch_records = records; }
 
 int rec_delete_front(int set_number) {
     SetControl* sc = db_set_for_operation(set_number);
@@ -461,12 +483,13 @@ int rec_delete_front(int set_number) {
     }
     // The keys lose the records in parts from the front of the current
     // key, each part read and checked first (the first before the set is
-    // marked as changing, so that damage found there changes nothing); a
-    // single part keeps its records for the data file.
+    // marked as changing, so that damage found there changes nothing).
+    size_t entry_bytes = 16;
+    for (IndexControl* ix = sc->index; ix; ix = ix->next)
+        for (int k = 0; k < index_key_count(ix); ++k) entry_bytes += index_descriptor(ix, k)[KD_KEY_LENGTH] + 8u;
     const int length = sc->index->key_length;
-    const size_t per_batch = std::max<size_t>(1, g_batch_bytes / sc->record_length);
+    const size_t per_batch = g_batch_records ? g_batch_records : std::max<size_t>(1, kBatchBytes / entry_bytes);
     const size_t n = positions.size();
-    Batch kept;
     for (size_t begin = 0; begin < n; begin += per_batch) {
         size_t end = std::min(n, begin + per_batch);
         std::vector<uint32_t> order;
@@ -483,25 +506,16 @@ int rec_delete_front(int set_number) {
         if (!make_batch(sc, &b, std::move(part)) || !read_checked(sc, &b, part_values, &keys) ||
             (begin == 0 && !db_begin_change(sc, 1)) || !take_keys(sc, &b, &keys, end == n))
             return -1;
-        if (end - begin == n) kept = std::move(b);
     }
 
     // Then the data file: the header, and the slots in parts from the top.
     uint32_t old_head = 0;
     if (!write_freed_header(sc, sorted, &old_head)) return -1;
-    if (kept.bytes) return write_freed_slots(sc, &kept, sorted, 0, old_head) ? static_cast<int>(n) : -1;
     for (size_t end = n; end > 0;) {
         size_t begin = end > per_batch ? end - per_batch : 0;
         Batch b;
         std::vector<uint32_t> part(sorted.begin() + static_cast<long>(begin), sorted.begin() + static_cast<long>(end));
-        if (!make_batch(sc, &b, std::move(part))) return -1;
-        for (size_t r = 0; r < b.runs.size(); ++r) {
-            if (!transfer(sc, &b, r, false)) {
-                report_set_error(DBE_RECORD_READ, sc->set_number);
-                return -1;
-            }
-        }
-        if (!write_freed_slots(sc, &b, sorted, begin, old_head)) return -1;
+        if (!make_batch(sc, &b, std::move(part)) || !write_freed_slots(sc, &b, sorted, begin, old_head)) return -1;
         end = begin;
     }
     return static_cast<int>(n);

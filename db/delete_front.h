@@ -15,10 +15,11 @@
 // (152 for a slot neither live nor free, 157 for a free one, a damaged
 // index reported against the index file when the record does not carry
 // the entry's key); the fields outside the keys are not checked, since the
-// record is going. Up to 16 MB of records are read and checked before
-// anything changes; a larger front goes in parts of that size, and damage
-// in a later part is found after the earlier parts left the keys (the
-// database is marked for the repair then, as for any damage). An entry
+// record is going. The records whose entries 16 MB hold are read and
+// checked before anything changes; a larger front goes in parts of that
+// size, and damage in a later part is found after the earlier parts left
+// the keys (the database is marked for the repair then, as for any
+// damage). An entry
 // that is missing from another key is reported as 175 and the rest go on,
 // as for rec_delete.
 //
@@ -35,6 +36,6 @@
 // and index files).
 int rec_delete_front(int set_number);
 
-// The bytes of records rec_delete_front holds at once (16 MB; 0 puts that
-// back): a larger front goes in parts. For tests, which make it small.
-void rec_delete_front_batch(size_t bytes);
+// The records rec_delete_front takes in one part (0, the default: as many
+// as 16 MB of their entries hold). For tests, which make parts small.
+void rec_delete_front_batch(size_t records);

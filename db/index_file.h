@@ -290,10 +290,6 @@ int index_previous(IndexControl* ix, uint32_t* set_position);
 // 1 when the current entry still exists (position stored), else 0.
 int index_current(IndexControl* ix, uint32_t* set_position);
 
-// index_next (index_first without a current entry) that tells the end from
-// an error: 1 positioned, 0 no further entry, -1 after a reported error.
-int index_walk_next(IndexControl* ix, uint32_t* set_position);
-
 // The cheap check of an index as it opens, against the live count of its
 // data file: every key whose tree is one leaf (and that has no filter)
 // holds one entry per live record, so that an index page zeroed or

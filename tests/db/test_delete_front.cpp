@@ -134,11 +134,10 @@ TEST_P(DeleteFront, LeavesTheFilesTheDeletesOneByOneLeave) {
     expect_same_files("ONE", "ONCE");
 }
 
-// A front larger than the records held at once goes in parts: the same
-// files still.
+// A front larger than one part goes in parts: the same files still.
 TEST_P(DeleteFront, AFrontInPartsLeavesTheSameFiles) {
     rounds("ONE", ONE_BY_ONE);
-    rec_delete_front_batch(97 * kLength);
+    rec_delete_front_batch(97);
     rounds("PARTS", AT_ONCE);
     EXPECT_TRUE(reports().empty());
     expect_same_files("ONE", "PARTS");

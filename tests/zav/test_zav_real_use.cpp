@@ -6,6 +6,7 @@
 #include <termios.h>
 
 #include <csignal>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -363,25 +364,33 @@ TEST_F(ZavRun, ASignalBeforeTheSearchStartsIsToldAndNothingIsSearched) {
 // repairs the set, drops what is left of that search, and the newest
 // completed search is there whole.
 TEST_F(ZavRun, AZavKilledWhileDroppingOldResultsCostsNoKeptSearch) {
+    // The older search goes at once, in some 30 ms: the kill comes as soon
+    // as set 3 carries the mark of zav's change (the word at 10 of its data
+    // header), that is, while its records go.
     std::string many;
-    for (int i = 0; i < 20000; ++i) many += "int alpha" + std::to_string(i) + " = alpha;\n";
+    for (int i = 0; i < 40000; ++i) many += "int alpha" + std::to_string(i) + " = alpha;\n";
     write("many.c", many);
     write("one.c", "int alpha;\n");
     ASSERT_EQ(zav({"find", "alpha", "many.c"}).status, 0);
     ASSERT_EQ(zav({"find", "alpha", "many.c"}).status, 0);
     const std::string newest = zav({"show", "3"}).out;
+    auto set_marked = [&] {
+        std::ifstream in(data_ / "ZAV03.DAT", std::ios::binary);
+        char header[12] = {};
+        return static_cast<bool>(in.read(header, sizeof header)) && (header[10] || header[11]);
+    };
     pid_t pid = start({"find", "alpha", "one.c"}, {"ZAV_KEEP=1"});
     bool dropping = false;
     for (int i = 0; i < 5000 && !dropping; ++i) {
-        dropping = has_open(pid, "ZAV03.DAT") && child_of(pid) <= 0;
+        dropping = has_open(pid, "ZAV03.DAT") && child_of(pid) <= 0 && set_marked();
         if (!dropping) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     ASSERT_TRUE(dropping);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     kill(pid, SIGKILL);
     finish(pid);
     ZavResult next = zav({"find", "alpha", "one.c"}, {"ZAV_KEEP=1"});
     ASSERT_EQ(next.status, 0) << next.err;
+    EXPECT_NE(next.err.find("repairing it"), std::string::npos) << next.err;
     EXPECT_EQ(next.out.substr(0, 16), "one.c:1:int alph") << next.out;
     std::set<int> tags = tags_shown(zav({"show", "3"}).out);
     ASSERT_EQ(tags.size(), 2u) << next.err;
@@ -397,7 +406,7 @@ TEST_F(ZavRun, AZavKilledWhileDroppingOldResultsCostsNoKeptSearch) {
          at = newest.find("tag=" + std::to_string(second) + " ", at + 1))
         ++lines_before;
     EXPECT_EQ(lines, lines_before);
-    EXPECT_GT(lines, 20000u);
+    EXPECT_GT(lines, 40000u);
 }
 
 TEST_F(ZavRun, AKilledZavLeavesTheLockToTheSearchItStarted) {
