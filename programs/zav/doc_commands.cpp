@@ -301,7 +301,7 @@ int zav_run_analyse(const ZavArgs& args) {
     }
     if (plan.files.empty()) return ZAV_EXIT_ERROR;
     std::vector<std::string> lines;
-    for (const ZavFile& f : plan.files) lines.push_back(f.host.empty() ? zav_dos_argument(f.given) : zav_dos_entry(f.host));
+    for (const ZavFile& f : plan.files) lines.push_back(f.dos);
     std::string message;
     std::string list = zav_run_scratch_list("files.lst", lines, &message);
     if (list.empty()) return zav_fail(message);
@@ -408,7 +408,7 @@ bool unchanged_files(const FilePlan& plan) {
     for (const ZavFile& f : plan.files) {
         if (f.host.empty()) {
             std::fprintf(stderr, "zav: file-times: no file named %s\n", f.given.c_str());
-        } else if (dos_get_attr(zav_dos_entry(f.host).c_str()) & DOS_ATTR_READONLY) {
+        } else if (dos_get_attr(f.dos.c_str()) & DOS_ATTR_READONLY) {
             std::fprintf(stderr, "zav: file-times: %s is read-only: its date and time stay as they were\n",
                          zav_shown_path(f.host).c_str());
         } else {
@@ -434,8 +434,7 @@ int zav_run_file_times(const ZavArgs& args) {
         // The files go to the form as one list file of zav's own: the
         // form's list holds 80 characters and splits at blanks.
         std::vector<std::string> lines;
-        for (const ZavFile& f : plan.files)
-            lines.push_back(f.host.empty() ? zav_dos_argument(f.given) : zav_dos_entry(f.host));
+        for (const ZavFile& f : plan.files) lines.push_back(f.dos);
         std::string message;
         std::string list = zav_run_scratch_list("files.lst", lines, &message);
         if (list.empty()) return zav_fail(message);

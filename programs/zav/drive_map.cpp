@@ -9,11 +9,14 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <unordered_map>
 #include <system_error>
 
 #include "platform/ascii_case.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_names.h"
+#include "platform/host_fs.h"
+#include "platform/host_walk.h"
 
 namespace fs = std::filesystem;
 
@@ -88,6 +91,55 @@ bool zav_read_as_written(const std::string& path) {
 
 namespace {
 
+// A DOS path as a line of a module's list: relative to the current drive's
+// root when it lies on that drive.
+std::string entry_of_path(const std::string& dos) {
+    char current = static_cast<char>('A' + drive_current() - 1);
+    // A line that begins with ';' or a blank would not name the file.
+    if (dos.size() > 3 && dos[0] == current && dos[2] == '\\' && dos.find_first_of("; \t", 3) != 3)
+        return dos.substr(3);
+    return dos;
+}
+
+// The lines of many files, each directory's DOS path and DOS names taken
+// once: a name a DOS path carries as it is, and alike to no other of its
+// directory but for case, in the host's own case, any other by its DOS name.
+struct EntryMaker {
+    struct Dir {
+        bool read = false;
+        std::string dos;                                   // its DOS path, in the host's case where it can be
+        std::unordered_map<std::string, std::string> names;   // host name -> its name in a line
+    };
+    std::unordered_map<std::string, Dir> dirs;
+
+    std::string entry(const std::string& host) {
+        size_t cut = host.rfind('/');
+        if (cut == std::string::npos || cut + 1 >= host.size()) return zav_dos_entry(host);
+        std::string dir = cut == 0 ? "/" : host.substr(0, cut);
+        Dir& d = dirs[dir];
+        if (!d.read) {
+            d.read = true;
+            d.dos = zav_dos_path(dir);
+            std::vector<HostDirEntry> entries;
+            if (!d.dos.empty() && host_read_dir(dir, &entries) == 0) {
+                std::vector<std::string> hosts;
+                for (const HostDirEntry& e : entries) hosts.push_back(e.name);
+                DosDirNames names;
+                dos_names_of(hosts, &names);
+                for (size_t i = 0; i < hosts.size() && i < names.dos.size(); ++i)
+                    d.names.emplace(hosts[i], names.dos[i] == host_upper(hosts[i]) ? hosts[i] : names.dos[i]);
+            }
+        }
+        auto name = d.names.find(host.substr(cut + 1));
+        if (d.dos.empty() || name == d.names.end()) return zav_dos_entry(host);
+        return entry_of_path(d.dos + (d.dos.back() == '\\' ? "" : "\\") + name->second);
+    }
+};
+
+}  // namespace
+
+namespace {
+
 int depth_of(const std::string& path) {
     int d = 0;
     for (char c : path) d += c == '/';
@@ -105,17 +157,20 @@ std::string highest_root(const std::string& host, size_t limit) {
     return "";
 }
 
-bool fits(const std::string& host, size_t limit) {
-    std::string entry = zav_dos_entry(host);
-    return !entry.empty() && entry.size() <= limit;
-}
+bool fits(const std::string& entry, size_t limit) { return !entry.empty() && entry.size() <= limit; }
 
 }  // namespace
 
-std::vector<size_t> zav_drives_for(const std::vector<std::string>& hosts, size_t limit) {
+std::vector<size_t> zav_drives_for(const std::vector<std::string>& hosts, size_t limit,
+                                   std::vector<std::string>* entries) {
     std::vector<size_t> long_ones;
-    for (size_t i = 0; i < hosts.size(); ++i)
-        if (!hosts[i].empty() && !fits(hosts[i], limit)) long_ones.push_back(i);
+    entries->assign(hosts.size(), "");
+    EntryMaker maker;
+    for (size_t i = 0; i < hosts.size(); ++i) {
+        if (hosts[i].empty()) continue;
+        (*entries)[i] = maker.entry(hosts[i]);
+        if (!fits((*entries)[i], limit)) long_ones.push_back(i);
+    }
     if (long_ones.empty() || !g_own_map) return long_ones;
 
     // Each file needs a root between the highest one that makes it fit and
@@ -130,7 +185,7 @@ std::vector<size_t> zav_drives_for(const std::vector<std::string>& hosts, size_t
     std::stable_sort(needs.begin(), needs.end(),
                      [](const Need& a, const Need& b) { return depth_of(a.root) > depth_of(b.root); });
     const char* map = std::getenv("ZAV_DRIVES");
-    std::string entries = map ? map : "";
+    std::string drives = map ? map : "";
     std::string letters;
     for (const char* l = kFurtherLetters; *l; ++l)
         if (!drive_mapped(*l - 'A' + 1)) letters += *l;
@@ -150,19 +205,42 @@ std::vector<size_t> zav_drives_for(const std::vector<std::string>& hosts, size_t
         }
         if (served || next_letter >= letters.size()) continue;
         taken.insert(n.root);
-        entries += std::string(1, letters[next_letter++]) + ":" + n.root + ";";
+        drives += std::string(1, letters[next_letter++]) + ":" + n.root + ";";
     }
     if (taken.empty()) return long_ones;
-    setenv("ZAV_DRIVES", entries.c_str(), 1);
+    setenv("ZAV_DRIVES", drives.c_str(), 1);
     std::string err;
     if (!drives_init(&err)) return long_ones;
+    // The files that fitted keep their lines: a drive added above one of
+    // them does not change where its old line leads.
     std::vector<size_t> left;
-    for (size_t i : long_ones)
-        if (!fits(hosts[i], limit)) left.push_back(i);
+    for (size_t i : long_ones) {
+        (*entries)[i] = zav_dos_entry(hosts[i]);
+        if (!fits((*entries)[i], limit)) left.push_back(i);
+    }
     return left;
 }
 
 bool zav_drive_map_is_own() { return g_own_map; }
+
+std::string zav_drive_rooted_at(const std::string& dir) {
+    for (int d = 1; d <= 26; ++d)
+        if (drive_mapped(d) && without_slash(drive_host_root(d)) == dir) return std::string(1, static_cast<char>('A' + d - 1)) + ":";
+    if (dir.find_first_of(";|") != std::string::npos) return "";
+    std::string order = std::string("R") + kFurtherLetters;
+    for (char letter : order) {
+        if (drive_mapped(letter - 'A' + 1)) continue;
+        const char* map = std::getenv("ZAV_DRIVES");
+        std::string entries = map ? map : "";
+        if (!entries.empty() && entries.back() != ';') entries += ';';
+        entries += std::string(1, letter) + ":" + dir + ";";
+        setenv("ZAV_DRIVES", entries.c_str(), 1);
+        std::string err;
+        if (!drives_init(&err)) return "";
+        return std::string(1, letter) + ":";
+    }
+    return "";
+}
 
 std::string zav_dos_path(const std::string& host) {
     std::string dos = dos_from_host(host);
@@ -173,14 +251,7 @@ std::string zav_dos_path(const std::string& host) {
     return ascii_upper(own) == dos ? own : dos;
 }
 
-std::string zav_dos_entry(const std::string& host) {
-    std::string dos = zav_dos_path(host);
-    char current = static_cast<char>('A' + drive_current() - 1);
-    // A line that begins with ';' or a blank would not name the file.
-    if (dos.size() > 3 && dos[0] == current && dos[2] == '\\' && dos.find_first_of("; \t", 3) != 3)
-        return dos.substr(3);
-    return dos;
-}
+std::string zav_dos_entry(const std::string& host) { return entry_of_path(zav_dos_path(host)); }
 
 std::string zav_dos_argument(const std::string& arg) {
     bool list = !arg.empty() && arg[0] == '@';

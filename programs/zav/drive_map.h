@@ -30,8 +30,10 @@ int zav_drives_init(const std::string& data_dir, const std::string& suite_dir, s
 // fit, so that files of one tree share a letter), as few as the files
 // allow. The map is read again when letters were added. Returns the
 // indices of the files that still do not fit (no letter left, a name
-// longer than the limit by itself, or a user's map).
-std::vector<size_t> zav_drives_for(const std::vector<std::string>& hosts, size_t limit);
+// longer than the limit by itself, or a user's map). *entries gets each
+// file's zav_dos_entry ("" for "" hosts), as the map then stands.
+std::vector<size_t> zav_drives_for(const std::vector<std::string>& hosts, size_t limit,
+                                   std::vector<std::string>* entries);
 
 // The DOS path of an existing host file through the map, in the host's own
 // case where the DOS names are its names ("W:\\src\\Main.c"): DOS finds
@@ -45,6 +47,13 @@ std::string zav_dos_path(const std::string& host);
 // module opens the file by it, and shows and records it. "" when no drive
 // maps the file.
 std::string zav_dos_entry(const std::string& host);
+
+// A drive whose root is the host directory `dir` (absolute, no trailing
+// '/'): one of the map, or a free letter added to it (R first), also when
+// the map is the user's: a module that reads a list in that directory then
+// looks for each of its names there without a walk through the host's
+// directories above it. Its "X:", or "" when no letter is free.
+std::string zav_drive_rooted_at(const std::string& dir);
 
 // Whether the map is zav's own (the user did not set ZAV_DRIVES).
 bool zav_drive_map_is_own();

@@ -45,8 +45,30 @@ bool glob_matches(const std::string& glob, const std::string& rel) {
     return zav_glob_match(g, rel);
 }
 
+// The working directory, asked once: zav never changes it.
+const std::string& working_dir() {
+    static const std::string cwd = host_path_of("/", host_components("."));
+    return cwd;
+}
+
 // The absolute, lexically normal form of a host path.
-std::string absolute(const std::string& path) { return host_path_of("/", host_components(path)); }
+std::string absolute(const std::string& path) {
+    return host_path_of("/", host_components(path[0] == '/' ? path : host_join(working_dir(), path)));
+}
+
+// Whether `path` names something when its names are looked up as DOS
+// looks them up (the exact name first, else one alike but for case): only
+// the directory of a name that is not there exactly is listed.
+bool exists_caseless(const std::string& path) {
+    std::vector<std::string> parts = host_components(path[0] == '/' ? path : host_join(working_dir(), path));
+    std::string at = "/";
+    for (const std::string& part : parts) {
+        std::string found;
+        if (!host_lookup(at, part, &found)) return false;
+        at = host_join(at, found);
+    }
+    return true;
+}
 
 std::string trim(const std::string& s) {
     size_t first = s.find_first_not_of(" \t\r");
@@ -242,9 +264,13 @@ struct Expander {
     void list_entry(const std::string& dir, const std::string& entry) {
         if (!dir.empty() && entry[0] != '/') {
             std::string candidate = joined(dir == "./" ? "." : dir, entry);
+            int kind = host_path_kind(candidate, true);
+            if (kind == HOST_KIND_FILE) return add(absolute(candidate), candidate);
             DosFindData dta{};
-            bool there = host_path_kind(candidate, true) != HOST_KIND_MISSING ||
-                         dos_find_first(zav_dos_argument(candidate).c_str(), 0, &dta) == 0;
+            bool wild = entry.find_first_of("*?") != std::string::npos;
+            bool there = kind != HOST_KIND_MISSING ||
+                         (wild ? dos_find_first(zav_dos_argument(candidate).c_str(), 0, &dta) == 0
+                               : exists_caseless(candidate));
             if (there) return operand(candidate, true);
         }
         operand(entry, true);

@@ -30,6 +30,7 @@ struct FileArgSettings {
 struct ZavFile {
     std::string host;      // absolute host path ("" for a name found nowhere)
     std::string given;     // the operand or list entry it came from, as given
+    std::string dos;       // the line of a module's list that names it (file_plan.h)
 };
 
 // Expands `operands`. Every operand that yields no file (a pattern that

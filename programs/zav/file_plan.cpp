@@ -36,13 +36,16 @@ bool zav_plan_files(const std::vector<std::string>& operands, const ZavArgs& arg
 
     std::vector<std::string> hosts;
     for (const ZavFile& f : plan->files) hosts.push_back(f.host);
-    std::vector<size_t> unfit = zav_drives_for(hosts, ZAV_DOS_PATH_MAX);
+    std::vector<std::string> entries;
+    std::vector<size_t> unfit = zav_drives_for(hosts, ZAV_DOS_PATH_MAX, &entries);
+    for (size_t i = 0; i < plan->files.size(); ++i)
+        plan->files[i].dos = plan->files[i].host.empty() ? zav_dos_argument(plan->files[i].given) : entries[i];
     std::vector<bool> out(plan->files.size(), false);
     for (size_t i : unfit) out[i] = true;
     // A name found nowhere goes to the module as written, for it to say so,
     // unless no list line can hold it.
     for (size_t i = 0; i < plan->files.size(); ++i)
-        if (plan->files[i].host.empty() && zav_dos_argument(plan->files[i].given).size() > LIST_LINE_MAX) {
+        if (plan->files[i].host.empty() && plan->files[i].dos.size() > LIST_LINE_MAX) {
             tell(plan, plan->files[i].given + ": no such file");
             out[i] = true;
         }
@@ -54,7 +57,7 @@ bool zav_plan_files(const std::vector<std::string>& operands, const ZavArgs& arg
         }
         if (plan->files[i].host.empty()) continue;
         const std::string& host = plan->files[i].host;
-        std::string dos = zav_dos_entry(host);
+        const std::string& dos = plan->files[i].dos;
         std::string why = host.size() - host.rfind('/') - 1 + 3 > ZAV_DOS_PATH_MAX
                               ? "its name alone is too long for one"
                           : !zav_drive_map_is_own() ? "ZAV_DRIVES is set, so zav gives no directory a drive letter"

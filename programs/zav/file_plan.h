@@ -13,7 +13,7 @@
 enum { ZAV_DOS_PATH_MAX = 64 };   // a source path as the modules open it, drive included
 
 struct FilePlan {
-    std::vector<ZavFile> files;
+    std::vector<ZavFile> files;   // each with its line of a module's list (dos)
     int problems = 0;             // operands or files told about on standard error
 };
 

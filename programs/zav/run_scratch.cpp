@@ -10,6 +10,7 @@
 #include "platform/ascii_case.h"
 #include "platform/dos_drives.h"
 #include "platform/host_walk.h"
+#include "programs/zav/drive_map.h"
 #include "programs/zav/places.h"
 
 namespace {
@@ -35,7 +36,11 @@ int zav_run_scratch_make(std::string* host, std::string* dos, std::string* messa
         *message = "cannot make " + *host + ": " + std::strerror(errno);
         return 1;
     }
-    *dos = dos_from_host(*host);
+    // A drive of its own, so that the lists' names are looked for there at
+    // once.
+    *dos = zav_drive_rooted_at(*host);
+    if (dos->empty()) *dos = dos_from_host(*host);
+    if (dos->size() > 2 && dos->back() == '\\') dos->pop_back();
     if (dos->empty()) {
         *message = "the data directory " + zav_places().data_dir + " cannot be reached through the drive map";
         return 1;
@@ -47,6 +52,7 @@ std::string zav_run_scratch_list(const std::string& name, const std::vector<std:
                                  std::string* message) {
     std::string host = scratch_host();
     std::string dos = dos_from_host(host);
+    if (dos.size() > 2 && dos.back() == '\\') dos.pop_back();
     if (host_path_kind(host, false) != HOST_KIND_DIR && zav_run_scratch_make(&host, &dos, message)) return "";
     std::ofstream list(host + "/" + name, std::ios::binary | std::ios::trunc);
     for (const std::string& line : lines) list << line << '\n';

@@ -521,7 +521,7 @@ int Runner::run(std::string* message) {
         p.host = f.host;
         p.given = f.given;
         p.read_from = f.host;
-        p.dos = f.host.empty() ? zav_dos_argument(f.given) : zav_dos_entry(f.host);
+        p.dos = !f.dos.empty() ? f.dos : f.host.empty() ? zav_dos_argument(f.given) : zav_dos_entry(f.host);
         plan.push_back(p);
         given.push_back(f.given);
     }
@@ -553,6 +553,13 @@ int Runner::run(std::string* message) {
         // The user left at a message box: the message is theirs to have seen.
         if (leaving && stop.kind != STOP_OTHER) {
             out->left = true;
+            break;
+        }
+        // A first run that ran to its end (or was interrupted) without a
+        // word is the whole search, as srcfind wrote it.
+        if (out->runs == 1 && stop.kind == STOP_NONE && !killed &&
+            (signalled || r.end.status == 0 || r.end.status == SRCFIND_SAR_FOUND)) {
+            interrupted = signalled;
             break;
         }
         // A database the run left needing a repair (a write failed, on a
