@@ -127,7 +127,7 @@ struct EntryMaker {
                 DosDirNames names;
                 dos_names_of(hosts, &names);
                 for (size_t i = 0; i < hosts.size() && i < names.dos.size(); ++i)
-                    d.names.emplace(hosts[i], names.dos[i] == host_upper(hosts[i]) ? hosts[i] : names.dos[i]);
+                    d.names.emplace(hosts[i], names.dos[i] == ascii_upper(hosts[i]) ? hosts[i] : names.dos[i]);
             }
         }
         auto name = d.names.find(host.substr(cut + 1));
