@@ -68,6 +68,7 @@ namespace {
 // modification time on.
 struct Listing {
     std::string dir;
+    uint64_t used = 0;  // g_use_clock at its last use
     dev_t dev = 0;
     ino_t ino = 0;
     struct timespec mtime = {};
@@ -96,7 +97,11 @@ constexpr int64_t kSettledWholeNs = 3000000000LL;
 constexpr int64_t kSettledFineNs = 100000000LL;
 
 std::vector<Listing> g_listings;
-size_t g_next_victim = 0;
+// Counts the uses of kept listings: the one used longest ago makes room.
+// The directories above those a walk goes through are used all along, and
+// a large one (a tree's include directory) costs far more to read and name
+// again than a leaf directory.
+uint64_t g_use_clock = 0;
 
 bool same_time(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -108,8 +113,11 @@ bool listing_current(const Listing& l, const struct stat& st) {
 }
 
 Listing* find_listing(const std::string& dir) {
-    for (Listing& l : g_listings)
-        if (l.dir == dir) return &l;
+    for (Listing& l : g_listings) {
+        if (l.dir != dir) continue;
+        l.used = ++g_use_clock;
+        return &l;
+    }
     return nullptr;
 }
 
@@ -176,8 +184,9 @@ bool settled(const struct stat& st, const struct timespec& now) {
 }
 
 // Keeps a listing, replacing an older one of the same directory or, when
-// the table is full, the entries in turn.
+// the table is full, the one used longest ago.
 void keep_listing(Listing&& l) {
+    l.used = ++g_use_clock;
     if (Listing* old = find_listing(l.dir)) {
         *old = std::move(l);
         return;
@@ -186,8 +195,10 @@ void keep_listing(Listing&& l) {
         g_listings.push_back(std::move(l));
         return;
     }
-    g_listings[g_next_victim] = std::move(l);
-    g_next_victim = (g_next_victim + 1) % LISTINGS_MAX;
+    Listing* victim = &g_listings[0];
+    for (Listing& k : g_listings)
+        if (k.used < victim->used) victim = &k;
+    *victim = std::move(l);
 }
 
 // Calls fn(entry) for each host name of the listing that matches `name`
@@ -428,7 +439,6 @@ void host_listing_forget(const std::string& dir) {
     for (size_t i = 0; i < g_listings.size(); ++i) {
         if (g_listings[i].dir != dir) continue;
         g_listings.erase(g_listings.begin() + static_cast<long>(i));
-        if (g_next_victim >= g_listings.size()) g_next_victim = 0;
         return;
     }
 }
