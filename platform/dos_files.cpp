@@ -15,6 +15,7 @@
 #include "platform/dos_resolve.h"
 #include "platform/dos_search.h"
 #include "platform/host_fs.h"
+#include "platform/read_ahead.h"
 
 #include <cerrno>
 #include <climits>
@@ -42,6 +43,11 @@ struct Handle {
     int64_t position = 0;
     DiskFile* buffer = nullptr;  // the host file's disk buffer; nullptr for unbuffered files
     bool shared = false;         // opened in a mode that lets other programs write the file
+    // What a read-ahead worker made of the file before this open took its
+    // descriptor (platform/read_ahead.h), until dos_take_digest.
+    void* digest = nullptr;
+    const void* digest_context = nullptr;
+    ReadAheadReleaseFn digest_release = nullptr;
 };
 
 struct FaultCountdown {
@@ -91,6 +97,22 @@ bool fault_due(char kind) {
 int fail(int code) {
     dos_set_error(code);
     return -1;
+}
+
+// True while a countdown of the test double is set: every read and open
+// then goes to the host as the countdown counts it, none through a
+// read-ahead.
+bool faults_armed() {
+    for (const FaultCountdown& f : g_faults)
+        if (f.remaining >= 0) return true;
+    return false;
+}
+
+void release_digest(Handle* h) {
+    if (h->digest && h->digest_release) h->digest_release(h->digest);
+    h->digest = nullptr;
+    h->digest_context = nullptr;
+    h->digest_release = nullptr;
 }
 
 // The countdown that the programs of one run share (ZAV_FAULT_FILE): true
@@ -250,14 +272,31 @@ int take_reading_slot(int fd, const struct stat& st, int access) {
 int open_exact_for_reading(const char* path, int access) {
     std::string host;
     if (!dos_exact_host(path, &host)) return -1;
-    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return -1;
+    // The file a read-ahead worker opened, else opened now.
     struct stat st;
-    if (fstat(fd, &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode))) {
-        close(fd);
-        return -1;
+    ReadAheadTaken ahead;
+    int fd = -1;
+    if (!faults_armed() && read_ahead_take(host, &ahead)) {
+        fd = ahead.fd;
+        st = ahead.st;  // a regular file, as the worker found it
+    } else {
+        fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) return -1;
+        if (fstat(fd, &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode))) {
+            close(fd);
+            return -1;
+        }
     }
-    return take_reading_slot(fd, st, access);
+    int handle = take_reading_slot(fd, st, access);
+    if (handle >= 0) {
+        Handle& h = g_handles[handle];
+        h.digest = ahead.digest;
+        h.digest_context = ahead.context;
+        h.digest_release = ahead.release;
+    } else if (ahead.digest && ahead.release) {
+        ahead.release(ahead.digest);
+    }
+    return handle;
 }
 
 // dos_open past its fault countdown.
@@ -444,8 +483,26 @@ int dos_close(int handle) {
     if (!h->device && close(h->fd) != 0 && errno != EINTR && !err) err = errno;
     if (err) rc = fail(host_dos_error(err, DOS_ACCESS_DENIED));
     if (h->shared && --g_shared_handles == 0) (void)disk_buffer_set_shared(false);
+    release_digest(h);
     *h = Handle{};
     return rc;
+}
+
+void* dos_take_digest(int handle, const void** context) {
+    Handle* h = handle_of(handle);
+    if (context) *context = nullptr;
+    if (!h || !h->digest) return nullptr;
+    // A file this process buffers may hold changes the worker never saw.
+    if (h->buffer) {
+        release_digest(h);
+        return nullptr;
+    }
+    void* digest = h->digest;
+    if (context) *context = h->digest_context;
+    h->digest = nullptr;
+    h->digest_context = nullptr;
+    h->digest_release = nullptr;
+    return digest;
 }
 
 int dos_commit(int handle) {

@@ -85,6 +85,14 @@ struct DosBufferScope {
     int before;
 };
 
+// The digest a read-ahead worker made of the file before this handle's
+// open took it over (platform/read_ahead.h), with its context; nullptr when
+// there is none, when it was taken already, or when the file is one this
+// process writes through a disk buffer (the worker read the host's bytes
+// only). The caller owns the digest from here on (release it with the
+// function it was installed with).
+void* dos_take_digest(int handle, const void** context);
+
 // Writes back what the disk buffers hold (DOS function 0Dh): 0 or -1.
 int dos_flush_buffers();
 

@@ -21,6 +21,7 @@
 
 #include "platform/console.h"
 #include "platform/disk_buffer.h"
+#include "platform/read_ahead.h"
 
 extern char** environ;
 
@@ -189,6 +190,7 @@ int process_run(const ProcessSpec& spec, ProcessEnd* end) {
 
     std::fflush(nullptr);
     (void)disk_buffer_release_all();
+    read_ahead_stop();
     if (spec.terminal) console_suspend();
 
     int tty = foreground_terminal();

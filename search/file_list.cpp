@@ -194,7 +194,7 @@ void file_arg_end(FileArgIter* it) {
 const DosFindData* file_arg_found(const FileArgIter* it) { return it->matched ? &it->dta : nullptr; }
 
 int open_source(bool include, const char* name, SourceReader* r, SourceFile* f, SearchStatus* status,
-                const DosFindData* found) {
+                const DosFindData* found, SourceAhead* ahead) {
     source_close(f);
     SourceDirMemo memo = std::move(f->last_dir);
     *f = SourceFile{};
@@ -217,6 +217,9 @@ int open_source(bool include, const char* name, SourceReader* r, SourceFile* f, 
         DosBufferScope unbuffered(0);
         if (found && strlen(resolved) <= SOURCE_NAME_MAX) {
             handle = dos_open_found(found, DOS_READ);
+            if (handle >= 0) memcpy(opened, resolved, strlen(resolved) + 1);
+        } else if (ahead && ahead->open_as && strlen(resolved) <= SOURCE_NAME_MAX) {
+            handle = dos_open(ahead->open_as, DOS_READ);
             if (handle >= 0) memcpy(opened, resolved, strlen(resolved) + 1);
         }
         if (handle < 0) handle = open_with_default_ext(resolved, opened);
@@ -249,7 +252,15 @@ int open_source(bool include, const char* name, SourceReader* r, SourceFile* f, 
     f->directory[dir_len] = '\\';
     f->directory[dir_len + 1] = 0;
 
-    reader_attach(r, handle, f->name);
+    if (ahead) {
+        ahead->digest = dos_take_digest(handle, &ahead->context);
+        if (ahead->digest) return SEARCH_OK;
+    }
+    return source_read_first(r, f, status);
+}
+
+int source_read_first(SourceReader* r, SourceFile* f, SearchStatus* status) {
+    reader_attach(r, f->handle, f->name);
     int rc = reader_read_line(r);
     if (rc == LINE_READ) return SEARCH_OK;
     if (rc == LINE_ERROR) {

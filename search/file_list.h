@@ -94,8 +94,24 @@ struct SourceFile {
 // (file_arg_found): the file is opened as the search found it
 // (dos_open_found), which asks the host nothing more, and `name` still
 // names it everywhere.
+//
+// `ahead`, when given, is for a file that read-ahead workers may have
+// scanned (search/scan_ahead.h). Its `open_as`, when set, is the same file
+// under its exact path (a wildcard match, taken when the name was hinted),
+// opened in place of `name` as `found` would be. It takes what a worker
+// made of the file (dos_take_digest); when there is such a digest the
+// first line is left unread (the caller reads it with source_read_first
+// when it does not use the digest) and the file is never taken for empty.
+struct SourceAhead {
+    const char* open_as = nullptr;
+    void* digest = nullptr;
+    const void* context = nullptr;
+};
 int open_source(bool include, const char* name, SourceReader* r, SourceFile* f, SearchStatus* status,
-                const DosFindData* found = nullptr);
+                const DosFindData* found = nullptr, SourceAhead* ahead = nullptr);
+// The end of open_source for a file it opened: attaches `r` and reads the
+// first line, with the same results.
+int source_read_first(SourceReader* r, SourceFile* f, SearchStatus* status);
 void source_close(SourceFile* f);
 
 // The file names of include lines, each once (exact comparison), in the

@@ -1,112 +1,88 @@
 #include "search/job_scan.h"
 
 #include <cstring>
+#include <deque>
+#include <string>
 
+#include "platform/read_ahead.h"
 #include "screen/keyboard.h"
+#include "search/file_scan.h"
 #include "search/job_progress.h"
 #include "search/output_writer.h"
+#include "search/scan_ahead.h"
 
 namespace {
 
-bool is_include_keyword(const char* token, int length) {
-    return length == 8 && strcmp(token, "#include") == 0;
-}
-
-enum : uint32_t {
-    COLD_FILE_MAX = 1u << 20,  // larger files are read word by word (the block holds it)
-    POLL_BYTES = 64u * 1024,   // Esc is looked for after this much input at the latest
+// The effects of the job's own scan (search/file_scan.h): each at once.
+struct DirectFx {
+    SearchJob* job;
+    bool poll() { return raw_key_poll() == RAW_KEY_ESC; }
+    void file_shown() { show_progress(job, job->file.name); }
+    void progress() { show_progress(job, ""); }
+    void progress_at(uint32_t lines) { show_progress_at(job, "", lines); }
+    void emit_held() { emit_held_hit(job); }
+    int queue(const char* name) {
+        SearchStatus status;
+        if (queue_include(&job->includes, name, &status) != SEARCH_OK) job_fail(job, status);
+        return 0;
+    }
+    void counted(int n) { job->total_occurrences += static_cast<uint32_t>(n); }
+    [[noreturn]] int fail(const SearchStatus& status) { job_fail(job, status); }
 };
 
-// A file that holds none of the watched forms (nor a '#' while includes are
-// followed) gives no hit and queues no include: its lines are only counted,
-// as the reader counts them, with Esc looked for at every block. Returns 1
-// when the file is done, 0 when it is to be read word by word (a form, a
-// line too long, which the reader then refuses at its place, or a file too
-// large to hold), -1 on Esc (the lines passed so far counted).
-int count_cold_file(SearchJob* job) {
-    SourceReader* r = &job->reader;
-    if (r->watch.count == 0 || r->watch_all) return 0;
-    if (line_reader_load(&r->in, COLD_FILE_MAX) != 1) return 0;
-    if (!reader_rest_is_cold(r, job->follow_includes)) return 0;
-    const uint32_t start = r->in.pos;
-    uint32_t total = 0;
-    for (;;) {
-        if (raw_key_poll() == RAW_KEY_ESC) {
-            r->line_number += total;
-            r->total_lines += total;
-            return -1;
-        }
-        uint32_t lines = 0;
-        int rc = line_count_plain(&r->in, SOURCE_LINE_SIZE, POLL_BYTES, &lines);
-        total += lines;
-        if (rc < 0) {
-            r->in.pos = start;
-            return 0;
-        }
-        if (rc > 0) break;
-    }
-    r->line_number += total;
-    r->total_lines += total;
-    return 1;
-}
+// The names a file argument yields, taken ahead of their scans so that
+// read-ahead workers can scan the files meanwhile: each name as
+// file_arg_next gave it (a failure or the end included, in its place).
+struct NameAhead {
+    int rc = 0;
+    std::string name;
+    std::string open_as;
+    SearchStatus status;
+};
 
-// Reads the file word by word from the current line on, matching every
-// word and writing the hits. 1 on Esc, else 0 (a failure ends the program).
-int scan_words(SearchJob* job, ColumnList* columns) {
-    IdentTable* t = job->ident_table;
-    SourceReader* r = &job->reader;
-    r->poll_bytes = POLL_BYTES;
-    char token[TOKEN_SIZE];
-    for (;;) {
-        if (raw_key_poll() == RAW_KEY_ESC) return 1;
-        int length = 0;
-        bool eof = false;
-        int got = next_token(r, token, &length, &eof);
-        // Words the reader passed over (they could not match) count on the
-        // screen as if they had been read one by one.
-        if (r->passed_word_lines) {
-            show_progress_at(job, "", r->passed_word_lines);
-            r->passed_word_lines = 0;
-        }
-        if (got < 0) job_fail(job, r->status);
-        // The held line is written once the scanner has left it, or once
-        // the file has ended, before the last word is handled: an include
-        // name refused there ends the program with the hit kept.
-        if (job->hit_pending && (got == 0 || eof || r->line_number != job->held_number)) emit_held_hit(job);
-        if (got == 0) break;
-        if (got == 2) continue;  // no word yet: the keyboard first
-        if (r->line_number != job->held_number) hold_current_line(job);
-
-        bool include_mark = false;
-        if (is_include_keyword(token, length)) {
-            include_mark = true;
-            SearchStatus status;
-            if (include_name(r, token, sizeof token, &status) != SEARCH_OK) job_fail(job, status);
-            if (job->follow_includes && queue_include(&job->includes, token, &status) != SEARCH_OK)
-                job_fail(job, status);
-            length = static_cast<int>(strlen(token));
-        }
-        int n = ident_match_token(t, r, token, length, include_mark, columns, nullptr);
-        if (n > 0) {
-            job->hit_pending = true;
-            job->total_occurrences += static_cast<uint32_t>(n);
-        }
-        show_progress(job, "");
-        if (eof) break;
-    }
-    return 0;
+// How many names the walk runs ahead of the scans.
+size_t names_ahead() {
+    size_t n = static_cast<size_t>(read_ahead_threads() - 1) * 32;
+    return n < 256 ? n : 256;
 }
 
 }  // namespace
 
 int job_open_source(SearchJob* job, bool include, const char* name) {
     SearchStatus status;
-    int rc = open_source(include, name, &job->reader, &job->file, &status, job->found);
+    SourceAhead ahead;
+    ahead.open_as = job->open_as;
+    int rc = open_source(include, name, &job->reader, &job->file, &status, job->found,
+                         scan_ahead_on() ? &ahead : nullptr);
     if (rc == SEARCH_CANT_FIND_INPUT || rc == SEARCH_CANT_OPEN_INPUT || rc == SEARCH_PATH_TOO_LONG) {
         job_report(job, status);
         return -1;
     }
     if (rc != SEARCH_OK) job_fail(job, status);
+    if (ahead.digest) {
+        // A worker scanned the file: its record stands for the first line
+        // open_source left unread, and for the rest.
+        ScanLog* log = scan_ahead_usable(job, ahead.digest, ahead.context);
+        if (!log) {
+            rc = source_read_first(&job->reader, &job->file, &status);
+            if (rc != SEARCH_OK) job_fail(job, status);
+        } else {
+            switch (scan_ahead_start(job, log, &status)) {
+            case SCAN_AHEAD_EMPTY:
+                scan_ahead_release(log);
+                job->file.empty = true;
+                source_close(&job->file);
+                return 0;
+            case SCAN_AHEAD_FAILED:
+                scan_ahead_release(log);
+                source_close(&job->file);
+                job_fail(job, status);
+            default:
+                job->ahead = log;
+                return 1;
+            }
+        }
+    }
     return job->file.empty ? 0 : 1;
 }
 
@@ -116,16 +92,53 @@ int job_scan_argument(SearchJob* job, const char* argument, ScanFileFn scan) {
     if (file_arg_begin(&it, argument, &status) != SEARCH_OK) job_fail(job, status);
     char name[FILE_ARG_SIZE];
     int stopped = 0;
-    while (!stopped) {
-        int rc = file_arg_next(&it, name, sizeof name, &status);
-        if (rc < 0) {
-            file_arg_end(&it);
-            job_fail(job, status);
+    const void* context = scan_ahead_on() ? scan_ahead_context(job) : nullptr;
+    if (!context) {
+        while (!stopped) {
+            int rc = file_arg_next(&it, name, sizeof name, &status);
+            if (rc < 0) {
+                file_arg_end(&it);
+                job_fail(job, status);
+            }
+            if (rc == 0) break;
+            job->found = file_arg_found(&it);
+            stopped = scan(job, false, name) != 0;
+            job->found = nullptr;
         }
-        if (rc == 0) break;
-        job->found = file_arg_found(&it);
-        stopped = scan(job, false, name) != 0;
-        job->found = nullptr;
+        file_arg_end(&it);
+        return stopped;
+    }
+    // The walk runs ahead of the scans; every name it yields is hinted to
+    // the read-ahead workers, and the scans take the names in order.
+    std::deque<NameAhead> ahead;
+    const size_t window = names_ahead();
+    bool walked = false;
+    while (!stopped) {
+        while (!walked && ahead.size() < window) {
+            NameAhead next;
+            next.rc = file_arg_next(&it, name, sizeof name, &next.status);
+            if (next.rc > 0) {
+                next.name = name;
+                // A wildcard match is hinted as the search found it (its
+                // exact path, and the descriptor a search for reading
+                // opened), a name given or listed as it is written.
+                const DosFindData* found = file_arg_found(&it);
+                if (!found || !read_ahead_hint_found(found, context, &next.open_as))
+                    read_ahead_hint(name, context);
+            }
+            walked = next.rc <= 0;
+            ahead.push_back(std::move(next));
+        }
+        NameAhead next = std::move(ahead.front());
+        ahead.pop_front();
+        if (next.rc < 0) {
+            file_arg_end(&it);
+            job_fail(job, next.status);
+        }
+        if (next.rc == 0) break;
+        job->open_as = next.open_as.empty() ? nullptr : next.open_as.c_str();
+        stopped = scan(job, false, next.name.c_str()) != 0;
+        job->open_as = nullptr;
     }
     file_arg_end(&it);
     return stopped;
@@ -141,70 +154,34 @@ int job_scan_includes(SearchJob* job, ScanFileFn scan) {
     return 0;
 }
 
-int ident_scan_file(SearchJob* job, bool include, const char* name) {
-    IdentTable* t = job->ident_table;
-    SourceReader* r = &job->reader;
+namespace {
+
+// Opens the file and scans it: through the record a worker made of it when
+// there is one, else by `direct` (file_scan's ident_scan or text_scan).
+template <int (*direct)(SearchJob*, DirectFx&)>
+int scan_file(SearchJob* job, bool include, const char* name) {
     int opened = job_open_source(job, include, name);
     if (opened < 0) return 1;
     if (opened == 0) return 0;
-
-    highlight_clear(r);
-    prepare_line(r);
-    show_progress(job, job->file.name);
-    t->last_cleared_line = 0;
-    r->line_number = 1;
-    r->total_lines++;
-    hold_current_line(job);
-    ident_begin_file(t);
-    job->hit_pending = false;
-    job->header_needed = true;
-    ColumnList* columns = job->kind->replace ? &job->columns : nullptr;
-    column_list_clear(&job->columns);
-
-    // A file without a watched form is only counted; the others, and any
-    // file the count cannot take, are read word by word.
-    int cold = count_cold_file(job);
-    if (cold < 0) return 1;
-    if (cold == 0 && scan_words(job, columns) != 0) return 1;
-    if (job->hit_pending) emit_held_hit(job);
-    // Lines after the file's last word were counted without a redraw (the
-    // watched reader passes whole runs of them): the counters end current.
-    show_progress(job, "");
+    int rc;
+    if (ScanLog* log = job->ahead) {
+        job->ahead = nullptr;
+        rc = scan_ahead_replay(job, log);
+    } else {
+        DirectFx fx{job};
+        rc = direct(job, fx);
+    }
+    if (rc != SCAN_DONE) return 1;
     source_close(&job->file);
     return 0;
 }
 
-int text_scan_file(SearchJob* job, bool, const char* name) {
-    TextTable* t = job->text_table;
-    SourceReader* r = &job->reader;
-    int opened = job_open_source(job, false, name);
-    if (opened < 0) return 1;
-    if (opened == 0) return 0;
+}  // namespace
 
-    highlight_clear(r);
-    show_progress(job, job->file.name);
-    r->line_number = 0;
-    text_begin_file(t);
-    job->hit_pending = false;
-    job->header_needed = true;
-    for (;;) {
-        prepare_line(r);
-        r->line_number++;
-        r->total_lines++;
-        if (raw_key_poll() == RAW_KEY_ESC) return 1;
-        if (job->hit_pending) emit_held_hit(job);
-        hold_current_line(job);
-        int n = text_match_line(t, r);
-        if (n > 0) {
-            job->hit_pending = true;
-            job->total_occurrences += static_cast<uint32_t>(n);
-        }
-        show_progress(job, "");
-        int rc = reader_read_line(r);
-        if (rc == LINE_END) break;
-        if (rc == LINE_ERROR) job_fail(job, r->status);
-    }
-    if (job->hit_pending) emit_held_hit(job);
-    source_close(&job->file);
-    return 0;
+int ident_scan_file(SearchJob* job, bool include, const char* name) {
+    return scan_file<file_scan::ident_scan<DirectFx>>(job, include, name);
+}
+
+int text_scan_file(SearchJob* job, bool, const char* name) {
+    return scan_file<file_scan::text_scan<DirectFx>>(job, false, name);
 }

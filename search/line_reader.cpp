@@ -8,6 +8,7 @@
 #endif
 
 #include "platform/dos_files.h"
+#include "platform/read_ahead.h"
 #include "screen/text_util.h"
 
 namespace {
@@ -66,7 +67,8 @@ int refill(LineReader* r) {
     r->block[r->fill] = 0;
     while (!r->at_end && r->fill < room) {
         const uint32_t asked = room - r->fill;
-        int32_t got = dos_read(r->handle, r->block.data() + r->fill, asked);
+        int32_t got = r->source ? read_ahead_read(r->source, r->block.data() + r->fill, asked)
+                                : dos_read(r->handle, r->block.data() + r->fill, asked);
         if (got < 0) return -1;
         if (got == 0) {
             r->at_end = true;
@@ -104,8 +106,11 @@ int too_long(const uint8_t* start, int size, SearchStatus* status) {
 
 }  // namespace
 
-void line_reader_attach(LineReader* r, int handle) {
+namespace {
+
+void attach(LineReader* r, int handle, ReadAheadSource* source, bool disk_file) {
     r->handle = handle;
+    r->source = source;
     // A block grown by line_reader_load is kept for the next file.
     if (r->block.size() < LINE_READER_BLOCK + 1) r->block.assign(LINE_READER_BLOCK + 1, 0);
     r->generation++;
@@ -113,9 +118,15 @@ void line_reader_attach(LineReader* r, int handle) {
     r->base = 0;
     r->fill = 0;
     r->at_end = false;
-    r->disk_file = dos_device_info(handle) == 0;
+    r->disk_file = disk_file;
     r->zero_seen = false;
 }
+
+}  // namespace
+
+void line_reader_attach(LineReader* r, int handle) { attach(r, handle, nullptr, dos_device_info(handle) == 0); }
+
+void line_reader_attach_source(LineReader* r, ReadAheadSource* source) { attach(r, -1, source, true); }
 
 int line_read(LineReader* r, char* buffer, int size, int* length, SearchStatus* status) {
     *length = 0;

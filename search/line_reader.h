@@ -37,8 +37,13 @@ struct LineBlockAllocator {
     }
 };
 
+struct ReadAheadSource;
+
 struct LineReader {
     int handle = -1;  // DOS handle; owned by the caller
+    // In place of the handle: a file a read-ahead worker reads
+    // (platform/read_ahead.h), read the same way.
+    ReadAheadSource* source = nullptr;
     // Read-ahead block, a zero byte behind its data.
     std::vector<uint8_t, LineBlockAllocator<uint8_t>> block;
     uint32_t pos = 0;                // next unread byte in `block`
@@ -67,6 +72,9 @@ enum { LINE_READER_BLOCK = 64 * 1024 };
 
 // Starts reading `handle` from its current position.
 void line_reader_attach(LineReader* r, int handle);
+// Starts reading a read-ahead worker's file from its start, as a disk file
+// is read through its handle.
+void line_reader_attach_source(LineReader* r, ReadAheadSource* source);
 
 // Bytes taken from the block since the reader was attached.
 inline uint64_t line_reader_offset(const LineReader* r) { return r->base + r->pos; }

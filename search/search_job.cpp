@@ -16,6 +16,7 @@
 #include "search/job_summary.h"
 #include "search/option_parser.h"
 #include "search/output_writer.h"
+#include "search/scan_ahead.h"
 #include "shell/error_box.h"
 
 namespace {
@@ -105,6 +106,7 @@ void show_status(SearchJob* job, const SearchStatus& status) {
 // letters): C case-blind, I follow includes, T no trimming, W no blank
 // normalisation.
 void take_option(SearchJob* job, int letter) {
+    job->settings_version++;
     switch (letter) {
     case 'C': case 'c':
         if (job->ident_table) job->ident_table->case_option = true;
@@ -139,6 +141,7 @@ bool list_needed(const SearchJob* job) {
 
 // Reads the list from the argument, or from the file named after its "@".
 void read_list(SearchJob* job, const char* arg) {
+    job->settings_version++;
     SearchStatus status;
     const bool file = arg[0] == '@';
     if (job->kind->list == SearchList::texts) {
@@ -220,6 +223,7 @@ int search_job_run(const SearchJobKind* kind, int argc, char** argv) {
     progress_flush(job);
     write_summary(job, stopped != 0);
 
+    scan_ahead_end();
     set_close(kind->layout->set);
     record_search_time(job);
     db_close();

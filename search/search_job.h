@@ -22,6 +22,7 @@ enum {
 };
 
 struct SearchJob;
+struct ScanLog;
 
 // A per-file scan: 0 when the file was scanned (or was empty), 1 when the
 // job must stop (Esc, or the file could not be found or opened: the
@@ -85,6 +86,10 @@ struct SearchJob {
     // While a file argument's wildcard match is scanned: the search record
     // that found it, which opens it (file_arg_found).
     const DosFindData* found = nullptr;
+    // While files are scanned ahead (search/scan_ahead.h), in place of
+    // `found`: the wildcard match under its exact path, taken when it was
+    // hinted to the workers.
+    const char* open_as = nullptr;
     ColumnList columns;
     IncludeQueue includes;
     bool follow_includes = false;
@@ -93,6 +98,14 @@ struct SearchJob {
     // summary shows its totals.
     IdentTable* ident_table = nullptr;
     TextTable* text_table = nullptr;
+
+    // Counts the changes of what a scan depends on besides the file (an
+    // option, the list): a file scanned ahead with other settings is
+    // scanned again (search/scan_ahead.h).
+    uint32_t settings_version = 0;
+    // The record of the file just opened, scanned ahead, until the scan
+    // carries it out.
+    ScanLog* ahead = nullptr;
 };
 
 // The job of `kind`, after startup_guard: reads the result tag (set 3

@@ -83,8 +83,10 @@ extern const std::array<uint8_t, 256> kLexSpecial = make_lex_special();
 
 const uint8_t* ident_class(bool qualified) { return qualified ? kQualified.data() : kPlain.data(); }
 
-void reader_attach(SourceReader* r, int handle, const char* name) {
-    line_reader_attach(&r->in, handle);
+namespace {
+
+// The line state of a reader attached to a new file.
+void clear_line_state(SourceReader* r, const char* name) {
     size_t n = name ? strnlen(name, sizeof r->name - 1) : 0;
     if (n) memcpy(r->name, name, n);
     r->name[n] = 0;
@@ -103,6 +105,18 @@ void reader_attach(SourceReader* r, int handle, const char* name) {
     r->line_number = 0;
     r->status = SearchStatus{};
     highlight_clear(r);
+}
+
+}  // namespace
+
+void reader_attach(SourceReader* r, int handle, const char* name) {
+    line_reader_attach(&r->in, handle);
+    clear_line_state(r, name);
+}
+
+void reader_attach_source(SourceReader* r, ReadAheadSource* source, const char* name) {
+    line_reader_attach_source(&r->in, source);
+    clear_line_state(r, name);
 }
 
 int reader_read_line(SourceReader* r) {

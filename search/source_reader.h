@@ -85,6 +85,8 @@ const uint8_t* ident_class(bool qualified);
 // clears its line state. Counters and switches are kept. `name` names the
 // file in the message of a read failure.
 void reader_attach(SourceReader* r, int handle, const char* name = "");
+// As reader_attach, for a file a read-ahead worker reads.
+void reader_attach_source(SourceReader* r, ReadAheadSource* source, const char* name = "");
 
 // Reads the next line into the current line, unprepared, with the cursor at
 // its start. LINE_READ, LINE_END, or LINE_ERROR with r->status set.

@@ -65,6 +65,8 @@ const char kUsageTail[] =
     "                with a damaged one, puts the suite's copy back and\n"
     "                repairs the sets\n"
     "  ZAV_KEEP      searches kept in the database, 1 to 1000 (default 10)\n"
+    "  ZAV_THREADS   threads a search may use, 1 to 64 (1: none besides\n"
+    "                its own; default: the cores available, at most 8)\n"
     "  INCLUDE       directories searched for included files (-i): a host\n"
     "                list (/usr/include:/opt/inc) or one with ';'\n"
     "  ZAV_DRIVES    the DOS drive map; unset, zav maps W: the working\n"
