@@ -66,15 +66,18 @@ const ZavCommandDef kZavCommands[] = {
      "the set-up menu: viewer and editor, drive\n"
      "scenarios, other options (needs the terminal)",
      zav_run_setup, ""},
-    {"replace", "a", 2, -1, "replace [-a] IDENTIFIER REPLACEMENT [FILE:LINE...]",
+    {"replace", "a", 0, -1, "replace [-a] [IDENTIFIER REPLACEMENT [FILE:LINE...]]",
      "replace phase of search and replace: rewrites\n"
      "the files where the last replace-search found\n"
      "IDENTIFIER, keeping each original as NAME.BAK\n"
      "(beside an earlier one as NAME.1.BAK ...);\n"
-     "the hits FILE:LINE named (as replace-search\n"
-     "printed them) are left as they are. REPLACEMENT\n"
-     "is a C identifier; -a takes any text, an empty\n"
-     "one too (which deletes IDENTIFIER)",
+     "the lines the menu's review left out and the\n"
+     "hits FILE:LINE named (as replace-search printed\n"
+     "them) are left as they are. Without operands,\n"
+     "the identifier and the replacement the review\n"
+     "stored. REPLACEMENT is a C identifier; -a takes\n"
+     "any text, an empty one too (which deletes\n"
+     "IDENTIFIER)",
      zav_run_replace, "the identifier and its replacement"},
     {"show", "", 1, 1, "show SET",
      "print a set of the database: 0 the configuration\n"

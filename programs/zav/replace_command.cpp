@@ -69,6 +69,7 @@ std::vector<Hit> read_hits() {
         h.position = rec_position(SET_REPLACE_HITS);
         h.host_name = zav_host_name(h.dos_name, h.dos_name);
         h.text = field(rec, kReplaceLayout.text, OUTPUT_TEXT_SIZE);
+        h.excluded = le16(rec + kReplaceLayout.excluded) != 0;
         for (int i = 0; i < OUTPUT_COLUMN_COUNT; ++i) {
             uint16_t c = le16(rec + kReplaceLayout.columns + 2 * i);
             if (c == 0) break;
@@ -99,8 +100,8 @@ bool search_finished() {
     return totals_last && !interrupted;
 }
 
-// Marks the hits named FILE:LINE. 0, or 64 with a message for one that
-// names no hit.
+// Marks the hits named FILE:LINE, beside those left out already (the
+// review's). 0, or 64 with a message for one that names no hit.
 int mark_exclusions(const std::vector<std::string>& specs, std::vector<Hit>* hits) {
     for (const std::string& spec : specs) {
         size_t colon = spec.rfind(':');
@@ -435,11 +436,45 @@ void report_unfinished(const ChildEnd& end, const ModuleEnd& told, int status) {
                  how);
 }
 
+// The identifier and the replacement that a review stored in the
+// configuration record. 0, or 1 with a message when there is none.
+int stored_texts(std::string* identifier, std::string* replacement, std::string* message) {
+    uint8_t* config = set_open(SET_CONFIG);
+    bool read = config && rec_first(SET_CONFIG);
+    if (read) {
+        *identifier = field(config, CFG_REPLACE_IDENTIFIER, TEXT_MAX);
+        *replacement = field(config, CFG_REPLACEMENT, TEXT_MAX);
+    }
+    if (config) set_close(SET_CONFIG);
+    if (!read) *message = "the configuration record cannot be read";
+    else if (identifier->empty() || replacement->empty())
+        *message = "no replacement is stored (the menu's review of the replace-search sets it, or give "
+                   "IDENTIFIER REPLACEMENT)";
+    return read && !identifier->empty() && !replacement->empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int zav_run_replace(const ZavArgs& args) {
-    const std::string& identifier = args.operands[0];
-    const std::string& replacement = args.operands[1];
+    if (args.operands.size() == 1) {
+        std::fprintf(stderr, "zav: replace needs the identifier and its replacement, or no operand to apply the "
+                             "review of the replace-search\n");
+        return ZAV_EXIT_USAGE;
+    }
+    std::string identifier, replacement;
+    if (!args.operands.empty()) {
+        identifier = args.operands[0];
+        replacement = args.operands[1];
+    } else {
+        std::string message;
+        if (zav_db_open(zav_places().data_dir, &message)) return fail(message);
+        int rc = stored_texts(&identifier, &replacement, &message);
+        zav_db_close();
+        if (rc) {
+            fail(message);
+            return ZAV_EXIT_USAGE;
+        }
+    }
     if (identifier.empty() || identifier.size() > TEXT_MAX || replacement.size() > TEXT_MAX) {
         std::fprintf(stderr, "zav: replace: the identifier (not empty) and its replacement take at most %d "
                              "characters each\n", TEXT_MAX);
@@ -476,7 +511,8 @@ int zav_run_replace(const ZavArgs& args) {
         fail("set 8 holds no hits: run zav replace-search first");
         return ZAV_EXIT_NOTHING;
     }
-    std::vector<std::string> specs(args.operands.begin() + 2, args.operands.end());
+    std::vector<std::string> specs;
+    if (args.operands.size() > 2) specs.assign(args.operands.begin() + 2, args.operands.end());
     int rc = mark_exclusions(specs, &hits);
     int left_as_they_are = rc ? 0 : exclude_unreadable_files(&hits);
     if (!rc) rc = check_hits(hits, identifier, replacement);

@@ -176,6 +176,43 @@ TEST_F(Menu, TheReviewKeepsALineLeftOutAndTheReplacement) {
     EXPECT_NE(slurp(proj_ / "main.c").find("c = list_insert(&words, word);"), std::string::npos);
 }
 
+TEST_F(Menu, TheReviewAppliedLeavesTheLineLeftOutByteForByte) {
+    // Line ends, tabs, blanks at the ends and a last line without its end
+    // are what the phase must keep; the second line of w.c is left out.
+    const std::string w = "int wc;\r\nint f(void)\t{ return wc;   }  \r\nint g(void) { return wc + wc; }\r\n/* end */";
+    const std::string v = "extern int wc;\nint h(void) { return wc; }";
+    write("proj/w.c", w);
+    write("proj/v.c", v);
+    ASSERT_EQ(in_proj({"replace-search", "wc", "w.c", "v.c"}).status, 0);
+    std::vector<std::vector<std::string>> snaps;
+    ZavResult r = menu("<A-r><Down><Down> <F2>word_count<Enter><F10>y<Enter><A-x>", &snaps);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    EXPECT_EQ(slurp(proj_ / "w.c"),
+              "int word_count;\r\nint f(void)\t{ return wc;   }  \r\nint g(void) { return word_count + word_count; }"
+              "\r\n/* end */");
+    EXPECT_EQ(slurp(proj_ / "W.BAK"), w);
+    EXPECT_EQ(slurp(proj_ / "v.c"), "extern int word_count;\nint h(void) { return word_count; }");
+    EXPECT_EQ(slurp(proj_ / "V.BAK"), v);
+    // Asked first, then the files rewritten and their backups shown.
+    EXPECT_GE(showing(snaps, "Replace in 4 lines of 2 files now (originals kept)?"), 0);
+    int done = showing(snaps, "The replace phase rewrote these files, each original kept as named:");
+    ASSERT_GE(done, 0);
+    std::string shown = screen_text(snaps[done]);
+    EXPECT_NE(shown.find("   w.c (original kept in W.BAK) "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("   v.c (original kept in V.BAK) "), std::string::npos) << shown;
+    EXPECT_NE(r.err.find("zav:   w.c (original kept in W.BAK)"), std::string::npos) << r.err;
+
+    // The lines left out stay out for the command line too: a second
+    // search, the flag set in the review, applied by zav replace alone.
+    write("proj/v.c", v);
+    ASSERT_EQ(in_proj({"replace-search", "wc", "v.c"}).status, 0);
+    ASSERT_EQ(menu("<A-r><Down> <Esc><Enter><A-x>", &snaps).status, 0);
+    ZavResult applied = in_proj({"replace"});
+    ASSERT_EQ(applied.status, 0) << applied.err;
+    EXPECT_EQ(slurp(proj_ / "v.c"), "extern int wc;\nint h(void) { return word_count; }");
+}
+
 TEST_F(Menu, ZavAloneOffATerminalPrintsTheUsageAsBefore) {
     ZavResult r = in_proj({});
     EXPECT_EQ(r.status, 64);

@@ -52,6 +52,11 @@ TEST_F(ZavReplace, RefusesWhenTheFilesNoLongerMatchTheSearch) {
     EXPECT_EQ(zav({"replace", "count", "x", "a.c:7"}).status, 64);
     EXPECT_EQ(zav({"replace", "count", std::string(81, 'x')}).status, 64);
     EXPECT_EQ(zav({"replace", "", "x"}).status, 64);
+    // No operands takes the texts a review stored, and there are none.
+    r = zav({"replace"});
+    EXPECT_EQ(r.status, 64);
+    EXPECT_TRUE(contains(r.err, "no replacement is stored")) << r.err;
+    EXPECT_EQ(zav({"replace", "count"}).status, 64);
     // Nothing found by the last replace-search.
     ASSERT_EQ(zav({"replace-search", "nowhere", "a.c"}).status, 1);
     r = zav({"replace", "nowhere", "x"});

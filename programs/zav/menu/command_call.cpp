@@ -108,7 +108,8 @@ std::vector<std::string> menu_output_lines(const std::string& text) {
     return lines;
 }
 
-CommandOutcome menu_call_command(const char* word, const std::vector<std::string>& operands, void (*after)()) {
+CommandOutcome menu_call_command(const char* word, const std::vector<std::string>& operands, void (*after)(),
+                                 const char* options) {
     CommandOutcome outcome;
     const ZavCommandDef* def = command(word);
     if (!def) {
@@ -119,6 +120,7 @@ CommandOutcome menu_call_command(const char* word, const std::vector<std::string
     ZavArgs args;
     args.command = def;
     args.operands = operands;
+    args.options = options;
     std::vector<SavedEnv> saved = hide_script();
     // The command's own signal handling (a signal passed on to its module,
     // its interrupted status) while it runs; the console's again after.

@@ -14,14 +14,16 @@ struct CommandOutcome {
     std::vector<std::string> lines;   // what it printed, line by line, in order
 };
 
-// Runs the command `word` of kZavCommands with `operands` (options
-// none), then `after` (may be null: the menu opens its database again
-// there), what both print gathered. REQUIRES: the menu's database closed
+// Runs the command `word` of kZavCommands with `operands` and the option
+// letters `options` (upper case, as ZavArgs has them), then `after` (may
+// be null: the menu opens its database again there), what both print
+// gathered. REQUIRES: the menu's database closed
 // (the command opens and closes it), the console open. In the headless
 // console the command's modules get no key script of ours (they answer
 // their message boxes with Enter, as from a script): the menu's keys stay
 // the menu's.
-CommandOutcome menu_call_command(const char* word, const std::vector<std::string>& operands, void (*after)() = nullptr);
+CommandOutcome menu_call_command(const char* word, const std::vector<std::string>& operands, void (*after)() = nullptr,
+                                 const char* options = "");
 
 // The lines of `text` split at line ends (a last line without one kept),
 // control characters shown in caret form.

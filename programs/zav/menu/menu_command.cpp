@@ -102,12 +102,9 @@ void start() {
 
 // ---- jobs run through zav's commands --------------------------------------------
 
-void run_command(const char* word, const std::vector<std::string>& operands, const char* done) {
-    static std::string info;
-    zav_db_close();
-    // The database opened again within the call: a repair it needs says so
-    // among the command's lines.
-    CommandOutcome outcome = menu_call_command(word, operands, reopen_database);
+// After a command run from the menu: the database is open again (or zav
+// ends with why not), the desktop drawn.
+void after_command(const CommandOutcome& outcome) {
     if (!g_reopen_failure.empty()) {
         std::string said;
         for (const std::string& l : outcome.lines) said += l + "\n";
@@ -115,6 +112,15 @@ void run_command(const char* word, const std::vector<std::string>& operands, con
     }
     cursor_hide();
     desktop_draw();
+}
+
+void run_command(const char* word, const std::vector<std::string>& operands, const char* done) {
+    static std::string info;
+    zav_db_close();
+    // The database opened again within the call: a repair it needs says so
+    // among the command's lines.
+    CommandOutcome outcome = menu_call_command(word, operands, reopen_database);
+    after_command(outcome);
     if (!outcome.lines.empty()) {
         messages_show(outcome.lines);
     } else if (outcome.status == ZAV_EXIT_OK) {
@@ -170,11 +176,33 @@ void search_item(int item) {
     }
 }
 
+// The replace phase that the review asked for, through zav replace with
+// the texts and flags the review stored; what it rewrote, or why it did
+// not, in the Messages window (and on the terminal when the menu ends).
+void apply_review(const ReviewEnd& end) {
+    zav_db_close();
+    CommandOutcome outcome = menu_call_command("replace", {}, reopen_database, end.any_text ? "A" : "");
+    after_command(outcome);
+    std::vector<std::string> lines;
+    if (outcome.status == ZAV_EXIT_OK && outcome.lines.empty())
+        lines.push_back("The replace phase ran; no file needed a change.");
+    else if (outcome.status == ZAV_EXIT_OK)
+        lines.push_back("The replace phase rewrote these files, each original kept as named:");
+    else
+        lines.push_back("The replace phase ended with status " + std::to_string(outcome.status) +
+                        " (files named below were rewritten, every other one is as it was):");
+    for (const std::string& l : outcome.lines) lines.push_back("  " + l);
+    g_review_lines = lines;
+    messages_show(lines);
+}
+
 void review() {
-    std::vector<std::string> lines = replace_review_run();
-    if (!lines.empty()) {
-        g_review_lines = lines;
-        messages_show(lines);
+    ReviewEnd end = replace_review_run();
+    if (end.apply) {
+        apply_review(end);
+    } else if (!end.lines.empty()) {
+        g_review_lines = end.lines;
+        messages_show(end.lines);
     }
 }
 

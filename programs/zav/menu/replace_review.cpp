@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <set>
 
 #include "db/db.h"
 #include "db/db_bytes.h"
@@ -11,6 +12,7 @@
 #include "programs/zav/menu/replace_preview.h"
 #include "programs/zav/menu/reports.h"
 #include "programs/zav/menu/result_view.h"
+#include "screen/dialog.h"
 #include "screen/display.h"
 #include "screen/form.h"
 #include "screen/keyboard.h"
@@ -31,6 +33,7 @@ struct Review {
     ResultView view;
     std::string identifier;
     std::string replacement;
+    bool apply = false;
 };
 
 Review* review_of(ResultView* v) { return static_cast<Review*>(v->hooks.owner); }
@@ -128,6 +131,35 @@ void draw_row(ResultView* v, uint32_t, int screen_row, bool bar) {
     }
 }
 
+// F10: the replace phase, once the user said yes to the files it will
+// rewrite. The view then ends.
+void ask_apply(Review* r) {
+    if (r->replacement.empty()) {
+        error_beep();
+        pending_info = "F2 sets the replacement first";
+        return;
+    }
+    ResultView* v = &r->view;
+    long lines = 0;
+    std::set<std::string> files;
+    for (uint32_t row = v->rows.first(v->rows.context); row; row = v->rows.step(v->rows.context, row, +1)) {
+        if (!output_read(&v->lines, row) || output_hit_line(v->lines) == 0 || excluded(v->lines)) continue;
+        ++lines;
+        files.insert(result_view_file_name(v));
+    }
+    if (lines == 0) {
+        error_beep();
+        pending_info = "Every line is left out: nothing to replace";
+        return;
+    }
+    std::string question = "Replace in " + std::to_string(lines) + (lines == 1 ? " line of " : " lines of ") +
+                           std::to_string(files.size()) + (files.size() == 1 ? " file" : " files") +
+                           " now (originals kept)";
+    if (!ask_yes_no(question.c_str(), 0)) return;
+    r->apply = true;
+    v->leave = true;
+}
+
 bool review_key(ResultView* v, int key) {
     Review* r = review_of(v);
     switch (key) {
@@ -146,6 +178,7 @@ bool review_key(ResultView* v, int key) {
         edit_replacement(r);
         v->title = review_title(*r);
         return true;
+    case KEY_F10: ask_apply(r); return true;
     default: return false;
     }
 }
@@ -191,7 +224,8 @@ std::vector<std::string> summary(Review* r) {
     }
     lines.push_back("  " + r->identifier + " is to become " + r->replacement);
     lines.push_back("");
-    lines.push_back("Apply it on the command line, in the directory where replace-search ran:");
+    lines.push_back("F10 in the review applies it; on the command line, in the directory where");
+    lines.push_back("replace-search ran:");
     lines.push_back("  " + replace_command_text(r->identifier, r->replacement, left_out));
     return lines;
 }
@@ -225,7 +259,7 @@ std::string replace_command_text(const std::string& identifier, const std::strin
     return cmd;
 }
 
-std::vector<std::string> replace_review_run() {
+ReviewEnd replace_review_run() {
     Review r;
     ResultView* v = &r.view;
     if (!output_open(&v->lines, SET_REPLACE_HITS, 0)) return {};
@@ -251,7 +285,11 @@ std::vector<std::string> replace_review_run() {
     v->hooks.status = review_status;
     if (r.replacement.empty()) pending_info = "F2 sets the replacement; Space leaves a line as it is";
     result_view_run(v);
-    std::vector<std::string> lines = summary(&r);
+    ReviewEnd end;
+    end.lines = summary(&r);
+    end.apply = r.apply;
+    end.any_text = !replace_is_identifier(r.replacement, r.identifier.find('.') != std::string::npos ||
+                                                             r.identifier.find("->") != std::string::npos);
     output_close(&v->lines);
-    return lines;
+    return end;
 }

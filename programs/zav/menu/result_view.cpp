@@ -261,7 +261,10 @@ void result_view_run(ResultView* v, uint32_t start_row) {
         int key = key_wait(FKEY_MASK_NONE, v->help);
         msg_clear();
         if (menu_request() != MENU_NO_REQUEST) break;
-        if (v->hooks.key && v->hooks.key(v, key)) continue;
+        if (v->hooks.key && v->hooks.key(v, key)) {
+            if (v->leave) break;
+            continue;
+        }
         switch (key) {
         case KEY_DOWN: pager_line(&v->pager, v->rows, +1); break;
         case KEY_UP: pager_line(&v->pager, v->rows, -1); break;

@@ -38,6 +38,7 @@ struct ResultView {
     RowSource rows;
     int hscroll = 0;             // first column shown
     std::string find_text;       // the last text looked for
+    bool leave = false;          // set by a hook's key: the view ends as with Esc
 };
 
 // Runs the view from its first line (or from `start_row` when not 0) until
