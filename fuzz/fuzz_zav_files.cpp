@@ -119,8 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     case 1:
         write_host(path, data, size);
-        zav_screen_snapshots(path);
-        zav_child_progress(path);
+        zav_child_progress(zav_screen_snapshots(path));
         break;
     case 2:
     {

@@ -7,26 +7,20 @@
 #include "platform/process.h"
 
 int runner_start_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                         bool terminal, RunnerProgramEnd* end, int keep_fd) {
-    *end = RunnerProgramEnd{};
+                         bool terminal, ProcessEnd* end, int keep_fd) {
+    *end = ProcessEnd{};
     if (argv.empty()) return ENOENT;
     ProcessSpec spec;
     spec.argv = argv;
     spec.env = env;
     spec.terminal = terminal;
     spec.keep_fd = keep_fd;
-    ProcessEnd pe;
-    int err = process_run(spec, &pe);
-    if (err) return err;
-    end->status = pe.status;
-    end->passed_on = pe.passed_on;
-    end->signal = pe.signal;
-    return 0;
+    return process_run(spec, end);
 }
 
 int runner_run_tool(const std::vector<std::string>& argv, const std::string& dir, const std::string& stdout_path,
-                    RunnerProgramEnd* end) {
-    *end = RunnerProgramEnd{};
+                    ProcessEnd* end) {
+    *end = ProcessEnd{};
     if (argv.empty()) return ENOENT;
     ProcessSpec spec;
     spec.argv = argv;
@@ -38,11 +32,5 @@ int runner_run_tool(const std::vector<std::string>& argv, const std::string& dir
     spec.stdin_path = "/dev/null";
     spec.stdout_path = stdout_path;
     spec.stderr_path = "/dev/null";
-    ProcessEnd pe;
-    err = process_run(spec, &pe);
-    if (err) return err;
-    end->status = pe.status;
-    end->passed_on = pe.passed_on;
-    end->signal = pe.signal;
-    return 0;
+    return process_run(spec, end);
 }

@@ -5,14 +5,11 @@
 #include <string>
 #include <vector>
 
-struct RunnerProgramEnd {
-    int status = 0;      // exit status; 128 + signal number when a signal ended it
-    int passed_on = 0;   // SIGINT, SIGTERM or SIGHUP that reached us and was passed on; 0 none
-    int signal = 0;      // the signal that ended the program; 0 when it exited
-};
+#include "platform/process.h"
 
 // Starts argv[0] (a host path) with `env` as its whole environment and
-// waits for it. `terminal`: the program draws on the terminal, which it
+// waits for it (*end: its exit status, the signal that ended it, the
+// signal passed on to it). `terminal`: the program draws on the terminal, which it
 // gets for its run. SIGINT, SIGTERM and SIGHUP that reach the caller
 // meanwhile go on to the program; the caller learns of them through
 // end->passed_on and decides what they mean for itself. `keep_fd`, when
@@ -20,7 +17,7 @@ struct RunnerProgramEnd {
 // one of ours is closed in it). Returns 0, or the errno that kept the
 // program from starting.
 int runner_start_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                         bool terminal, RunnerProgramEnd* end, int keep_fd = -1);
+                         bool terminal, ProcessEnd* end, int keep_fd = -1);
 
 // Runs a host tool without the terminal and waits for it: argv[0] is
 // looked for along PATH unless it holds a '/'; the working directory is
@@ -30,4 +27,4 @@ int runner_start_program(const std::vector<std::string>& argv, const std::vector
 // to it. Returns 0 with *end filled, or the errno that kept it from
 // starting (ENOENT when the tool is not installed).
 int runner_run_tool(const std::vector<std::string>& argv, const std::string& dir, const std::string& stdout_path,
-                    RunnerProgramEnd* end);
+                    ProcessEnd* end);

@@ -1,5 +1,5 @@
-// Running srcfind as a child process: argument vector, environment, spawn,
-// its messages and where its progress screen stood.
+// srcfind's argument vector; a module's messages and where its progress
+// screen stood.
 #include "programs/zav/child_run.h"
 
 #include <unistd.h>
@@ -9,17 +9,9 @@
 #include <cstring>
 
 #include "platform/ascii_case.h"
-#include "platform/console.h"
-#include "platform/dos_drives.h"
-#include "platform/dos_env.h"
 #include "platform/host_read.h"
-#include "platform/terminal.h"
-#include "programs/zav/data_lock.h"
 #include "programs/zav/drive_map.h"
 #include "programs/zav/record_print.h"
-#include "runner/program_start.h"
-
-extern char** environ;
 
 namespace {
 
@@ -34,40 +26,11 @@ namespace {
 
 enum { SCREEN_ROWS = 25 };
 
-// A key script for a headless child: key polls during the scan find
-// nothing, and the waiting reads (message boxes) get Enter.
-const char kHeadlessKeys[] = "<idle 999999999><Enter><Enter><Enter><Enter>";
-
 const char* const kProgressWords[] = {"Scanning ", "Searching "};
 const char kLinesLabel[] = "Lines scanned:";
 
 bool starts_with(const std::string& s, const char* prefix) {
     return s.compare(0, std::strlen(prefix), prefix) == 0;
-}
-
-// Replaces or adds NAME=VALUE in `env`.
-void env_set(std::vector<std::string>* env, const std::string& name, const std::string& value) {
-    std::string head = name + "=";
-    for (std::string& e : *env)
-        if (starts_with(e, head.c_str())) {
-            e = head + value;
-            return;
-        }
-    env->push_back(head + value);
-}
-
-void env_unset(std::vector<std::string>* env, const std::string& name) {
-    std::string head = name + "=";
-    for (size_t i = 0; i < env->size(); ++i)
-        if (starts_with((*env)[i], head.c_str())) {
-            env->erase(env->begin() + static_cast<long>(i));
-            return;
-        }
-}
-
-bool is_set(const char* name) {
-    const char* v = std::getenv(name);
-    return v && v[0];
 }
 
 std::string trim(const std::string& s) {
@@ -125,6 +88,15 @@ std::vector<std::vector<std::string>> snapshots(const std::string& screen_log, l
 
 }  // namespace
 
+std::string zav_scratch_file(const char* what) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string path = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/zav-" + what + "-XXXXXX";
+    int fd = mkstemp(path.data());
+    if (fd < 0) return "";
+    close(fd);
+    return path;
+}
+
 std::string zav_visible(const std::string& text) {
     std::string out;
     for (char ch : text) {
@@ -139,19 +111,6 @@ std::string zav_visible(const std::string& text) {
         }
     }
     return out;
-}
-
-void zav_env_set(std::vector<std::string>* env, const std::string& name, const std::string& value) {
-    env_set(env, name, value);
-}
-
-std::string zav_scratch_file(const char* what) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string path = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/zav-" + what + "-XXXXXX";
-    int fd = mkstemp(path.data());
-    if (fd < 0) return "";
-    close(fd);
-    return path;
 }
 
 std::vector<std::vector<std::string>> zav_screen_snapshots(const std::string& screen_log, long from) {
@@ -177,69 +136,6 @@ std::vector<std::string> zav_child_argv(const std::string& srcfind_path, SearchJ
     argv.push_back(!list.empty() && list[0] == '@' ? zav_dos_argument(list) : list);
     for (const std::string& f : files) argv.push_back(zav_dos_argument(f));
     return argv;
-}
-
-bool zav_child_headless(bool* headless, std::string* message) {
-    if (!console_rule_headless(headless, message)) return false;
-    if (!console_terminal_fits()) *headless = true;
-    return true;
-}
-
-std::vector<std::string> zav_child_env(const std::string& dos_data_dir, const std::string& suite_dir,
-                                       const ChildConsole& console) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.push_back(*e);
-
-    std::string dbpath = dos_data_dir;
-    std::string rest = dos_getenv("DBPATH");
-    if (!rest.empty()) dbpath += ";" + rest;
-    env_set(&env, "DBPATH", dbpath);
-    if (!is_set("COMSPEC")) {
-        std::string shell = dos_from_host(suite_dir + "zavsh");
-        if (!shell.empty()) env_set(&env, "COMSPEC", shell);
-    }
-    if (!console.message_log.empty()) env_set(&env, "ZAV_MESSAGE_LOG", console.message_log);
-    if (console.exit_note.empty()) env_unset(&env, "ZAV_EXIT_NOTE");
-    else env_set(&env, "ZAV_EXIT_NOTE", console.exit_note);
-    if (console.headless) {
-        env_set(&env, "ZAV_CONSOLE", "headless");
-        if (!is_set("ZAV_KEYS") && !is_set("ZAV_KEYS_FILE")) env_set(&env, "ZAV_KEYS", kHeadlessKeys);
-        if (!console.screen_log.empty()) {
-            env_set(&env, "ZAV_SCREEN_LOG", console.screen_log);
-            env_unset(&env, "ZAV_SCREEN_ATTRS");
-        }
-    } else {
-        env_set(&env, "ZAV_CONSOLE", "terminal");
-    }
-    return env;
-}
-
-int zav_spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool headless,
-              ChildEnd* end, std::string* message) {
-    // A headless module leaves the terminal to us, so that Ctrl-C reaches
-    // zav and is passed on to it once.
-    RunnerProgramEnd ran;
-    TerminalModes modes;
-    if (!headless) modes = terminal_modes_save();
-    int err = runner_start_program(argv, env, !headless, &ran, zav_lock_fd());
-    // A module ended by a signal it could not catch (kill -9) left the
-    // terminal in its program mode: raw, on the alternate screen.
-    if (!err && ran.signal) terminal_take_back(modes);
-    if (err != 0) {
-        *message = "cannot start " + argv[0] + ": " + std::strerror(err);
-        return 1;
-    }
-    end->status = ran.status;
-    end->passed_on = ran.passed_on;
-    end->signal = ran.signal;
-    return 0;
-}
-
-std::string zav_child_signal_text(const ChildEnd& end, const char* program) {
-    if (!end.signal) return "";
-    const char* name = strsignal(end.signal);
-    return std::string(program) + " was ended by signal " + std::to_string(end.signal) + " (" +
-           (name ? name : "unknown") + ")";
 }
 
 void zav_name_arguments_as_given(std::vector<std::string>* messages, const std::vector<std::string>& args) {
@@ -283,11 +179,11 @@ std::vector<std::string> zav_child_messages(const std::string& message_log) {
     return out;
 }
 
-ChildProgress zav_child_progress(const std::string& screen_log, long from) {
+ChildProgress zav_child_progress(const std::vector<std::vector<std::string>>& screens) {
     // The last snapshot that shows the file line: a message box may cover
     // it at the wait, and the snapshot at the exit shows it again.
     ChildProgress last;
-    for (const std::vector<std::string>& rows : snapshots(screen_log, from)) {
+    for (const std::vector<std::string>& rows : screens) {
         ChildProgress p;
         for (const std::string& t : rows) {
             for (const char* word : kProgressWords) {

@@ -32,6 +32,7 @@
 #include "programs/zav/module_advice.h"
 #include "programs/zav/module_end.h"
 #include "programs/zav/module_leave.h"
+#include "programs/zav/module_run.h"
 #include "programs/zav/places.h"
 #include "programs/zav/record_print.h"
 #include "programs/zav/signals.h"
@@ -93,66 +94,28 @@ void zav_forget_cut_off_run(const std::string& marker) {
 
 namespace {
 
-bool user_keys() {
-    for (const char* name : {"ZAV_KEYS", "ZAV_KEYS_FILE"}) {
-        const char* v = std::getenv(name);
-        if (v && v[0]) return true;
-    }
-    return false;
-}
-
 // One run of a program of the suite and what it left.
 struct Run {
-    std::vector<std::string> argv;
-    std::vector<std::string> operands;   // the file arguments as the user gave them
-    std::string keys;            // key script when headless ("" the usual one)
-    bool needs_terminal = false; // refused headless unless the user gave keys
-    std::string note_file;       // where the module tells its end ("" a scratch file)
+    ModuleRun module;
     // Filled by run():
-    ChildEnd end;
-    ModuleEnd told;      // the module's own word on its end (module_end.h)
+    ModuleOutcome out;
     ZavDataMark before;  // the database before the run
-    bool headless = true;
-    std::vector<std::string> messages;
-    std::vector<std::vector<std::string>> screens;
 };
 
-// Runs r.argv over the data directory's database. 0, or 1 with a message.
+// Runs r.module over the data directory's database. 0, or 1 with a message.
 int run(Run* r, std::string* message) {
     const ZavPlaces& places = zav_places();
-    if (zav_check_working_dir(places.data_dir, message)) return 1;
-    ChildConsole console;
-    if (!zav_child_headless(&console.headless, message)) return 1;
-    r->headless = console.headless;
-    if (r->needs_terminal && console.headless && !user_keys()) {
-        *message = "this command needs a terminal of at least 80x25 (or a key script in ZAV_KEYS)";
-        return 1;
-    }
+    if (zav_check_working_dir(places.data_dir, message) || zav_module_check(r->module, message)) return 1;
     if (zav_db_open(places.data_dir, message)) return 1;   // made when missing
     zav_db_close();
     r->before = zav_data_mark();
-    const char* user_log = std::getenv("ZAV_SCREEN_LOG");
-    if (console.headless && !(user_log && user_log[0])) console.screen_log = zav_scratch_file("screen");
-    console.message_log = zav_scratch_file("messages");
-    std::string scratch_note = r->note_file.empty() ? zav_scratch_file("end") : "";
-    console.exit_note = r->note_file.empty() ? scratch_note : r->note_file;
-    std::vector<std::string> env = zav_child_env(places.dos_data_dir, places.suite_dir, console);
-    if (console.headless && !r->keys.empty() && !user_keys()) zav_env_set(&env, "ZAV_KEYS", r->keys);
-    int rc = zav_spawn(r->argv, env, console.headless, &r->end, message);
-    r->told = zav_module_end(console.exit_note);
-    if (!scratch_note.empty()) unlink(scratch_note.c_str());
-    r->messages = zav_child_messages(console.message_log);
-    zav_name_arguments_as_given(&r->messages, r->operands);
-    if (!console.screen_log.empty()) r->screens = zav_screen_snapshots(console.screen_log);
-    for (const std::string& f : {console.screen_log, console.message_log})
-        if (!f.empty()) unlink(f.c_str());
-    return rc;
+    return zav_module_run(r->module, &r->out, message);
 }
 
 // Whether the module ended for a SIGINT, SIGTERM or SIGHUP of its own: it
 // then exits with 128 plus the signal's number (a Ctrl-C typed at a
 // program it ran on the terminal comes to it so).
-bool module_took_signal(const ChildEnd& end) {
+bool module_took_signal(const ProcessEnd& end) {
     int sig = end.status - ZAV_SIGNAL_STATUS;
     return !end.signal && (sig == SIGINT || sig == SIGTERM || sig == SIGHUP);
 }
@@ -165,13 +128,13 @@ bool job_end_status(int s, bool said) {
     return s == 0 || s == MODULE_STOPPED || s == FORM_ESCAPED || (zav_leaving_status(s) && !said);
 }
 
-bool job_ended(const Run& r) { return !r.end.signal && job_end_status(r.end.status, !r.messages.empty()); }
+bool job_ended(const Run& r) { return !r.out.end.signal && job_end_status(r.out.end.status, !r.out.messages.empty()); }
 
 // What interrupted a module: the signal zav passed on to it or noted
 // itself, or the module's own.
 std::string interruption(const Run& r) {
-    int sig = r.end.passed_on ? r.end.passed_on : zav_signal_noted();
-    if (!sig && module_took_signal(r.end)) sig = r.end.status - ZAV_SIGNAL_STATUS;
+    int sig = r.out.end.passed_on ? r.out.end.passed_on : zav_signal_noted();
+    if (!sig && module_took_signal(r.out.end)) sig = r.out.end.status - ZAV_SIGNAL_STATUS;
     if (sig == SIGINT) return "Ctrl-C (SIGINT)";
     return sig ? zav_signal_name(sig) : "a signal";
 }
@@ -179,7 +142,7 @@ std::string interruption(const Run& r) {
 // zav's status after a run of srcdoc or srcfunc, its messages shown.
 int finish(const Run& r, const char* program) {
     std::fflush(stdout);
-    for (const std::string& line : r.messages) {
+    for (const std::string& line : r.out.messages) {
         std::fprintf(stderr, "zav: %s: %s\n", program, line.c_str());
         std::string advice = zav_module_advice(line);
         if (!advice.empty()) zav_say(advice);
@@ -187,31 +150,31 @@ int finish(const Run& r, const char* program) {
     // A job that ran to its end before a signal was acted on is done;
     // srcfunc's run with files left out (each named) is an error to a
     // script, as a file grep could not read.
-    if (r.end.status == 0) return ZAV_EXIT_OK;
-    if (r.end.status == SRCFUNC_LEFT_OUT && std::strcmp(program, "srcfunc") == 0) return ZAV_EXIT_ERROR;
+    if (r.out.end.status == 0) return ZAV_EXIT_OK;
+    if (r.out.end.status == SRCFUNC_LEFT_OUT && std::strcmp(program, "srcfunc") == 0) return ZAV_EXIT_ERROR;
     // A module that wrote a message ended for it, whatever its status:
     // a database error's code can read as a signal's (143) or as the
     // user leaving (9, "File write error").
-    bool said = !r.messages.empty();
-    if (r.end.passed_on || zav_signal_noted() || (!said && module_took_signal(r.end))) {
+    bool said = !r.out.messages.empty();
+    if (r.out.end.passed_on || zav_signal_noted() || (!said && module_took_signal(r.out.end))) {
         std::fprintf(stderr, "zav: %s was interrupted by %s\n", program, interruption(r).c_str());
         return ZAV_EXIT_INTERRUPTED;
     }
-    if (!said && zav_user_left(r.end, r.before, program)) return ZAV_EXIT_OK;
-    if (r.end.status == MODULE_STOPPED && r.messages.empty()) {
+    if (!said && zav_user_left(r.out.end, r.before, program)) return ZAV_EXIT_OK;
+    if (r.out.end.status == MODULE_STOPPED && r.out.messages.empty()) {
         // What the module was handed as Esc: the key, a Ctrl-C typed at
         // it, or a signal sent to it alone.
-        std::string how = zav_stop_text(r.told);
+        std::string how = zav_stop_text(r.out.told);
         std::fprintf(stderr, "zav: %s: stopped by %s\n", program, how.empty() ? "Esc" : how.c_str());
         return ZAV_EXIT_INTERRUPTED;
     }
-    if (r.end.status == FORM_ESCAPED) {
+    if (r.out.end.status == FORM_ESCAPED) {
         std::fprintf(stderr, "zav: %s: the form was left with Esc; nothing changed\n", program);
         return ZAV_EXIT_INTERRUPTED;
     }
-    std::string killed = zav_child_signal_text(r.end, program);
+    std::string killed = zav_module_signal_text(r.out.end, program);
     if (!killed.empty()) zav_say(killed);
-    else if (r.messages.empty()) std::fprintf(stderr, "zav: %s ended with status %d\n", program, r.end.status);
+    else if (r.out.messages.empty()) std::fprintf(stderr, "zav: %s ended with status %d\n", program, r.out.end.status);
     return ZAV_EXIT_ERROR;
 }
 
@@ -231,7 +194,7 @@ std::string typed(const std::string& text) {
 // The text after `label` in the last snapshot that shows it, "" when none.
 std::string shown_after(const Run& r, const char* label) {
     std::string found;
-    for (const std::vector<std::string>& rows : r.screens)
+    for (const std::vector<std::string>& rows : r.out.screens)
         for (const std::string& row : rows) {
             size_t at = row.find(label);
             if (at != std::string::npos) found = row.substr(at + std::strlen(label));
@@ -292,8 +255,8 @@ int style_code(const std::string& name) {
 
 int zav_run_analyse(const ZavArgs& args) {
     Run r;
-    r.argv.push_back(zav_places().suite_dir + "srcfunc");
-    r.operands = args.operands;
+    r.module.argv.push_back(zav_places().suite_dir + "srcfunc");
+    r.module.operands = args.operands;
     FilePlan plan;
     if (!zav_plan_files(args.operands, args, false, false, &plan)) {
         std::fprintf(stderr, "zav: interrupted before srcfunc started; nothing was analysed\n");
@@ -305,13 +268,13 @@ int zav_run_analyse(const ZavArgs& args) {
     std::string message;
     std::string list = zav_run_scratch_list("files.lst", lines, &message);
     if (list.empty()) return zav_fail(message);
-    r.argv.push_back("@" + list);
+    r.module.argv.push_back("@" + list);
     int rc = run(&r, &message);
     zav_run_scratch_clear();
     if (rc) return zav_fail(message);
     // A new analysis stands in for the lines of one that a cut-off
     // documentation run may have left behind.
-    if (r.end.status == 0 || r.end.status == SRCFUNC_LEFT_OUT)
+    if (r.out.end.status == 0 || r.out.end.status == SRCFUNC_LEFT_OUT)
         zav_forget_cut_off_run(zav_places().data_dir + "/" + kDocumentMarker);
     int status = finish(r, "srcfunc");
     if (status == ZAV_EXIT_OK && plan.problems > 0) status = ZAV_EXIT_ERROR;
@@ -362,18 +325,18 @@ int zav_run_document(const ZavArgs& args) {
         return ZAV_EXIT_NOTHING;
     }
     Run r;
-    r.argv = srcdoc_argv("*FNCHDRS*");
-    r.argv.push_back(std::string(1, static_cast<char>(code)));
+    r.module.argv = srcdoc_argv("*FNCHDRS*");
+    r.module.argv.push_back(std::string(1, static_cast<char>(code)));
     // Headless, every module may show one message box (a copy that
     // failed), and the summary waits for a key: each answer comes only
     // after the polls for Esc meanwhile have found nothing.
-    for (size_t i = 0; i < modules + 1; ++i) r.keys += "<idle 999999999><Enter>";
+    for (size_t i = 0; i < modules + 1; ++i) r.module.keys += "<idle 999999999><Enter>";
     // The marker stays when srcdoc does not end as its job ends (killed,
     // ended at once by a second signal, or by a database error on the
     // way): a module may then have been replaced without its stored lines
     // moved.
     if (!write_marker(marker)) return zav_fail("cannot write " + marker + ": " + std::strerror(errno));
-    r.note_file = marker;
+    r.module.note_file = marker;
     std::string message;
     struct timespec started = {};
     clock_gettime(CLOCK_REALTIME, &started);
@@ -383,14 +346,14 @@ int zav_run_document(const ZavArgs& args) {
     if (rc || job_end) unlink(marker.c_str());
     if (rc) return zav_fail(message);
     int status = finish(r, "srcdoc");
-    if (!job_end && (r.end.signal || r.messages.empty()))
+    if (!job_end && (r.out.end.signal || r.out.messages.empty()))
         std::fprintf(stderr, "zav: srcdoc did not end by itself (status %d): run zav analyse again before the next "
-                             "zav document\n", r.end.status);
+                             "zav document\n", r.out.end.status);
     else if (!job_end)
         std::fprintf(stderr, "zav: srcdoc stopped on the error above while it rewrote the files, so the stored line "
                              "numbers may not match them: run zav analyse again before the next zav document\n");
     if (status != ZAV_EXIT_OK) return status;
-    if (!r.messages.empty()) {
+    if (!r.out.messages.empty()) {
         std::fprintf(stderr, "zav: not every file was rewritten: the files named above are as they were\n");
         return ZAV_EXIT_ERROR;
     }
@@ -421,10 +384,11 @@ bool unchanged_files(const FilePlan& plan) {
 
 int zav_run_file_times(const ZavArgs& args) {
     Run r;
-    r.argv = srcdoc_argv("*SETFTIME*");
+    r.module.argv = srcdoc_argv("*SETFTIME*");
+    r.module.screens = true;
     FilePlan plan;
     if (args.operands.empty()) {
-        r.needs_terminal = true;
+        r.module.needs_terminal = true;
     } else {
         if (!zav_plan_files(args.operands, args, false, false, &plan)) {
             std::fprintf(stderr, "zav: interrupted before srcdoc started; no file was given the time\n");
@@ -445,8 +409,8 @@ int zav_run_file_times(const ZavArgs& args) {
         // The list, then the date and time the form starts with: now; then
         // an answer for each message box the job may show (one a line of
         // the list at most, one for the list) and for its summary.
-        r.keys = typed("@" + list) + "<Enter><Enter><Enter>";
-        for (size_t i = 0; i < plan.files.size() + 2; ++i) r.keys += "<idle 999999999><Enter>";
+        r.module.keys = typed("@" + list) + "<Enter><Enter><Enter>";
+        for (size_t i = 0; i < plan.files.size() + 2; ++i) r.module.keys += "<idle 999999999><Enter>";
     }
     std::string message;
     int rc = run(&r, &message);
@@ -454,13 +418,13 @@ int zav_run_file_times(const ZavArgs& args) {
     if (rc) return zav_fail(message);
     int status = finish(r, "srcdoc");
     std::string changed = shown_after(r, "Files given the new date and time:");
-    if (status == ZAV_EXIT_OK && r.headless && !changed.empty())
+    if (status == ZAV_EXIT_OK && r.out.headless && !changed.empty())
         std::printf("zav: %s files given the date and time\n", changed.c_str());
     // A name the job refused with a message was given no time.
-    if (status == ZAV_EXIT_OK && !r.messages.empty()) status = ZAV_EXIT_ERROR;
+    if (status == ZAV_EXIT_OK && !r.out.messages.empty()) status = ZAV_EXIT_ERROR;
     bool unchanged = !args.operands.empty() && unchanged_files(plan);
     if (status == ZAV_EXIT_OK && (unchanged || plan.problems > 0)) status = ZAV_EXIT_ERROR;
-    if (status == ZAV_EXIT_OK && r.headless && changed == "0") {
+    if (status == ZAV_EXIT_OK && r.out.headless && changed == "0") {
         std::fprintf(stderr, "zav: file-times: no file was given the date and time\n");
         status = ZAV_EXIT_NOTHING;
     }
@@ -469,15 +433,16 @@ int zav_run_file_times(const ZavArgs& args) {
 
 int zav_run_drives(const ZavArgs&) {
     Run r;
-    r.argv = srcdoc_argv("*DRIVES*");
+    r.module.argv = srcdoc_argv("*DRIVES*");
     // Both layouts of the table go by; the one in bytes is printed.
-    r.keys = "<idle 100000><F2><idle 100000><Esc>";
+    r.module.keys = "<idle 100000><F2><idle 100000><Esc>";
+    r.module.screens = true;
     std::string message;
     if (run(&r, &message)) return zav_fail(message);
-    for (const std::vector<std::string>& rows : r.screens) {
+    for (const std::vector<std::string>& rows : r.out.screens) {
         bool bytes = false;
         for (const std::string& row : rows) bytes = bytes || row.find("Total bytes") != std::string::npos;
-        if (!bytes || !r.headless) continue;
+        if (!bytes || !r.out.headless) continue;
         for (const std::string& row : rows)
             if (!row.empty() && row.find("F2 ") != 0) std::printf("%s\n", row.c_str());
         break;
@@ -487,8 +452,8 @@ int zav_run_drives(const ZavArgs&) {
 
 int zav_run_setup(const ZavArgs&) {
     Run r;
-    r.argv = srcdoc_argv(nullptr);
-    r.needs_terminal = true;
+    r.module.argv = srcdoc_argv(nullptr);
+    r.module.needs_terminal = true;
     std::string message;
     if (run(&r, &message)) return zav_fail(message);
     return finish(r, "srcdoc");

@@ -23,7 +23,7 @@ int zav_git_files(const std::string& dir, std::vector<std::string>* paths) {
     paths->clear();
     std::string out = zav_scratch_file("git");
     if (out.empty()) return GIT_FILES_FAILED;
-    RunnerProgramEnd end;
+    ProcessEnd end;
     int err = runner_run_tool({"git", "ls-files", "-z", "--cached", "--others", "--exclude-standard"}, dir, out, &end);
     int result = GIT_FILES_FAILED;
     if (err == ENOENT || err == EACCES) result = GIT_FILES_NO_GIT;

@@ -52,7 +52,7 @@ ZavDataMark zav_data_mark() {
 
 ZavDataMark zav_data_mark_here() { return read_mark(); }
 
-bool zav_user_left(const ChildEnd& end, const ZavDataMark& before, const char* program) {
+bool zav_user_left(const ProcessEnd& end, const ZavDataMark& before, const char* program) {
     if (!zav_leaving_status(end.status)) return false;
     if (end.passed_on || zav_signal_noted()) return false;
     if (end.status != MODULE_LEFT_SUITE || !before.read) return true;

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "programs/zav/child_run.h"
+#include "platform/process.h"
 
 // The module's exit status when the user left it with its hot keys.
 enum {
@@ -43,4 +43,4 @@ ZavDataMark zav_data_mark_here();
 // `before`, one line on standard error says so, naming `program`, and the
 // viewer and editor get zav init's defaults (the reset gave them the
 // suite's own, whose programs may not be here).
-bool zav_user_left(const ChildEnd& end, const ZavDataMark& before, const char* program);
+bool zav_user_left(const ProcessEnd& end, const ZavDataMark& before, const char* program);

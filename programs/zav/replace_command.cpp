@@ -24,6 +24,7 @@
 #include "programs/zav/data_dir.h"
 #include "programs/zav/module_end.h"
 #include "programs/zav/module_leave.h"
+#include "programs/zav/module_run.h"
 #include "programs/zav/places.h"
 #include "programs/zav/record_print.h"
 #include "programs/zav/signals.h"
@@ -310,54 +311,28 @@ std::string store_settings(const std::vector<Hit>& hits, const std::string& iden
     return extension;
 }
 
-// A key script for a headless replace phase, in a scratch file: every
+// The key script of a headless replace phase (a file: it is long): every
 // message box and the closing screen answered with Enter, the polls
 // between them finding no key. A file asks at most two answers (the
 // runner's message and a failed copy's box); a few more for the phase's
-// own. "" when the file cannot be written.
-std::string headless_key_file(const std::vector<Hit>& hits) {
+// own.
+std::string headless_keys(const std::vector<Hit>& hits) {
     std::set<std::string> files;
     for (const Hit& h : hits)
         if (!h.excluded) files.insert(h.dos_name);
     size_t answers = 2 * files.size() + KEY_WAITS_SPARE;
-    std::string path = zav_scratch_file("keys");
-    FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "w");
-    bool ok = f != nullptr;
-    for (size_t i = 0; ok && i < answers; ++i) ok = std::fputs("<idle 999999999><Enter>\n", f) >= 0;
-    if (f && std::fclose(f) != 0) ok = false;
-    if (!ok && !path.empty()) unlink(path.c_str());
-    return ok ? path : "";
+    std::string keys;
+    for (size_t i = 0; i < answers; ++i) keys += "<idle 999999999><Enter>\n";
+    return keys;
 }
 
-// Runs "*REPL*". 0 with *end filled, the messages and the phase's word on
-// its end (*told), or 1 with a message.
-int run_phase(const std::vector<Hit>& hits, std::vector<std::string>* messages, ChildEnd* end, ModuleEnd* told,
-              std::string* message) {
-    const ZavPlaces& places = zav_places();
-    ChildConsole console;
-    if (!zav_child_headless(&console.headless, message)) return 1;
-    const char* user_log = std::getenv("ZAV_SCREEN_LOG");
-    if (console.headless && !(user_log && user_log[0])) console.screen_log = zav_scratch_file("screen");
-    console.message_log = zav_scratch_file("messages");
-    console.exit_note = zav_scratch_file("end");
-    std::vector<std::string> env = zav_child_env(places.dos_data_dir, places.suite_dir, console);
-    std::string keys;
-    if (console.headless && !std::getenv("ZAV_KEYS") && !std::getenv("ZAV_KEYS_FILE")) {
-        keys = headless_key_file(hits);
-        if (keys.empty()) {
-            *message = "cannot write the key script for the headless replace phase in the temporary directory";
-            return 1;
-        }
-        for (std::string& e : env)
-            if (e.rfind("ZAV_KEYS=", 0) == 0) e = "ZAV_KEYS_FILE=" + keys;
-    }
-    std::vector<std::string> argv = {places.suite_dir + "srcfind", "*ZAV*", "*REPL*"};
-    int rc = zav_spawn(argv, env, console.headless, end, message);
-    *messages = zav_child_messages(console.message_log);
-    *told = zav_module_end(console.exit_note);
-    for (const std::string& f : {console.screen_log, console.message_log, console.exit_note, keys})
-        if (!f.empty()) unlink(f.c_str());
-    return rc;
+// Runs "*REPL*". 0 with *out filled, or 1 with a message.
+int run_phase(const std::vector<Hit>& hits, ModuleOutcome* out, std::string* message) {
+    ModuleRun run;
+    run.argv = {zav_places().suite_dir + "srcfind", "*ZAV*", "*REPL*"};
+    run.keys = headless_keys(hits);
+    run.keys_in_file = true;
+    return zav_module_run(run, out, message);
 }
 
 // A file to rewrite and the backup (DOS form) the phase will keep its
@@ -416,7 +391,7 @@ void remove_leftover_copy(time_t started) {
 
 // What a phase that did not run to its end left: every source either
 // rewritten (listed, with its backup) or as it was.
-void report_unfinished(const ChildEnd& end, const ModuleEnd& told, int status) {
+void report_unfinished(const ProcessEnd& end, const ModuleEnd& told, int status) {
     const char* how = nullptr;
     std::string killed;
     if (status == ZAV_EXIT_INTERRUPTED) {
@@ -426,7 +401,7 @@ void report_unfinished(const ChildEnd& end, const ModuleEnd& told, int status) {
         killed = "interrupted by " + (by.empty() ? std::string("Esc") : by);
         how = killed.c_str();
     } else if (end.signal) {
-        killed = zav_child_signal_text(end, "srcfind");
+        killed = zav_module_signal_text(end, "srcfind");
         how = killed.c_str();
     }
     if (!how) return;
@@ -523,12 +498,12 @@ int zav_run_replace(const ZavArgs& args) {
     if (zav_signal_noted()) return ZAV_EXIT_INTERRUPTED;
     ZavDataMark before = zav_data_mark();
 
-    std::vector<std::string> messages;
-    ChildEnd end;
     time_t started = time(nullptr);
     std::vector<Rewrite> rewrites = plan_rewrites(hits, extension);
-    ModuleEnd told;
-    if (run_phase(hits, &messages, &end, &told, &message)) return fail(message);
+    ModuleOutcome phase;
+    if (run_phase(hits, &phase, &message)) return fail(message);
+    const ProcessEnd& end = phase.end;
+    const std::vector<std::string>& messages = phase.messages;
     remove_leftover_copy(started);
     print_rewritten(rewrites);
     std::fflush(stdout);
@@ -539,7 +514,7 @@ int zav_run_replace(const ZavArgs& args) {
     if (messages.empty() && interrupted) status = ZAV_EXIT_INTERRUPTED;
     if (messages.empty() && !interrupted && (end.status == 0 || zav_user_left(end, before, "srcfind")))
         status = ZAV_EXIT_OK;
-    report_unfinished(end, told, status);
+    report_unfinished(end, phase.told, status);
     if (status == ZAV_EXIT_OK && left_as_they_are > 0) status = ZAV_EXIT_ERROR;
     return status;
 }

@@ -17,6 +17,7 @@
 #include "programs/zav/file_plan.h"
 #include "programs/zav/module_advice.h"
 #include "programs/zav/module_leave.h"
+#include "programs/zav/module_run.h"
 #include "programs/zav/places.h"
 #include "programs/zav/record_print.h"
 #include "programs/zav/repair_command.h"
@@ -125,7 +126,7 @@ int run_search(const ZavArgs& args, SearchJobKind kind) {
     std::string message;
     if (zav_check_working_dir(places.data_dir, &message)) return zav_fail(message);
     bool headless = true;
-    if (!zav_child_headless(&headless, &message)) return zav_fail(message);
+    if (!zav_module_headless(&headless, &message)) return zav_fail(message);
     HitSelection selection;
     int kept = -1;
     ZavDataMark before;

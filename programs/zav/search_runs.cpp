@@ -22,6 +22,7 @@
 #include "programs/zav/hit_recount.h"
 #include "programs/zav/module_advice.h"
 #include "programs/zav/module_leave.h"
+#include "programs/zav/module_run.h"
 #include "programs/zav/module_stops.h"
 #include "programs/zav/places.h"
 #include "programs/zav/record_print.h"
@@ -228,7 +229,6 @@ struct Runner {
     Counts totals;
     bool stopped_any = false;
     int copies = 0;
-    ChildConsole console;
 
     std::string shown(const PlanFile& f) const { return f.host.empty() ? f.given : zav_shown_path(f.host); }
 
@@ -254,8 +254,7 @@ struct Runner {
     }
 
     struct RunEnd {
-        ChildEnd end;
-        std::vector<std::string> messages;
+        ModuleOutcome out;
         ChildProgress progress;
     };
 
@@ -266,26 +265,13 @@ struct Runner {
             store_tag(run_tag);
             zav_db_close();
         }
-        const char* user_log = std::getenv("ZAV_SCREEN_LOG");
-        std::string log = console.headless && !(user_log && user_log[0]) ? zav_scratch_file("screen") : "";
-        std::string read_log = log;
-        long from = 0;
-        if (log.empty() && user_log && user_log[0] && console.headless) {
-            struct stat st;
-            read_log = user_log;
-            from = stat(user_log, &st) == 0 ? static_cast<long>(st.st_size) : 0;
-        }
-        ChildConsole c = console;
-        c.screen_log = log;
-        c.message_log = zav_scratch_file("messages");
-        std::vector<std::string> argv = zav_child_argv(places.suite_dir + "srcfind", in.kind, in.options, in.list,
-                                                       {"@" + list_dos});
-        int rc = zav_spawn(argv, zav_child_env(places.dos_data_dir, places.suite_dir, c), c.headless, &r->end, message);
-        r->messages = zav_child_messages(c.message_log);
-        if (!read_log.empty()) r->progress = zav_child_progress(read_log, from);
-        for (const std::string& f : {log, c.message_log})
-            if (!f.empty()) unlink(f.c_str());
-        if (in.verbose && !rc) std::fprintf(stderr, "zav: srcfind ended with status %d\n", r->end.status);
+        ModuleRun run;
+        run.argv = zav_child_argv(places.suite_dir + "srcfind", in.kind, in.options, in.list, {"@" + list_dos});
+        run.screens = true;
+        run.user_screens = true;
+        int rc = zav_module_run(run, &r->out, message);
+        r->progress = zav_child_progress(r->out.screens);
+        if (in.verbose && !rc) std::fprintf(stderr, "zav: srcfind ended with status %d\n", r->out.end.status);
         return rc;
     }
 
@@ -525,7 +511,8 @@ int Runner::run(std::string* message) {
         plan.push_back(p);
         given.push_back(f.given);
     }
-    if (!zav_child_headless(&console.headless, message)) return 1;
+    bool headless = true;
+    if (!zav_module_headless(&headless, message)) return 1;
     if (zav_run_scratch_make(&scratch_host, &scratch_dos, message)) return 1;
     recount = zav_recount_new(in.kind == SearchJobKind::texts, in.list, in.options);
 
@@ -544,12 +531,12 @@ int Runner::run(std::string* message) {
             return 1;
         }
         ++out->runs;
-        out->end = r.end;
-        if (r.end.status == SRCFIND_SAR_FOUND) out->sar_found = true;
-        ModuleStop stop = zav_module_stop(r.messages);
-        bool signalled = r.end.passed_on || zav_signal_noted();
-        bool killed = r.end.signal && !signalled;
-        bool leaving = zav_leaving_status(r.end.status) && !signalled && !killed;
+        out->end = r.out.end;
+        if (r.out.end.status == SRCFIND_SAR_FOUND) out->sar_found = true;
+        ModuleStop stop = zav_module_stop(r.out.messages);
+        bool signalled = r.out.end.passed_on || zav_signal_noted();
+        bool killed = r.out.end.signal && !signalled;
+        bool leaving = zav_leaving_status(r.out.end.status) && !signalled && !killed;
         // The user left at a message box: the message is theirs to have seen.
         if (leaving && stop.kind != STOP_OTHER) {
             out->left = true;
@@ -571,14 +558,14 @@ int Runner::run(std::string* message) {
             bool needs_repair = !zav_repair_reason(places.data_dir, open_code).empty();
             zav_db_close();
             if (needs_repair) {
-                tell_messages(r.messages);
-                if (killed) say(zav_child_signal_text(r.end, "srcfind"));
+                tell_messages(r.out.messages);
+                if (killed) say(zav_module_signal_text(r.out.end, "srcfind"));
                 out->failed = true;
                 break;
             }
         }
         if (zav_db_open(places.data_dir, &db_message)) {
-            tell_messages(r.messages);
+            tell_messages(r.out.messages);
             say(db_message);
             out->failed = true;
             break;
@@ -596,8 +583,8 @@ int Runner::run(std::string* message) {
         bool go_on = false;
         int kind = stop.kind;
         if (killed) {
-            tell_messages(r.messages);
-            say(zav_child_signal_text(r.end, "srcfind"));
+            tell_messages(r.out.messages);
+            say(zav_module_signal_text(r.out.end, "srcfind"));
             out->failed = true;
         } else if (kind == STOP_NONE) {
             if (signalled || run_interrupted) interrupted = true;
@@ -605,13 +592,13 @@ int Runner::run(std::string* message) {
         } else if (kind == STOP_NOT_OPENED && has_summary && !signalled) {
             size_t x = named_entry(start, stop.path);
             if (x < plan.size()) {
-                echo(r.messages);
+                echo(r.out.messages);
                 say(shown(plan[x]) + ": not searched");
                 ++out->files_stopped;
                 next = x + 1;
                 go_on = true;
             } else {
-                tell_messages(r.messages);
+                tell_messages(r.out.messages);
                 out->failed = true;
             }
         } else if ((kind == STOP_LINE_TOO_LONG || kind == STOP_BAD_INCLUDE || kind == STOP_READ_ERROR) && !signalled &&
@@ -627,7 +614,7 @@ int Runner::run(std::string* message) {
                 has_summary = true;
                 ++out->files_stopped;
                 if (kind == STOP_READ_ERROR) {
-                    echo(r.messages);
+                    echo(r.out.messages);
                     say(shown(plan[x]) + ": not searched to its end: a read of it failed");
                     next = x + 1;
                 } else {
@@ -636,16 +623,16 @@ int Runner::run(std::string* message) {
                     PlanFile stopped = plan[x];
                     next = copy_stopped(x, replay, &inert, &cut_at, &total_lines) ? x : x + 1;
                     if (inert.empty() && cut_at == 0) cut_at = replay.stop_line;
-                    tell_stop(stopped, r.messages, inert, cut_at, total_lines);
+                    tell_stop(stopped, r.out.messages, inert, cut_at, total_lines);
                 }
                 go_on = true;
             } else {
-                tell_messages(r.messages);
+                tell_messages(r.out.messages);
                 say("zav could not tell in which file srcfind stopped: the files after it were not searched");
                 out->failed = true;
             }
         } else {
-            tell_messages(r.messages);
+            tell_messages(r.out.messages);
             if (signalled) interrupted = true;
             else out->failed = true;
         }
