@@ -10,6 +10,7 @@
 #include "db/file_names.h"
 #include "platform/console.h"
 #include "platform/dos_files.h"
+#include "platform/message_log.h"
 #include "screen/error_hook.h"
 
 namespace {
@@ -138,6 +139,8 @@ void fatal_error(int code, const char* file_name) {
         ending = true;
         db_close();
     }
+    // The starting program learns the code from the fact, not the text.
+    message_log_fact(FACT_DB_ERROR, code, file_name ? file_name : "");
     platform_fatal(code, db_format_error(code, file_name));
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dos_files.h"
+#include "platform/message_log.h"
 #include "platform/dos_find.h"
 #include "platform/dos_path.h"
 #include "screen/date.h"
@@ -81,6 +82,7 @@ void walk_list(const char* list, uint16_t date, uint16_t time, uint32_t* changed
 }
 
 void show_summary(uint32_t* changed) {
+    message_log_fact(FACT_FILES_TIMED, static_cast<long>(*changed), "");
     value_area_set(AREA_CHANGED, changed, sizeof *changed);
     if (screen_open(SCREEN_FILE_TIME_SUMMARY)) {
         form_show(SCREEN_FILE_TIME_SUMMARY);

@@ -113,13 +113,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (which) {
     case 0: {
         write_host(path, data, size);
-        std::vector<std::string> messages = zav_child_messages(path);
+        std::vector<std::string> messages;
+        std::vector<ModuleFact> facts;
+        zav_module_log(path, &messages, &facts);
+        for (const ModuleFact& f : facts)
+            if (f.message > messages.size()) std::abort();
         zav_name_arguments_as_given(&messages, {"a.c", "@list", "/tmp/x.c"});
         break;
     }
     case 1:
         write_host(path, data, size);
-        zav_child_progress(zav_screen_snapshots(path));
+        zav_screen_snapshots(path);
         break;
     case 2:
     {

@@ -155,6 +155,7 @@ void speaker_beep(int frequency_hz, int duration_ms) {
 [[noreturn]] void platform_fatal(int code, const char* message) {
     // A program that gave us a message log shows the message itself.
     if (message_log_active()) {
+        message_log_fact(FACT_FATAL, code, "");
         message_log_write(message);
         platform_exit(code);
     }

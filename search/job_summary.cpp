@@ -19,13 +19,13 @@ void write_totals(SearchJob* job) {
     const char* digits = number;
     while (*digits == ' ') ++digits;
     char text[96];
-    snprintf(text, sizeof text, "%u files  -  %s lines %s", job->files, digits, job->kind->lines_word);
+    snprintf(text, sizeof text, SUMMARY_TOTALS_FORMAT, job->files, digits, job->kind->lines_word);
     emit_summary_line(job, text);
 }
 
 void write_entry_total(SearchJob* job, uint32_t occurrences, const char* given, uint32_t files) {
     char text[160];
-    snprintf(text, sizeof text, "%5u occurrences of [%s] in %u files", occurrences, given, files);
+    snprintf(text, sizeof text, SUMMARY_ENTRY_FORMAT, occurrences, given, files);
     emit_summary_line(job, text);
 }
 
@@ -49,7 +49,7 @@ void write_summary(SearchJob* job, bool interrupted) {
     const int set = job->kind->layout->set;
     emit_blank_line(job);
     if (interrupted) {
-        emit_summary_line(job, "** SCAN WAS INTERRUPTED **");
+        emit_summary_line(job, SUMMARY_INTERRUPTED);
         emit_blank_line(job);
         write_totals(job);
     } else if (job->kind->replace) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "search/search_job.h"
+#include "search/summary_texts.h"
 
 // Writes the summary: interrupted (blank, notice, blank, totals, entry
 // totals) or final (blank, buffer cleared, totals, entry totals; search

@@ -6,6 +6,7 @@
 #include "db/db_bytes.h"
 #include "platform/disk_buffer.h"
 #include "platform/dos_files.h"
+#include "platform/message_log.h"
 #include "screen/date.h"
 #include "screen/error_hook.h"
 #include "screen/keyboard.h"
@@ -99,6 +100,9 @@ void show_status(SearchJob* job, const SearchStatus& status) {
     progress_flush(job);
     if (removes_progress(status.code)) screen_close(job->kind->progress_screen);
     search_message(status, error_line1, sizeof error_line1, error_line2, sizeof error_line2);
+    // Where and why the search stopped, for the program that started it.
+    message_log_fact(FACT_SEARCH_FILE, job->files, job->progress_name);
+    message_log_fact(FACT_SEARCH_STOP, status.code, status.text);
     error_box();
 }
 

@@ -22,6 +22,12 @@ enum {
     DRIVES_HELP_CONTEXT = 75,
 };
 
+// The heading row of the space-in-bytes layout (screens 5 and 6), by which
+// the menu program finds that layout in a screen log: no other screen
+// shows it.
+inline constexpr char DRIVES_BYTES_HEADING[] =
+    "Drv Label          Total bytes     Used bytes  Used %      Free bytes  Free %";
+
 // The job (after the start-up guard). The current drive and directory of
 // the start are made current again at the end, and "cls" runs through the
 // command interpreter. Returns 0.

@@ -6,6 +6,7 @@
 
 #include "db/data_file.h"
 #include "db/set_open.h"
+#include "platform/message_log.h"
 #include "screen/date.h"
 #include "screen/display.h"
 #include "screen/keyboard.h"
@@ -110,6 +111,7 @@ int reset_after_question(int) {
         return 0;
     }
     reset_suite_data();
+    message_log_fact(FACT_DATA_RESET, 0, "");
     leave_module(EXIT_LEAVE_SUITE);
 }
 
@@ -141,6 +143,7 @@ void show_clock() {
 }
 
 void leave_module(int code) {
+    message_log_fact(FACT_LEFT, code, "");
     start_place_restore();
     save_browse_places();
     close_suite();

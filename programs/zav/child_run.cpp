@@ -10,6 +10,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/host_read.h"
+#include "platform/message_log.h"
 #include "programs/zav/drive_map.h"
 #include "programs/zav/record_print.h"
 
@@ -25,9 +26,6 @@ constexpr size_t kLogLineMax = 8192;
 namespace {
 
 enum { SCREEN_ROWS = 25 };
-
-const char* const kProgressWords[] = {"Scanning ", "Searching "};
-const char kLinesLabel[] = "Lines scanned:";
 
 bool starts_with(const std::string& s, const char* prefix) {
     return s.compare(0, std::strlen(prefix), prefix) == 0;
@@ -163,50 +161,56 @@ void zav_name_arguments_as_given(std::vector<std::string>* messages, const std::
     }
 }
 
-std::vector<std::string> zav_child_messages(const std::string& message_log) {
-    std::vector<std::string> out;
+namespace {
+
+// A fact line after its mark: "CODE NUMBER TEXT". false when it is none.
+bool parse_fact(const std::string& rest, ModuleFact* fact) {
+    char* end = nullptr;
+    long code = std::strtol(rest.c_str(), &end, 10);
+    if (end == rest.c_str() || *end != ' ') return false;
+    const char* at = end + 1;
+    long number = std::strtol(at, &end, 10);
+    if (end == at || *end != ' ') return false;
+    fact->code = static_cast<int>(code);
+    fact->number = number;
+    fact->text = end + 1;
+    return true;
+}
+
+}  // namespace
+
+void zav_module_log(const std::string& message_log, std::vector<std::string>* messages,
+                    std::vector<ModuleFact>* facts) {
+    messages->clear();
+    facts->clear();
     std::FILE* in = nullptr;
-    if (host_open_regular(message_log, &in)) return out;
+    if (host_open_regular(message_log, &in)) return;
+    const char mark = static_cast<char>(MESSAGE_LOG_FACT_MARK);
     std::string line;
     while (host_read_line(in, kLogLineMax, &line) > 0) {
+        if (!line.empty() && line[0] == mark) {
+            // A message of its own that begins with the mark has it doubled.
+            if (line.size() > 1 && line[1] == mark) {
+                line.erase(0, 1);
+            } else {
+                ModuleFact fact;
+                fact.message = messages->size();
+                if (parse_fact(line.substr(1), &fact)) facts->push_back(fact);
+                continue;
+            }
+        }
         line = zav_visible(line);
         size_t press = line.find("Press any key");
         if (press != std::string::npos) line.erase(press);
         line = trim(line);
-        if (!line.empty()) out.push_back(line);
+        if (!line.empty()) messages->push_back(line);
     }
     std::fclose(in);
-    return out;
 }
 
-ChildProgress zav_child_progress(const std::vector<std::vector<std::string>>& screens) {
-    // The last snapshot that shows the file line: a message box may cover
-    // it at the wait, and the snapshot at the exit shows it again.
-    ChildProgress last;
-    for (const std::vector<std::string>& rows : screens) {
-        ChildProgress p;
-        for (const std::string& t : rows) {
-            for (const char* word : kProgressWords) {
-                size_t at = t.find(word);
-                if (at == std::string::npos) continue;
-                size_t start = at + std::strlen(word);
-                size_t hash = t.rfind(" (#");
-                if (hash != std::string::npos && hash > at && t.back() == ')') {
-                    p.name = t.substr(start, hash - start);
-                    p.ordinal = t.substr(hash + 3, t.size() - hash - 4);
-                } else if (hash != std::string::npos && hash > at) {
-                    p.name = t.substr(start, hash - start);
-                    p.cut = true;
-                } else if (start < t.size()) {
-                    p.name = t.substr(start);
-                    p.cut = true;
-                }
-                break;
-            }
-            size_t lines = t.find(kLinesLabel);
-            if (lines != std::string::npos) p.lines = trim(t.substr(lines + std::strlen(kLinesLabel)));
-        }
-        if (!p.name.empty()) last = p;
-    }
-    return last;
+std::vector<std::string> zav_child_messages(const std::string& message_log) {
+    std::vector<std::string> messages;
+    std::vector<ModuleFact> facts;
+    zav_module_log(message_log, &messages, &facts);
+    return messages;
 }

@@ -32,8 +32,22 @@ std::vector<std::vector<std::string>> zav_screen_snapshots(const std::string& sc
 // bytes of a source line never act on the terminal.
 std::string zav_visible(const std::string& text);
 
-// The messages of the child's message log as zav shows them: one per line,
-// zav_visible, without "Press any key" prompts, empty lines dropped.
+// A fact a module handed over in its message log (platform/message_log.h).
+struct ModuleFact {
+    int code = 0;           // ModuleFactCode
+    long number = 0;
+    std::string text;
+    size_t message = 0;     // the messages before it: it comes with messages[message], when there is one
+};
+
+// The messages and the facts of a module's message log. The messages as
+// zav shows them: one per line, zav_visible, without "Press any key"
+// prompts, empty lines dropped. A line that is no whole fact is passed
+// over.
+void zav_module_log(const std::string& message_log, std::vector<std::string>* messages,
+                    std::vector<ModuleFact>* facts);
+
+// The messages alone (zav_module_log).
 std::vector<std::string> zav_child_messages(const std::string& message_log);
 
 // A module names a file argument as it opened it: in DOS form through the
@@ -42,15 +56,3 @@ std::vector<std::string> zav_child_messages(const std::string& message_log);
 // argument as the user gave it in `args` ("@" lists likewise), and any
 // other existing file named in DOS form in brackets its host path.
 void zav_name_arguments_as_given(std::vector<std::string>* messages, const std::vector<std::string>& args);
-
-// Where the progress screen stood in the last of the snapshots that shows
-// it: the file ("Scanning NAME (#N)" or "Searching NAME (#N)" gives NAME
-// and N; a text cut at the screen's width gives the start of NAME and no
-// N) and the lines counter. Empty name when no snapshot shows it.
-struct ChildProgress {
-    std::string name;
-    std::string ordinal;
-    std::string lines;
-    bool cut = false;   // the name is the start of the file's name only
-};
-ChildProgress zav_child_progress(const std::vector<std::vector<std::string>>& screens);

@@ -19,6 +19,7 @@
 #include "docs/analysis_records.h"
 #include "platform/dos_files.h"
 #include "platform/dos_search.h"
+#include "platform/message_log.h"
 #include "platform/host_fs.h"
 #include "platform/work_files.h"
 #include "platform/host_read.h"
@@ -37,17 +38,16 @@
 #include "programs/zav/record_print.h"
 #include "programs/zav/signals.h"
 #include "programs/zav/zav_say.h"
+#include "screen/value.h"
+#include "setup/drive_display.h"
 #include "shell/suite_records.h"
 
 namespace {
 
 enum {
-    MODULE_STOPPED = 1,          // srcdoc's status after an error or Esc
-    ZAV_SIGNAL_STATUS = 128,     // from here: ended by a signal
-    FORM_ESCAPED = 255,
-    SRCFUNC_LEFT_OUT = 2,        // srcfunc wrote its run, some files left out
     FORM_LIST_MAX = 80,          // characters of the file-time form's list
     LIST_LINE_MAX = 78,          // characters of a list file's line
+    COUNT_WIDTH = 13,            // a thousands-separated count of int32
 };
 
 const char kSuiteMarker[] = "*ZAV*";
@@ -97,9 +97,7 @@ namespace {
 // One run of a program of the suite and what it left.
 struct Run {
     ModuleRun module;
-    // Filled by run():
-    ModuleOutcome out;
-    ZavDataMark before;  // the database before the run
+    ModuleOutcome out;   // filled by run()
 };
 
 // Runs r.module over the data directory's database. 0, or 1 with a message.
@@ -108,33 +106,35 @@ int run(Run* r, std::string* message) {
     if (zav_check_working_dir(places.data_dir, message) || zav_module_check(r->module, message)) return 1;
     if (zav_db_open(places.data_dir, message)) return 1;   // made when missing
     zav_db_close();
-    r->before = zav_data_mark();
     return zav_module_run(r->module, &r->out, message);
 }
 
-// Whether the module ended for a SIGINT, SIGTERM or SIGHUP of its own: it
-// then exits with 128 plus the signal's number (a Ctrl-C typed at a
-// program it ran on the terminal comes to it so).
-bool module_took_signal(const ProcessEnd& end) {
-    int sig = end.status - ZAV_SIGNAL_STATUS;
-    return !end.signal && (sig == SIGINT || sig == SIGTERM || sig == SIGHUP);
-}
-
-// Whether srcdoc ended as its job ends: done (0), stopped at an error box
-// or by Esc (1), the form left (255), or the user leaving (9, 10) with
-// nothing said. Any other status is a database or screen error that ended
-// the program on the way (their codes include 9 and 10), or a signal.
+// Whether srcdoc's status from its exit note (a run whose zav was killed)
+// is that of its job's end: done (0), stopped at an error box or by Esc
+// (1), the form left (255), or the user leaving (9, 10) with nothing
+// said. Any other status is a database or screen error that ended the
+// program on the way (their codes include 9 and 10: a fatal error always
+// writes its message), or a signal.
 bool job_end_status(int s, bool said) {
-    return s == 0 || s == MODULE_STOPPED || s == FORM_ESCAPED || (zav_leaving_status(s) && !said);
+    return s == MODULE_EXIT_DONE || s == MODULE_EXIT_STOPPED || s == MODULE_EXIT_FORM_LEFT ||
+           ((s == MODULE_EXIT_LEFT_SUITE || s == MODULE_EXIT_TO_MENU) && !said);
 }
 
-bool job_ended(const Run& r) { return !r.out.end.signal && job_end_status(r.out.end.status, !r.out.messages.empty()); }
+// Whether srcdoc's run ended as its job ends (job_end_status), from the
+// facts of the run.
+bool job_ended(const Run& r) {
+    ModuleEndKind how = zav_module_ended(r.out);
+    int s = r.out.end.status;
+    if (how == MODULE_ENDED_LEFT) return r.out.messages.empty();
+    return how == MODULE_ENDED_BY_ITSELF &&
+           (s == MODULE_EXIT_DONE || s == MODULE_EXIT_STOPPED || s == MODULE_EXIT_FORM_LEFT);
+}
 
 // What interrupted a module: the signal zav passed on to it or noted
 // itself, or the module's own.
 std::string interruption(const Run& r) {
     int sig = r.out.end.passed_on ? r.out.end.passed_on : zav_signal_noted();
-    if (!sig && module_took_signal(r.out.end)) sig = r.out.end.status - ZAV_SIGNAL_STATUS;
+    if (!sig) sig = zav_module_own_signal(r.out);
     if (sig == SIGINT) return "Ctrl-C (SIGINT)";
     return sig ? zav_signal_name(sig) : "a signal";
 }
@@ -142,39 +142,35 @@ std::string interruption(const Run& r) {
 // zav's status after a run of srcdoc or srcfunc, its messages shown.
 int finish(const Run& r, const char* program) {
     std::fflush(stdout);
-    for (const std::string& line : r.out.messages) {
-        std::fprintf(stderr, "zav: %s: %s\n", program, line.c_str());
-        std::string advice = zav_module_advice(line);
-        if (!advice.empty()) zav_say(advice);
-    }
+    zav_tell_module_messages(program, r.out.messages, r.out.facts, r.module.operands);
+    ModuleEndKind how = zav_module_ended(r.out);
+    bool own = how == MODULE_ENDED_BY_ITSELF;
+    int s = r.out.end.status;
     // A job that ran to its end before a signal was acted on is done;
     // srcfunc's run with files left out (each named) is an error to a
     // script, as a file grep could not read.
-    if (r.out.end.status == 0) return ZAV_EXIT_OK;
-    if (r.out.end.status == SRCFUNC_LEFT_OUT && std::strcmp(program, "srcfunc") == 0) return ZAV_EXIT_ERROR;
-    // A module that wrote a message ended for it, whatever its status:
-    // a database error's code can read as a signal's (143) or as the
-    // user leaving (9, "File write error").
-    bool said = !r.out.messages.empty();
-    if (r.out.end.passed_on || zav_signal_noted() || (!said && module_took_signal(r.out.end))) {
+    if (own && s == MODULE_EXIT_DONE) return ZAV_EXIT_OK;
+    if (own && s == MODULE_EXIT_LEFT_OUT && std::strcmp(program, "srcfunc") == 0) return ZAV_EXIT_ERROR;
+    if (r.out.end.passed_on || zav_signal_noted() || how == MODULE_ENDED_OWN_SIGNAL) {
         std::fprintf(stderr, "zav: %s was interrupted by %s\n", program, interruption(r).c_str());
         return ZAV_EXIT_INTERRUPTED;
     }
-    if (!said && zav_user_left(r.out.end, r.before, program)) return ZAV_EXIT_OK;
-    if (r.out.end.status == MODULE_STOPPED && r.out.messages.empty()) {
+    // Left after a message: the job stopped on what it said.
+    if (r.out.messages.empty() && zav_user_left(r.out, program)) return ZAV_EXIT_OK;
+    if (own && s == MODULE_EXIT_STOPPED && r.out.messages.empty()) {
         // What the module was handed as Esc: the key, a Ctrl-C typed at
         // it, or a signal sent to it alone.
-        std::string how = zav_stop_text(r.out.told);
-        std::fprintf(stderr, "zav: %s: stopped by %s\n", program, how.empty() ? "Esc" : how.c_str());
+        std::string stop = zav_stop_text(r.out.told);
+        std::fprintf(stderr, "zav: %s: stopped by %s\n", program, stop.empty() ? "Esc" : stop.c_str());
         return ZAV_EXIT_INTERRUPTED;
     }
-    if (r.out.end.status == FORM_ESCAPED) {
+    if (own && s == MODULE_EXIT_FORM_LEFT) {
         std::fprintf(stderr, "zav: %s: the form was left with Esc; nothing changed\n", program);
         return ZAV_EXIT_INTERRUPTED;
     }
     std::string killed = zav_module_signal_text(r.out.end, program);
     if (!killed.empty()) zav_say(killed);
-    else if (r.out.messages.empty()) std::fprintf(stderr, "zav: %s ended with status %d\n", program, r.out.end.status);
+    else if (r.out.messages.empty()) std::fprintf(stderr, "zav: %s ended with status %d\n", program, s);
     return ZAV_EXIT_ERROR;
 }
 
@@ -191,16 +187,14 @@ std::string typed(const std::string& text) {
     return out;
 }
 
-// The text after `label` in the last snapshot that shows it, "" when none.
-std::string shown_after(const Run& r, const char* label) {
-    std::string found;
-    for (const std::vector<std::string>& rows : r.out.screens)
-        for (const std::string& row : rows) {
-            size_t at = row.find(label);
-            if (at != std::string::npos) found = row.substr(at + std::strlen(label));
-        }
-    size_t first = found.find_first_not_of(' ');
-    return first == std::string::npos ? "" : found.substr(first, found.find_last_not_of(' ') - first + 1);
+// A count as the module's summary shows it: thousands separated.
+std::string shown_count(long n) {
+    int32_t v = static_cast<int32_t>(n);
+    char text[32] = {};
+    value_format(text, &v, make_type_word(VT_INT32, NUM_THOUSANDS), COUNT_WIDTH, nullptr);
+    const char* digits = text;
+    while (*digits == ' ') ++digits;
+    return digits;
 }
 
 // Functions and modules of the current analysis run in set 7, and the
@@ -274,7 +268,8 @@ int zav_run_analyse(const ZavArgs& args) {
     if (rc) return zav_fail(message);
     // A new analysis stands in for the lines of one that a cut-off
     // documentation run may have left behind.
-    if (r.out.end.status == 0 || r.out.end.status == SRCFUNC_LEFT_OUT)
+    if (zav_module_ended(r.out) == MODULE_ENDED_BY_ITSELF &&
+        (r.out.end.status == MODULE_EXIT_DONE || r.out.end.status == MODULE_EXIT_LEFT_OUT))
         zav_forget_cut_off_run(zav_places().data_dir + "/" + kDocumentMarker);
     int status = finish(r, "srcfunc");
     if (status == ZAV_EXIT_OK && plan.problems > 0) status = ZAV_EXIT_ERROR;
@@ -417,14 +412,14 @@ int zav_run_file_times(const ZavArgs& args) {
     zav_run_scratch_clear();
     if (rc) return zav_fail(message);
     int status = finish(r, "srcdoc");
-    std::string changed = shown_after(r, "Files given the new date and time:");
-    if (status == ZAV_EXIT_OK && r.out.headless && !changed.empty())
-        std::printf("zav: %s files given the date and time\n", changed.c_str());
+    const ModuleFact* timed = zav_module_fact(r.out, FACT_FILES_TIMED);
+    if (status == ZAV_EXIT_OK && r.out.headless && timed)
+        std::printf("zav: %s files given the date and time\n", shown_count(timed->number).c_str());
     // A name the job refused with a message was given no time.
     if (status == ZAV_EXIT_OK && !r.out.messages.empty()) status = ZAV_EXIT_ERROR;
     bool unchanged = !args.operands.empty() && unchanged_files(plan);
     if (status == ZAV_EXIT_OK && (unchanged || plan.problems > 0)) status = ZAV_EXIT_ERROR;
-    if (status == ZAV_EXIT_OK && r.out.headless && changed == "0") {
+    if (status == ZAV_EXIT_OK && r.out.headless && timed && timed->number == 0) {
         std::fprintf(stderr, "zav: file-times: no file was given the date and time\n");
         status = ZAV_EXIT_NOTHING;
     }
@@ -441,7 +436,7 @@ int zav_run_drives(const ZavArgs&) {
     if (run(&r, &message)) return zav_fail(message);
     for (const std::vector<std::string>& rows : r.out.screens) {
         bool bytes = false;
-        for (const std::string& row : rows) bytes = bytes || row.find("Total bytes") != std::string::npos;
+        for (const std::string& row : rows) bytes = bytes || row.find(DRIVES_BYTES_HEADING) != std::string::npos;
         if (!bytes || !r.out.headless) continue;
         for (const std::string& row : rows)
             if (!row.empty() && row.find("F2 ") != 0) std::printf("%s\n", row.c_str());

@@ -5,17 +5,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "db/db.h"
 #include "platform/dos_drives.h"
+#include "platform/message_log.h"
 #include "programs/zav/db_errors.h"
 #include "programs/zav/places.h"
 #include "programs/zav/record_print.h"
+#include "programs/zav/zav_say.h"
+#include "search/search_result.h"
 
 namespace {
-
-const char kCantOpen[] = "Can't open input file: [";
 
 bool starts_with(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
@@ -40,13 +42,29 @@ std::string cant_open_advice(const std::string& name) {
 
 }  // namespace
 
-std::string zav_module_advice(const std::string& message, int kept) {
-    std::string full = db_format_error(DBE_INDEX_FULL, "");
+std::string zav_module_advice(const ModuleFact& fact, const std::vector<std::string>& given, int kept) {
     // The searches kept share ZAV03.IDX; any other set holds one run.
-    if (starts_with(message, full))
+    if (fact.code == FACT_DB_ERROR && fact.number == DBE_INDEX_FULL)
         return "the records written before it are kept; " +
-               zav_index_full_advice(message.find("ZAV03.IDX") != std::string::npos ? kept : 0);
-    if (starts_with(message, kCantOpen) && message.back() == ']')
-        return cant_open_advice(message.substr(sizeof kCantOpen - 1, message.size() - sizeof kCantOpen));
+               zav_index_full_advice(fact.text.find("ZAV03.IDX") != std::string::npos ? kept : 0);
+    if (fact.code == FACT_SEARCH_STOP && fact.number == SEARCH_CANT_OPEN_INPUT && !fact.text.empty()) {
+        // The file as the message names it.
+        std::vector<std::string> named = {"[" + fact.text + "]"};
+        zav_name_arguments_as_given(&named, given);
+        return cant_open_advice(named[0].substr(1, named[0].size() - 2));
+    }
     return "";
+}
+
+void zav_tell_module_messages(const char* program, const std::vector<std::string>& messages,
+                              const std::vector<ModuleFact>& facts, const std::vector<std::string>& given,
+                              int kept) {
+    for (size_t i = 0; i < messages.size(); ++i) {
+        std::fprintf(stderr, "zav: %s: %s\n", program, messages[i].c_str());
+        for (const ModuleFact& f : facts) {
+            if (f.message != i) continue;
+            std::string advice = zav_module_advice(f, given, kept);
+            if (!advice.empty()) zav_say(advice);
+        }
+    }
 }

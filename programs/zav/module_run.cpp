@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,12 +12,21 @@
 #include "platform/console.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_env.h"
+#include "platform/message_log.h"
 #include "platform/terminal.h"
 #include "programs/zav/child_run.h"
 #include "programs/zav/data_dir.h"
 #include "programs/zav/data_lock.h"
 #include "programs/zav/places.h"
 #include "runner/program_start.h"
+#include "docs/file_times.h"
+#include "shell/error_box.h"
+#include "shell/hot_keys.h"
+
+// The statuses zav tells apart are the modules' own.
+static_assert(int(MODULE_EXIT_STOPPED) == int(EXIT_JOB_ERROR));
+static_assert(int(MODULE_EXIT_LEFT_SUITE) == int(EXIT_LEAVE_SUITE) && int(MODULE_EXIT_TO_MENU) == int(EXIT_TO_MENU));
+static_assert(int(MODULE_EXIT_FORM_LEFT) == int(EXIT_FORM_ESCAPED));
 
 extern char** environ;
 
@@ -190,13 +200,33 @@ int zav_module_run(const ModuleRun& run, ModuleOutcome* out, std::string* messag
     }
     if (!rc) {
         out->told = zav_module_end(console.exit_note);
-        out->messages = zav_child_messages(console.message_log);
+        zav_module_log(console.message_log, &out->messages, &out->facts);
         zav_name_arguments_as_given(&out->messages, run.operands);
         if (run.screens && !read_log.empty()) out->screens = zav_screen_snapshots(read_log, from);
     }
     for (const std::string& f : {console.screen_log, console.message_log, scratch_note, key_file})
         if (!f.empty()) unlink(f.c_str());
     return rc;
+}
+
+const ModuleFact* zav_module_fact(const ModuleOutcome& out, int code) {
+    for (size_t i = out.facts.size(); i > 0; --i)
+        if (out.facts[i - 1].code == code) return &out.facts[i - 1];
+    return nullptr;
+}
+
+int zav_module_own_signal(const ModuleOutcome& out) {
+    return zav_module_ended(out) == MODULE_ENDED_OWN_SIGNAL ? out.end.status - MODULE_EXIT_SIGNAL_BASE : 0;
+}
+
+ModuleEndKind zav_module_ended(const ModuleOutcome& out) {
+    if (out.end.signal) return MODULE_ENDED_KILLED;
+    if (zav_module_fact(out, FACT_FATAL)) return MODULE_ENDED_FATAL;
+    const ModuleFact* left = zav_module_fact(out, FACT_LEFT);
+    if (left && left->number == out.end.status) return MODULE_ENDED_LEFT;
+    int sig = out.end.status - MODULE_EXIT_SIGNAL_BASE;
+    if (sig == SIGINT || sig == SIGTERM || sig == SIGHUP) return MODULE_ENDED_OWN_SIGNAL;
+    return MODULE_ENDED_BY_ITSELF;
 }
 
 std::string zav_module_signal_text(const ProcessEnd& end, const char* program) {

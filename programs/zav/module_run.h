@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "programs/zav/child_run.h"
 #include "programs/zav/module_end.h"
 
 // What to run and how.
@@ -27,9 +28,41 @@ struct ModuleOutcome {
     ProcessEnd end;           // exit status, the signal that ended it, a signal passed on to it
     ModuleEnd told;           // the module's exit note (told false: killed, or it wrote none)
     bool headless = true;     // it ran headless
-    std::vector<std::string> messages;   // its message log (zav_child_messages), names as given
+    std::vector<std::string> messages;   // its message log (zav_module_log), names as given
+    std::vector<ModuleFact> facts;       // the facts it handed over there, in order
     std::vector<std::vector<std::string>> screens;   // with ModuleRun::screens
 };
+
+// The exit statuses of the modules that zav tells apart, in one place.
+// They mean what they say only when the module ended by itself
+// (zav_module_ended): a fatal error ends it with its own code, whatever
+// that code is (a database's 9 is no user leaving, 143 no signal).
+enum {
+    MODULE_EXIT_DONE = 0,
+    MODULE_EXIT_STOPPED = 1,          // a job stopped at its error box, or by Esc
+    MODULE_EXIT_REPLACE_FOUND = 2,    // srcfind's replace-search: the identifier occurred
+    MODULE_EXIT_LEFT_OUT = 2,         // srcfunc wrote its run, some files left out (each named)
+    MODULE_EXIT_LEFT_SUITE = 9,       // Alt+X, and Alt+C after the reset
+    MODULE_EXIT_TO_MENU = 10,         // Alt+M
+    MODULE_EXIT_SIGNAL_BASE = 128,    // 128 + n: it acted on signal n itself
+    MODULE_EXIT_FORM_LEFT = 255,      // srcdoc: a form left with Esc, nothing changed
+};
+
+// How a module ended, from the facts of its run.
+enum ModuleEndKind {
+    MODULE_ENDED_BY_ITSELF,   // with an exit status of its own (the enum above)
+    MODULE_ENDED_FATAL,       // on a fatal error (the database's, the screen file's): the status is its code
+    MODULE_ENDED_LEFT,        // the user left it with a hot key (Alt+X, Alt+M, Alt+C after the reset)
+    MODULE_ENDED_OWN_SIGNAL,  // it acted on SIGINT, SIGTERM or SIGHUP itself (status 128 + n)
+    MODULE_ENDED_KILLED,      // a signal ended it (end.signal)
+};
+ModuleEndKind zav_module_ended(const ModuleOutcome& out);
+
+// The last fact of `code` the module handed over; null when none.
+const ModuleFact* zav_module_fact(const ModuleOutcome& out, int code);
+
+// The signal a module acted on itself (MODULE_ENDED_OWN_SIGNAL), else 0.
+int zav_module_own_signal(const ModuleOutcome& out);
 
 // Whether the user gave a key script (ZAV_KEYS or ZAV_KEYS_FILE not empty):
 // a headless module then gets it, not zav's.

@@ -1,48 +1,46 @@
 #include "programs/zav/module_stops.h"
 
-#include <cstring>
+#include "platform/message_log.h"
+#include "search/search_result.h"
 
 namespace {
 
-struct Known {
-    const char* head;   // the text up to its first %
-    int kind;
-};
-
-// srcfind's messages about a file (search/search_result.cpp), up to their
-// first field.
-const Known kKnown[] = {
-    {"Can't find input file: [", STOP_NOT_OPENED},
-    {"Can't open input file with a path of more than ", STOP_NOT_OPENED},
-    {"Can't open input file: [", STOP_NOT_OPENED},
-    {"Can't process line with more than ", STOP_LINE_TOO_LONG},
-    {"Invalid delimiter (", STOP_BAD_INCLUDE},
-    {"Can't read ", STOP_READ_ERROR},
-};
-
-bool starts_with(const std::string& s, const char* head) { return s.compare(0, std::strlen(head), head) == 0; }
+// The kind of stop of a search result code (search_result.h).
+int stop_kind(long code) {
+    switch (code) {
+    case SEARCH_CANT_FIND_INPUT:
+    case SEARCH_CANT_OPEN_INPUT:
+    case SEARCH_PATH_TOO_LONG: return STOP_NOT_OPENED;
+    case SEARCH_LINE_TOO_LONG: return STOP_LINE_TOO_LONG;
+    case SEARCH_INVALID_DELIMITER: return STOP_BAD_INCLUDE;
+    case SEARCH_READ_ERROR: return STOP_READ_ERROR;
+    default: return STOP_OTHER;
+    }
+}
 
 }  // namespace
 
-ModuleStop zav_module_stop(const std::vector<std::string>& messages) {
+ModuleStop zav_module_stop(const std::vector<std::string>& messages, const std::vector<ModuleFact>& facts) {
     ModuleStop stop;
     if (messages.empty()) return stop;
     stop.message = messages[0];
     stop.kind = STOP_OTHER;
-    // A message of the database or the screen file may follow a stop only
-    // if something else went wrong too: then the search cannot go on.
-    for (const Known& k : kKnown) {
-        if (!starts_with(stop.message, k.head)) continue;
-        stop.kind = k.kind;
-        break;
+    const ModuleFact* said = nullptr;
+    int stops = 0;
+    for (const ModuleFact& f : facts) {
+        if (f.code == FACT_SEARCH_STOP) {
+            said = &f;
+            ++stops;
+        } else if (f.code == FACT_SEARCH_FILE) {
+            stop.file = f.text;
+        } else if (f.code == FACT_FATAL || f.code == FACT_DB_ERROR) {
+            // A database or screen error after a stop: the search cannot go on.
+            return stop;
+        }
     }
-    const std::string& m = stop.message;
-    if (stop.kind == STOP_NOT_OPENED) {
-        size_t open = m.find('[');
-        if (open != std::string::npos && m.back() == ']') stop.path = m.substr(open + 1, m.size() - open - 2);
-    } else if (stop.kind == STOP_READ_ERROR) {
-        stop.path = m.substr(std::strlen("Can't read "));
-    }
+    if (stops != 1 || said->message != 0) return stop;
+    stop.kind = stop_kind(said->number);
+    if (stop.kind == STOP_NOT_OPENED || stop.kind == STOP_READ_ERROR) stop.path = said->text;
     // The line too long comes with its text as a second line; anything
     // after that is another message.
     size_t expected = stop.kind == STOP_LINE_TOO_LONG ? 2 : 1;

@@ -19,6 +19,7 @@
 #include "programs/zav/signals.h"
 #include "screen/date.h"
 #include "screen/value_types.h"
+#include "search/summary_texts.h"
 #include "shell/suite_records.h"
 
 namespace {
@@ -26,9 +27,6 @@ namespace {
 enum {
     CELL_COUNT = OUTPUT_BLANK_CELLS,   // cells a line can reach; the rest carry nothing
 };
-
-// The notice of a scan that stopped before its end.
-const char kInterrupted[] = "** SCAN WAS INTERRUPTED **";
 
 const char kMatchOn[] = "\033[01;31m";
 const char kMatchOff[] = "\033[m";
@@ -317,8 +315,8 @@ struct HitPrinter {
             while (!s.empty() && s.back() == ' ') s.pop_back();
             // The module writes the same notice when a message stopped it:
             // the user is told what happened, not of an interruption.
-            if (s == kInterrupted && !stopped_by.empty()) s = "** SCAN STOPPED: " + stopped_by + " **";
-            else if (s == kInterrupted) printed.interrupted = true;
+            if (s == SUMMARY_INTERRUPTED && !stopped_by.empty()) s = "** SCAN STOPPED: " + stopped_by + " **";
+            else if (s == SUMMARY_INTERRUPTED) printed.interrupted = true;
             std::fprintf(out, "%s\n", s.c_str());
             ++printed.summary_lines;
         }

@@ -29,12 +29,13 @@
 #include "programs/zav/record_print.h"
 #include "programs/zav/signals.h"
 #include "programs/zav/zav_say.h"
+#include "search/summary_texts.h"
 #include "shell/backup_names.h"
 #include "shell/suite_files.h"
 
 namespace {
 
-enum { TEXT_MAX = 80, EXTENSION_SIZE = 3, KEY_WAITS_SPARE = 8, SRCFIND_ESC_STATUS = 1 };
+enum { TEXT_MAX = 80, EXTENSION_SIZE = 3, KEY_WAITS_SPARE = 8 };
 
 // The file the phase copies a source into before it replaces it.
 const char kReplaceCopyName[] = "ZAV.RPL";
@@ -94,8 +95,8 @@ bool search_finished() {
     for (int ok = rec_first(SET_REPLACE_HITS); ok; ok = rec_next(SET_REPLACE_HITS)) {
         std::string text = field(rec, kReplaceLayout.text, OUTPUT_TEXT_SIZE);
         bool summary = le32(rec + kReplaceLayout.line_number) == 0;
-        interrupted = interrupted || (summary && text == "** SCAN WAS INTERRUPTED **");
-        totals_last = summary && text.find(" occurrences of [") != std::string::npos;
+        interrupted = interrupted || (summary && text == SUMMARY_INTERRUPTED);
+        totals_last = summary && text.find(SUMMARY_OCCURRENCES_MARK) != std::string::npos;
     }
     set_close(SET_REPLACE_HITS);
     return totals_last && !interrupted;
@@ -496,7 +497,6 @@ int zav_run_replace(const ZavArgs& args) {
     zav_db_close();
     if (rc) return rc;
     if (zav_signal_noted()) return ZAV_EXIT_INTERRUPTED;
-    ZavDataMark before = zav_data_mark();
 
     time_t started = time(nullptr);
     std::vector<Rewrite> rewrites = plan_rewrites(hits, extension);
@@ -510,10 +510,12 @@ int zav_run_replace(const ZavArgs& args) {
     for (const std::string& line : messages) std::fprintf(stderr, "zav: srcfind: %s\n", line.c_str());
     if (args.verbose) std::fprintf(stderr, "zav: srcfind ended with status %d\n", end.status);
     int status = ZAV_EXIT_ERROR;
-    bool interrupted = end.passed_on || zav_signal_noted() || end.status == SRCFIND_ESC_STATUS;
+    bool own = zav_module_ended(phase) == MODULE_ENDED_BY_ITSELF;
+    // srcfind's status after Esc is that of a job stopped.
+    bool interrupted = end.passed_on || zav_signal_noted() || (own && end.status == MODULE_EXIT_STOPPED);
     if (messages.empty() && interrupted) status = ZAV_EXIT_INTERRUPTED;
-    if (messages.empty() && !interrupted && (end.status == 0 || zav_user_left(end, before, "srcfind")))
-        status = ZAV_EXIT_OK;
+    bool done = own && end.status == MODULE_EXIT_DONE;
+    if (messages.empty() && !interrupted && (done || zav_user_left(phase, "srcfind"))) status = ZAV_EXIT_OK;
     report_unfinished(end, phase.told, status);
     if (status == ZAV_EXIT_OK && left_as_they_are > 0) status = ZAV_EXIT_ERROR;
     return status;

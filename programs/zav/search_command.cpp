@@ -50,9 +50,8 @@ int32_t next_result_tag() {
 }
 
 // Prepares the database for the run: the results kept (*kept: the earlier
-// searches left in the set), the result tag, and the mark of what the
-// database then holds (*before, see zav_user_left).
-int prepare(SearchJobKind kind, HitSelection* selection, int* kept, ZavDataMark* before, std::string* message) {
+// searches left in the set) and the result tag.
+int prepare(SearchJobKind kind, HitSelection* selection, int* kept, std::string* message) {
     const ZavPlaces& places = zav_places();
     int keep = 0;
     if (zav_keep_setting(&keep, message) || zav_db_open(places.data_dir, message)) return 1;
@@ -67,7 +66,6 @@ int prepare(SearchJobKind kind, HitSelection* selection, int* kept, ZavDataMark*
         }
         selection->result_tag = next_result_tag();
     }
-    *before = zav_data_mark_here();
     zav_db_close();
     return 0;
 }
@@ -129,8 +127,7 @@ int run_search(const ZavArgs& args, SearchJobKind kind) {
     if (!zav_module_headless(&headless, &message)) return zav_fail(message);
     HitSelection selection;
     int kept = -1;
-    ZavDataMark before;
-    if (prepare(kind, &selection, &kept, &before, &message)) return zav_fail(message);
+    if (prepare(kind, &selection, &kept, &message)) return zav_fail(message);
     if (zav_signal_noted()) {
         std::fprintf(stderr, "zav: interrupted before srcfind started; nothing was searched\n");
         return ZAV_EXIT_INTERRUPTED;
@@ -174,7 +171,7 @@ int run_search(const ZavArgs& args, SearchJobKind kind) {
     if (printed.cut_short)
         std::fprintf(stderr, "zav: interrupted while the hits were printed; they are kept in the database (zav show "
                              "%d)\n", selection.set_number);
-    if (runs.runs > 0 && runs.left && !runs.failed) (void)zav_user_left(runs.end, before, "srcfind");
+    if (runs.runs > 0 && runs.left && !runs.failed) (void)zav_user_left(runs.last, "srcfind");
     return exit_status(runs, plan.problems, printed, !unread.empty());
 }
 

@@ -33,18 +33,16 @@
 #include "programs/zav/source_replay.h"
 #include "programs/zav/zav_say.h"
 #include "screen/value.h"
+#include "search/summary_texts.h"
 #include "shell/suite_files.h"
 
 namespace {
 
 enum {
-    SRCFIND_SAR_FOUND = 2,    // replace-search found its identifier
     LINES_WIDTH = 13,         // a thousands-separated count of lines
     DOS_LINE_MAX = 254,       // characters of a line srcfind reads
     LIST_END = 0x1A,
 };
-
-const char kInterrupted[] = "** SCAN WAS INTERRUPTED **";
 
 // One file of the search as srcfind gets it.
 struct PlanFile {
@@ -101,23 +99,23 @@ bool parse_summary(const std::vector<std::string>& texts, size_t entries, Counts
     c->in_files.assign(entries, 0);
     for (const std::string& raw : texts) {
         std::string t = rtrim(raw);
-        if (t == kInterrupted) {
+        if (t == SUMMARY_INTERRUPTED) {
             *interrupted = true;
             continue;
         }
-        size_t files = t.find(" files  -  ");
-        size_t lines = t.find(" lines ");
+        size_t files = t.find(SUMMARY_FILES_MARK);
+        size_t lines = t.find(SUMMARY_LINES_MARK);
         if (!totals && files != std::string::npos && lines != std::string::npos && lines > files) {
             c->files = static_cast<uint64_t>(std::max(0LL, number_of(t)));
-            c->lines = static_cast<uint64_t>(std::max(0LL, number_of(t.substr(files + 11))));
+            c->lines = static_cast<uint64_t>(std::max(0LL, number_of(t.substr(files + sizeof SUMMARY_FILES_MARK - 1))));
             totals = true;
             continue;
         }
-        size_t of = t.find(" occurrences of [");
-        size_t in = t.rfind("] in ");
+        size_t of = t.find(SUMMARY_OCCURRENCES_MARK);
+        size_t in = t.rfind(SUMMARY_IN_FILES_MARK);
         if (of != std::string::npos && in != std::string::npos && in > of && entry < entries) {
             c->occurrences[entry] = static_cast<uint64_t>(std::max(0LL, number_of(t.substr(0, of))));
-            c->in_files[entry] = static_cast<uint64_t>(std::max(0LL, number_of(t.substr(in + 5))));
+            c->in_files[entry] = static_cast<uint64_t>(std::max(0LL, number_of(t.substr(in + sizeof SUMMARY_IN_FILES_MARK - 1))));
             ++entry;
         }
     }
@@ -255,7 +253,6 @@ struct Runner {
 
     struct RunEnd {
         ModuleOutcome out;
-        ChildProgress progress;
     };
 
     int run_once(size_t start, int32_t run_tag, RunEnd* r, std::string* message) {
@@ -267,10 +264,7 @@ struct Runner {
         }
         ModuleRun run;
         run.argv = zav_child_argv(places.suite_dir + "srcfind", in.kind, in.options, in.list, {"@" + list_dos});
-        run.screens = true;
-        run.user_screens = true;
         int rc = zav_module_run(run, &r->out, message);
-        r->progress = zav_child_progress(r->out.screens);
         if (in.verbose && !rc) std::fprintf(stderr, "zav: srcfind ended with status %d\n", r->out.end.status);
         return rc;
     }
@@ -288,8 +282,8 @@ struct Runner {
 
     // The file srcfind stopped in for a line too long or an include line:
     // the first one at or after the last file with a hit whose reading
-    // stops so, looked for first from the one its progress screen shows.
-    size_t stopped_entry(size_t start, const std::vector<RunRecord>& records, int kind, const ChildProgress& p,
+    // stops so, looked for first from the one srcfind says it was in.
+    size_t stopped_entry(size_t start, const std::vector<RunRecord>& records, const ModuleStop& stop,
                          SourceReplay* replay) const {
         std::unordered_map<std::string, size_t> index;
         for (size_t i = start; i < plan.size(); ++i) index.emplace(ascii_upper(plan[i].dos), i);
@@ -301,14 +295,14 @@ struct Runner {
                 break;
             }
         size_t from = low;
-        std::string shown_name = ascii_upper(p.name);
-        if (!shown_name.empty())
+        std::string in_file = ascii_upper(stop.file);
+        if (!in_file.empty())
             for (size_t i = low; i < plan.size(); ++i)
-                if (p.cut ? starts_with(ascii_upper(plan[i].dos), shown_name) : ascii_upper(plan[i].dos) == shown_name) {
+                if (ascii_upper(plan[i].dos) == in_file) {
                     from = i;
                     break;
                 }
-        int wanted = kind == STOP_LINE_TOO_LONG ? REPLAY_LINE_TOO_LONG : REPLAY_BAD_INCLUDE;
+        int wanted = stop.kind == STOP_LINE_TOO_LONG ? REPLAY_LINE_TOO_LONG : REPLAY_BAD_INCLUDE;
         bool words = in.kind != SearchJobKind::texts;
         bool qualified = in.list.find_first_of(".>") != std::string::npos && in.list[0] != '@';
         for (int pass = 0; pass < 2; ++pass) {
@@ -415,29 +409,25 @@ struct Runner {
 
     // srcfind's messages as it wrote them, its file names as the user
     // gave them, each with the advice zav has on it.
-    void echo(const std::vector<std::string>& messages) {
-        std::vector<std::string> m = messages;
+    void echo(const ModuleOutcome& run) {
+        std::vector<std::string> m = run.messages;
         zav_name_arguments_as_given(&m, given);
-        for (const std::string& line : m) {
-            std::fprintf(stderr, "zav: srcfind: %s\n", line.c_str());
-            std::string advice = zav_module_advice(line, in.kept);
-            if (!advice.empty()) say(advice);
-        }
+        zav_tell_module_messages("srcfind", m, run.facts, given, in.kept);
     }
 
     // The messages of a stop that ends the search.
-    void tell_messages(const std::vector<std::string>& messages) {
-        std::vector<std::string> m = messages;
+    void tell_messages(const ModuleOutcome& run) {
+        std::vector<std::string> m = run.messages;
         zav_name_arguments_as_given(&m, given);
         if (!m.empty() && out->stopped_by.empty()) out->stopped_by = m[0];
-        echo(messages);
+        echo(run);
     }
 
     // The lines of a file that srcfind could not read, and how far the
     // file was searched when one of them could not be passed over.
-    void tell_stop(const PlanFile& f, const std::vector<std::string>& messages, const std::vector<uint32_t>& inert,
-                   uint32_t cut_at, uint32_t total_lines) {
-        echo(messages);
+    void tell_stop(const PlanFile& f, const ModuleOutcome& run, const std::vector<uint32_t>& inert, uint32_t cut_at,
+                   uint32_t total_lines) {
+        echo(run);
         std::string where = shown(f);
         SourceText src;
         bool loaded = load_source(f.read_from, &src);
@@ -473,20 +463,21 @@ struct Runner {
     int write_summary(bool interrupted, std::string* message) {
         std::vector<std::string> lines = {""};
         if (interrupted) {
-            lines.push_back(kInterrupted);
+            lines.push_back(SUMMARY_INTERRUPTED);
             lines.push_back("");
         }
         bool sar = in.kind == SearchJobKind::replace_search;
         int totals_at = static_cast<int>(lines.size());
         char text[160];
-        std::snprintf(text, sizeof text, "%llu files  -  %s lines %s", static_cast<unsigned long long>(totals.files),
-                      thousands(totals.lines).c_str(), sar ? "searched" : "scanned");
+        std::snprintf(text, sizeof text, "%llu" SUMMARY_FILES_MARK "%s" SUMMARY_LINES_MARK "%s",
+                      static_cast<unsigned long long>(totals.files),
+                      thousands(totals.lines).c_str(), sar ? SUMMARY_SEARCHED : SUMMARY_SCANNED);
         lines.push_back(text);
         std::vector<std::string> entries = zav_recount_given(recount);
         for (size_t e = 0; e < entries.size(); ++e) {
             uint64_t occ = e < totals.occurrences.size() ? totals.occurrences[e] : 0;
             uint64_t files = e < totals.in_files.size() ? totals.in_files[e] : 0;
-            std::snprintf(text, sizeof text, "%5llu occurrences of [%s] in %llu files",
+            std::snprintf(text, sizeof text, "%5llu" SUMMARY_OCCURRENCES_MARK "%s" SUMMARY_IN_FILES_MARK "%llu files",
                           static_cast<unsigned long long>(occ), entries[e].c_str(),
                           static_cast<unsigned long long>(files));
             lines.push_back(text);
@@ -531,12 +522,13 @@ int Runner::run(std::string* message) {
             return 1;
         }
         ++out->runs;
-        out->end = r.out.end;
-        if (r.out.end.status == SRCFIND_SAR_FOUND) out->sar_found = true;
-        ModuleStop stop = zav_module_stop(r.out.messages);
+        out->last = r.out;
+        if (zav_module_ended(r.out) == MODULE_ENDED_BY_ITSELF && r.out.end.status == MODULE_EXIT_REPLACE_FOUND)
+            out->sar_found = true;
+        ModuleStop stop = zav_module_stop(r.out.messages, r.out.facts);
         bool signalled = r.out.end.passed_on || zav_signal_noted();
         bool killed = r.out.end.signal && !signalled;
-        bool leaving = zav_leaving_status(r.out.end.status) && !signalled && !killed;
+        bool leaving = zav_module_ended(r.out) == MODULE_ENDED_LEFT && !signalled;
         // The user left at a message box: the message is theirs to have seen.
         if (leaving && stop.kind != STOP_OTHER) {
             out->left = true;
@@ -545,7 +537,8 @@ int Runner::run(std::string* message) {
         // A first run that ran to its end (or was interrupted) without a
         // word is the whole search, as srcfind wrote it.
         if (out->runs == 1 && stop.kind == STOP_NONE && !killed &&
-            (signalled || r.end.status == 0 || r.end.status == SRCFIND_SAR_FOUND)) {
+            (signalled || (zav_module_ended(r.out) == MODULE_ENDED_BY_ITSELF &&
+                           (r.out.end.status == MODULE_EXIT_DONE || r.out.end.status == MODULE_EXIT_REPLACE_FOUND)))) {
             interrupted = signalled;
             break;
         }
@@ -558,14 +551,14 @@ int Runner::run(std::string* message) {
             bool needs_repair = !zav_repair_reason(places.data_dir, open_code).empty();
             zav_db_close();
             if (needs_repair) {
-                tell_messages(r.out.messages);
+                tell_messages(r.out);
                 if (killed) say(zav_module_signal_text(r.out.end, "srcfind"));
                 out->failed = true;
                 break;
             }
         }
         if (zav_db_open(places.data_dir, &db_message)) {
-            tell_messages(r.out.messages);
+            tell_messages(r.out);
             say(db_message);
             out->failed = true;
             break;
@@ -583,7 +576,7 @@ int Runner::run(std::string* message) {
         bool go_on = false;
         int kind = stop.kind;
         if (killed) {
-            tell_messages(r.out.messages);
+            tell_messages(r.out);
             say(zav_module_signal_text(r.out.end, "srcfind"));
             out->failed = true;
         } else if (kind == STOP_NONE) {
@@ -592,13 +585,13 @@ int Runner::run(std::string* message) {
         } else if (kind == STOP_NOT_OPENED && has_summary && !signalled) {
             size_t x = named_entry(start, stop.path);
             if (x < plan.size()) {
-                echo(r.out.messages);
+                echo(r.out);
                 say(shown(plan[x]) + ": not searched");
                 ++out->files_stopped;
                 next = x + 1;
                 go_on = true;
             } else {
-                tell_messages(r.out.messages);
+                tell_messages(r.out);
                 out->failed = true;
             }
         } else if ((kind == STOP_LINE_TOO_LONG || kind == STOP_BAD_INCLUDE || kind == STOP_READ_ERROR) && !signalled &&
@@ -606,7 +599,7 @@ int Runner::run(std::string* message) {
             SourceReplay replay;
             size_t x = plan.size();
             if (kind == STOP_READ_ERROR) x = named_entry(start, stop.path);
-            else x = stopped_entry(start, records, kind, r.progress, &replay);
+            else x = stopped_entry(start, records, stop, &replay);
             if (x < plan.size()) {
                 keep = zav_file_lines_start(records, ascii_upper(plan[x].dos));
                 if (keep > summary) keep = summary;
@@ -614,7 +607,7 @@ int Runner::run(std::string* message) {
                 has_summary = true;
                 ++out->files_stopped;
                 if (kind == STOP_READ_ERROR) {
-                    echo(r.out.messages);
+                    echo(r.out);
                     say(shown(plan[x]) + ": not searched to its end: a read of it failed");
                     next = x + 1;
                 } else {
@@ -623,16 +616,16 @@ int Runner::run(std::string* message) {
                     PlanFile stopped = plan[x];
                     next = copy_stopped(x, replay, &inert, &cut_at, &total_lines) ? x : x + 1;
                     if (inert.empty() && cut_at == 0) cut_at = replay.stop_line;
-                    tell_stop(stopped, r.out.messages, inert, cut_at, total_lines);
+                    tell_stop(stopped, r.out, inert, cut_at, total_lines);
                 }
                 go_on = true;
             } else {
-                tell_messages(r.out.messages);
+                tell_messages(r.out);
                 say("zav could not tell in which file srcfind stopped: the files after it were not searched");
                 out->failed = true;
             }
         } else {
-            tell_messages(r.out.messages);
+            tell_messages(r.out);
             if (signalled) interrupted = true;
             else out->failed = true;
         }

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/process.h"
 #include "programs/zav/child_run.h"
 #include "programs/zav/file_args.h"
+#include "programs/zav/module_run.h"
 
 struct SearchRunsInput {
     SearchJobKind kind = SearchJobKind::identifiers;
@@ -34,7 +34,7 @@ struct SearchRunsResult {
     bool failed = false;            // a message that ends the search (told on stderr)
     bool sar_found = false;         // replace-search: its identifier occurred
     std::string stopped_by;         // the message that ended the search ("" none)
-    ProcessEnd end;                 // how the last run ended
+    ModuleOutcome last;             // how the last run ended
 };
 
 // Runs the search. Stops, stopped files and the messages of srcfind are

@@ -1,7 +1,11 @@
 // The drive display: the bar, and srcdoc's display run over a drive map of
 // scratch directories.
+#include "setup/drive_display.h"
 #include "setup/drive_table.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tests/docs/srcdoc_fixture.h"
@@ -143,6 +147,22 @@ TEST_F(DriveDisplay, AKeyWhileTheDrivesAreMeasuredEndsTheDisplay) {
     SuiteRun r = srcdoc("*DRIVES*", {}, "x");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.screens.find(" wait"), std::string::npos) << r.screens;
+}
+
+// zav finds the layout in bytes in a screen log by its heading row: the
+// screens of that layout show it, and no other screen does.
+TEST(DriveScreens, OnlyTheLayoutInBytesShowsItsHeading) {
+    namespace fs = std::filesystem;
+    int shown = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(fs::path(ZAV_SOURCE_DIR) / "data" / "screens")) {
+        std::ifstream in(e.path());
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string name = e.path().filename().string();
+        bool bytes = name.rfind("005-", 0) == 0 || name.rfind("006-", 0) == 0;
+        EXPECT_EQ(text.find(DRIVES_BYTES_HEADING) != std::string::npos, bytes) << name;
+        shown += bytes;
+    }
+    EXPECT_EQ(shown, 2);
 }
 
 }  // namespace

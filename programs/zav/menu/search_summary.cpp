@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "search/summary_texts.h"
+
 namespace {
 
 std::string trimmed(const std::string& s) {
@@ -25,8 +27,8 @@ bool number(const std::string& text, long* out) {
 
 bool summary_total(const std::string& line, SearchTotal* out) {
     const std::string s = trimmed(line);
-    const char kOf[] = " occurrences of [";
-    const char kIn[] = "] in ";
+    const char kOf[] = SUMMARY_OCCURRENCES_MARK;
+    const char kIn[] = SUMMARY_IN_FILES_MARK;
     const char kFiles[] = " files";
     size_t of = s.find(kOf);
     if (of == std::string::npos) return false;
@@ -48,11 +50,11 @@ bool summary_total(const std::string& line, SearchTotal* out) {
 
 bool summary_totals_line(const std::string& line, long* files, std::string* lines) {
     const std::string s = trimmed(line);
-    const char kDash[] = " files  -  ";
+    const char kDash[] = SUMMARY_FILES_MARK;
     size_t dash = s.find(kDash);
     if (dash == std::string::npos) return false;
     std::string rest = s.substr(dash + std::strlen(kDash));
-    for (const char* tail : {" lines scanned", " lines searched"}) {
+    for (const char* tail : {SUMMARY_LINES_MARK SUMMARY_SCANNED, SUMMARY_LINES_MARK SUMMARY_SEARCHED}) {
         size_t n = std::strlen(tail);
         if (rest.size() > n && rest.compare(rest.size() - n, n, tail) == 0) {
             long f = 0;
@@ -65,4 +67,4 @@ bool summary_totals_line(const std::string& line, long* files, std::string* line
     return false;
 }
 
-bool summary_interrupted(const std::string& line) { return trimmed(line) == "** SCAN WAS INTERRUPTED **"; }
+bool summary_interrupted(const std::string& line) { return trimmed(line) == SUMMARY_INTERRUPTED; }
