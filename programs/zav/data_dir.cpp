@@ -235,6 +235,10 @@ int zav_db_open_as_found(const std::string& data_dir, int* open_code, std::strin
 int zav_db_open(const std::string& data_dir, std::string* message) {
     int rc = 0;
     if (zav_db_open_as_found(data_dir, &rc, message)) return 1;
+    return zav_db_ready(data_dir, rc, message);
+}
+
+int zav_db_ready(const std::string& data_dir, int rc, std::string* message) {
     // A database left by a killed command, or found damaged, is repaired
     // before it is used.
     std::string reason = zav_repair_reason(data_dir, rc);

@@ -50,6 +50,12 @@ int zav_replace_dictionary(const std::string& data_dir, std::string* message);
 // *open_code gets. Returns 0, or 1 with a message (not open).
 int zav_db_open_as_found(const std::string& data_dir, int* open_code, std::string* message);
 
+// Makes the database that zav_db_open_as_found opened (with *open_code
+// `open_code`) ready for use as zav_db_open does: one session for a
+// command that looks at the database as it was found first. Returns 0, or
+// 1 with a message (closed).
+int zav_db_ready(const std::string& data_dir, int open_code, std::string* message);
+
 // Opens the database of the data directory as zav_db_open_as_found, then
 // repairs it when it needs that (a command ended without closing it,
 // damage was found, its configuration data is missing: zav_repair_database

@@ -97,15 +97,18 @@ namespace {
 // One run of a program of the suite and what it left.
 struct Run {
     ModuleRun module;
-    ModuleOutcome out;   // filled by run()
+    bool db_opened = false;  // the command opened the database already (it is made)
+    ModuleOutcome out;       // filled by run()
 };
 
 // Runs r.module over the data directory's database. 0, or 1 with a message.
 int run(Run* r, std::string* message) {
     const ZavPlaces& places = zav_places();
     if (zav_check_working_dir(places.data_dir, message) || zav_module_check(r->module, message)) return 1;
-    if (zav_db_open(places.data_dir, message)) return 1;   // made when missing
-    zav_db_close();
+    if (!r->db_opened) {
+        if (zav_db_open(places.data_dir, message)) return 1;   // made when missing
+        zav_db_close();
+    }
     return zav_module_run(r->module, &r->out, message);
 }
 
@@ -320,6 +323,7 @@ int zav_run_document(const ZavArgs& args) {
         return ZAV_EXIT_NOTHING;
     }
     Run r;
+    r.db_opened = counted;
     r.module.argv = srcdoc_argv("*FNCHDRS*");
     r.module.argv.push_back(std::string(1, static_cast<char>(code)));
     // Headless, every module may show one message box (a copy that

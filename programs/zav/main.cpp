@@ -9,7 +9,6 @@
 #include "programs/zav/command_line.h"
 #include "programs/zav/data_dir.h"
 #include "programs/zav/menu/menu_command.h"
-#include "programs/zav/menu/note_search.h"
 #include "programs/zav/places.h"
 #include "programs/zav/signals.h"
 #include "programs/zav/zav_say.h"
@@ -36,7 +35,6 @@ int main(int argc, char** argv) {
     }
     int status = args.command->run(args);
     std::fflush(stdout);
-    zav_note_search(args, status);
     if (status == ZAV_EXIT_ERROR) zav_full_disk_tell(zav_places().data_dir);
     return status;
 }

@@ -15,6 +15,7 @@
 #include "programs/zav/db_errors.h"
 #include "programs/zav/drive_map.h"
 #include "programs/zav/file_plan.h"
+#include "programs/zav/menu/note_search.h"
 #include "programs/zav/module_advice.h"
 #include "programs/zav/module_leave.h"
 #include "programs/zav/module_run.h"
@@ -71,12 +72,13 @@ int prepare(SearchJobKind kind, HitSelection* selection, int* kept, std::string*
 }
 
 // Prints the run's output lines (`stopped_by`: the module's first message,
-// see zav_print_hits). A database that needs a repair on a full
-// disk is not repaired (the repair needs room, and would only add its own
-// failure): the hits stored are read from the data file as they are, and
-// *stored_only says so. *unread gets why nothing could be read.
-HitsPrinted print_results(const HitSelection& selection, const std::string& stopped_by, bool* stored_only,
-                          std::string* unread) {
+// see zav_print_hits) and notes the search (zav_note_search), in one
+// session. A database that needs a repair on a full disk is not repaired
+// (the repair needs room, and would only add its own failure): the hits
+// stored are read from the data file as they are, and *stored_only says
+// so. *unread gets why nothing could be read.
+HitsPrinted print_results(const ZavArgs& args, const HitSelection& selection, const std::string& stopped_by,
+                          bool* stored_only, std::string* unread) {
     const ZavPlaces& places = zav_places();
     bool colour = isatty(STDOUT_FILENO) != 0;
     int code = 0;
@@ -88,10 +90,10 @@ HitsPrinted print_results(const HitSelection& selection, const std::string& stop
         zav_db_close();
         return printed;
     }
-    zav_db_close();
     HitsPrinted printed;
-    if (zav_db_open(places.data_dir, unread) == 0) {
+    if (zav_db_ready(places.data_dir, code, unread) == 0) {
         printed = zav_print_hits(selection, colour, stdout, stopped_by);
+        zav_note_search(args);
         zav_db_close();
     }
     return printed;
@@ -150,6 +152,7 @@ int run_search(const ZavArgs& args, SearchJobKind kind) {
     in.list = !list.empty() && list[0] == '@' ? zav_dos_argument(list) : list;
     in.files = plan.files;
     in.tag = selection.result_tag;
+    in.tag_stored = true;
     in.verbose = args.verbose;
     in.kept = kept;
     SearchRunsResult runs;
@@ -158,7 +161,7 @@ int run_search(const ZavArgs& args, SearchJobKind kind) {
     HitsPrinted printed;
     std::string unread;   // why zav could not read the results
     bool stored_only = false;
-    if (runs.runs > 0) printed = print_results(selection, runs.stopped_by, &stored_only, &unread);
+    if (runs.runs > 0) printed = print_results(args, selection, runs.stopped_by, &stored_only, &unread);
     std::fflush(stdout);
     // A write that failed for want of room: the way out after the
     // module's message.

@@ -257,7 +257,8 @@ struct Runner {
 
     int run_once(size_t start, int32_t run_tag, RunEnd* r, std::string* message) {
         if (!write_list(start, message)) return 1;
-        if (layout->result_tag >= 0) {
+        // The first run's tag may be in place: no session for it then.
+        if (layout->result_tag >= 0 && !(in.tag_stored && run_tag == in.tag)) {
             if (zav_db_open(places.data_dir, message)) return 1;
             store_tag(run_tag);
             zav_db_close();
@@ -547,17 +548,15 @@ int Runner::run(std::string* message) {
         // its hits are printed from what is stored.
         std::string db_message;
         int open_code = 0;
-        if (zav_db_open_as_found(places.data_dir, &open_code, &db_message) == 0) {
-            bool needs_repair = !zav_repair_reason(places.data_dir, open_code).empty();
+        bool opened = zav_db_open_as_found(places.data_dir, &open_code, &db_message) == 0;
+        if (opened && !zav_repair_reason(places.data_dir, open_code).empty()) {
             zav_db_close();
-            if (needs_repair) {
-                tell_messages(r.out);
-                if (killed) say(zav_module_signal_text(r.out.end, "srcfind"));
-                out->failed = true;
-                break;
-            }
+            tell_messages(r.out);
+            if (killed) say(zav_module_signal_text(r.out.end, "srcfind"));
+            out->failed = true;
+            break;
         }
-        if (zav_db_open(places.data_dir, &db_message)) {
+        if (!opened || zav_db_ready(places.data_dir, open_code, &db_message)) {
             tell_messages(r.out);
             say(db_message);
             out->failed = true;

@@ -22,6 +22,7 @@ struct SearchRunsInput {
     std::string list;               // the identifier or text list as srcfind gets it
     std::vector<ZavFile> files;     // in order; a name found nowhere has no host path
     int32_t tag = 0;                // the search's result tag (set 3)
+    bool tag_stored = false;        // the configuration record holds `tag` already
     bool verbose = false;           // -v: srcfind's own status after each run
     int kept = -1;                  // searches kept in set 3 before this one (advice)
 };

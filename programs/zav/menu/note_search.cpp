@@ -8,18 +8,14 @@
 #include "db/db.h"
 #include "db/db_bytes.h"
 #include "platform/ascii_case.h"
-#include "programs/zav/data_dir.h"
 #include "programs/zav/db_errors.h"
 #include "programs/zav/menu/search_notes.h"
-#include "programs/zav/places.h"
 #include "screen/date.h"
 #include "shell/suite_records.h"
 
-void zav_note_search(const ZavArgs& args, int status) {
+void zav_note_search(const ZavArgs& args) {
     const char* word = args.command ? args.command->word : "";
-    if ((std::strcmp(word, "find") != 0 && std::strcmp(word, "text") != 0) || status == ZAV_EXIT_USAGE) return;
-    std::string message;
-    if (zav_db_open(zav_places().data_dir, &message)) return;
+    if (std::strcmp(word, "find") != 0 && std::strcmp(word, "text") != 0) return;
     // A database error here is no reason to fail the search that ran.
     zav_db_errors_catch(true);
     int32_t tag = 0, oldest = 0;
@@ -56,5 +52,4 @@ void zav_note_search(const ZavArgs& args, int status) {
         search_note_write(tag, note, oldest);
     }
     zav_db_errors_catch(false);
-    zav_db_close();
 }

@@ -6,6 +6,7 @@
 // After a find or text command: notes the search it made (the result tag
 // of the configuration record, when set 3 holds its records) with the date
 // and time of the DOS clock, the command and its options. Other commands,
-// and a command that made no search, leave set 1 as it is. Opens and closes
-// the database itself; a database it cannot open is left alone.
-void zav_note_search(const ZavArgs& args, int status);
+// and a command that made no search, leave set 1 as it is. A database
+// error here is caught and the note left out. REQUIRES: the database open
+// (the search command's session that printed the hits).
+void zav_note_search(const ZavArgs& args);
