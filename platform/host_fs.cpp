@@ -88,7 +88,12 @@ struct Listing {
     std::unordered_map<std::string, uint32_t> alias_of;
 };
 
-enum { LISTINGS_MAX = 32 };
+// Listings kept: at most this many, of at most this many names together
+// (a listing costs about 100 bytes a name once its DOS names are worked
+// out). A search names every directory it passes through, more than once
+// (zav before and after its search, srcfind between), so a tree of a few
+// hundred directories is kept whole.
+enum { LISTINGS_MAX = 1024, LISTED_NAMES_MAX = 100000 };
 // How long before the read the directory's last change must lie for its
 // listing to be kept: file systems that keep whole seconds (or two, as FAT
 // does) need seconds; one whose times carry a fraction of a second stamps
@@ -96,7 +101,9 @@ enum { LISTINGS_MAX = 32 };
 constexpr int64_t kSettledWholeNs = 3000000000LL;
 constexpr int64_t kSettledFineNs = 100000000LL;
 
-std::vector<Listing> g_listings;
+// By directory; a node stays where it is until it is dropped.
+std::unordered_map<std::string, Listing> g_listings;
+size_t g_listed_names = 0;  // names of the kept listings together
 // Counts the uses of kept listings: the one used longest ago makes room.
 // The directories above those a walk goes through are used all along, and
 // a large one (a tree's include directory) costs far more to read and name
@@ -113,12 +120,17 @@ bool listing_current(const Listing& l, const struct stat& st) {
 }
 
 Listing* find_listing(const std::string& dir) {
-    for (Listing& l : g_listings) {
-        if (l.dir != dir) continue;
-        l.used = ++g_use_clock;
-        return &l;
-    }
-    return nullptr;
+    auto it = g_listings.find(dir);
+    if (it == g_listings.end()) return nullptr;
+    it->second.used = ++g_use_clock;
+    return &it->second;
+}
+
+size_t names_of(const Listing& l) { return static_cast<size_t>(std::count(l.names.begin(), l.names.end(), '\0')); }
+
+void drop_listing(std::unordered_map<std::string, Listing>::iterator it) {
+    g_listed_names -= names_of(it->second);
+    g_listings.erase(it);
 }
 
 // <0, 0, >0 as a is before, alike to or after b in capitals.
@@ -187,18 +199,17 @@ bool settled(const struct stat& st, const struct timespec& now) {
 // the table is full, the one used longest ago.
 void keep_listing(Listing&& l) {
     l.used = ++g_use_clock;
-    if (Listing* old = find_listing(l.dir)) {
-        *old = std::move(l);
-        return;
+    if (auto old = g_listings.find(l.dir); old != g_listings.end()) drop_listing(old);
+    const size_t names = names_of(l);
+    while (!g_listings.empty() && (g_listings.size() >= LISTINGS_MAX || g_listed_names + names > LISTED_NAMES_MAX)) {
+        auto victim = g_listings.begin();
+        for (auto it = g_listings.begin(); it != g_listings.end(); ++it)
+            if (it->second.used < victim->second.used) victim = it;
+        drop_listing(victim);
     }
-    if (g_listings.size() < LISTINGS_MAX) {
-        g_listings.push_back(std::move(l));
-        return;
-    }
-    Listing* victim = &g_listings[0];
-    for (Listing& k : g_listings)
-        if (k.used < victim->used) victim = &k;
-    *victim = std::move(l);
+    g_listed_names += names;
+    std::string dir = l.dir;
+    g_listings.emplace(std::move(dir), std::move(l));
 }
 
 // Calls fn(entry) for each host name of the listing that matches `name`
@@ -436,11 +447,7 @@ bool host_dos_names(const std::string& dir, std::vector<std::string>* hosts, std
 }
 
 void host_listing_forget(const std::string& dir) {
-    for (size_t i = 0; i < g_listings.size(); ++i) {
-        if (g_listings[i].dir != dir) continue;
-        g_listings.erase(g_listings.begin() + static_cast<long>(i));
-        return;
-    }
+    if (auto it = g_listings.find(dir); it != g_listings.end()) drop_listing(it);
 }
 
 int host_dos_error(int err, int not_found) {

@@ -16,7 +16,6 @@
 #include "platform/dos_drives.h"
 #include "platform/dos_names.h"
 #include "platform/host_fs.h"
-#include "platform/host_walk.h"
 
 namespace fs = std::filesystem;
 
@@ -120,14 +119,12 @@ struct EntryMaker {
         if (!d.read) {
             d.read = true;
             d.dos = zav_dos_path(dir);
-            std::vector<HostDirEntry> entries;
-            if (!d.dos.empty() && host_read_dir(dir, &entries) == 0) {
-                std::vector<std::string> hosts;
-                for (const HostDirEntry& e : entries) hosts.push_back(e.name);
-                DosDirNames names;
-                dos_names_of(hosts, &names);
-                for (size_t i = 0; i < hosts.size() && i < names.dos.size(); ++i)
-                    d.names.emplace(hosts[i], names.dos[i] == ascii_upper(hosts[i]) ? hosts[i] : names.dos[i]);
+            // The listing the platform keeps: the names' lookups after the
+            // search (the hits named by their host paths) find it again.
+            std::vector<std::string> hosts, dos;
+            if (!d.dos.empty() && host_dos_names(dir, &hosts, &dos)) {
+                for (size_t i = 0; i < hosts.size() && i < dos.size(); ++i)
+                    d.names.emplace(hosts[i], dos[i] == ascii_upper(hosts[i]) ? hosts[i] : dos[i]);
             }
         }
         auto name = d.names.find(host.substr(cut + 1));
