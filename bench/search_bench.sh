@@ -16,24 +16,33 @@
 #   srcfind   the identifier search job, headless, the files in a list file,
 #             into a freshly reset database (hits as records of set 3)
 #   zav       the same search as a user runs it, `zav find`, its FILE:LINE:TEXT
-#             lines into a pipe
+#             lines into a pipe, in steady state: into a database that holds
+#             the newest 10 searches already (ZAV_KEEP's default), so that
+#             each run drops the oldest; threads as zav chooses them, and
+#             its drive map too (ZAV_DRIVES unset, as a user runs it)
+#   zav-1     the same with ZAV_THREADS=1 (the single-thread run)
+#   zav-2c, zav-2c-1
+#             zav and zav-1 on two cores (taskset -c 0,1): zav then takes
+#             two threads (TWO_CORES=0 leaves both out)
 #   grep      grep -rnw (LC_ALL=C), hit lines into a pipe
-#   rg        rg -nw -j1 (one thread), hit lines into a pipe
+#   rg-1      rg -nw -j1 (one thread), hit lines into a pipe
+#   rg        rg -nw with its default threads (all cores)
 # for a rare identifier, a common one and ten at once. It reports the median
-# seconds, MB/s, the ratios srcfind/grep, srcfind/rg and zav/srcfind, and
-# srcfind's peak memory. Then the file counts: the same small files searched
-# through a wildcard and through a list file, 10 000 and 20 000 of them
-# (FILES=0 skips this), and a perf profile of the common search (PROFILE=0
-# skips it). SEARCHES=0 skips the searches of the corpus. Then the common
-# search through zav into a set that holds 10 searches already (KEPT=0
-# skips it).
+# seconds, MB/s, peak memory (srcfind and zav, threads as they choose), and
+# the ratios zav/grep, zav/rg-1, zav/rg, zav/zav-1, zav-2c/zav-2c-1 and
+# srcfind/grep, srcfind/rg-1. Then the file counts: the same small files
+# searched through a wildcard and through a list file, 10 000 and 20 000 of
+# them (FILES=0 skips this), and a perf profile of the common search
+# (PROFILE=0 skips it). SEARCHES=0 skips the searches of the corpus.
 #
 # BEFORE=OTHER_BUILD_DIR adds the srcfind and zav of another build (an
 # earlier version) as the tools "before" and "zav-before", measured in the
 # same rounds, so that one run shows what a change gained.
 #
 # Environment: CORPUS, BENCH_DIR (scratch, default /tmp/zav-search-bench),
-# RUNS, SEARCHES, KEPT, FILES, FILES_AS, PROFILE, BEFORE. Runs by hand only; nothing here is a test.
+# RUNS, SEARCHES, TWO_CORES, FILES, FILES_AS, PROFILE, BEFORE. Runs by hand
+# only; nothing here is a test. The load of the machine is printed before
+# and after: rerun when it was high.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -56,18 +65,20 @@ small)
 *) echo "search_bench.sh: CORPUS is kernel or small" >&2; exit 64 ;;
 esac
 
-for tool in rg perf; do
+for tool in rg perf taskset; do
     command -v "$tool" >/dev/null || { echo "search_bench.sh: $tool is needed" >&2; exit 1; }
 done
 
 cmake -S . -B "$BUILD" -G Ninja >/dev/null
 cmake --build "$BUILD" --target srcfind zav zav_dictionary zav_screens >/dev/null
 SUITE=$ROOT/$BUILD/suite
-TOOLS="srcfind zav grep rg"
+TOOLS="srcfind zav zav-1"
+[ "${TWO_CORES:-1}" != 0 ] && TOOLS+=" zav-2c zav-2c-1"
+TOOLS+=" grep rg-1 rg"
 if [ -n "${BEFORE:-}" ]; then
     BEFORE_SUITE=$(cd "$BEFORE" && pwd)/suite
     [ -x "$BEFORE_SUITE/srcfind" ] || { echo "search_bench.sh: no $BEFORE_SUITE/srcfind" >&2; exit 1; }
-    TOOLS="srcfind before zav zav-before grep rg"
+    TOOLS="srcfind before ${TOOLS#srcfind } zav-before"
 fi
 
 # ---- Corpus ----------------------------------------------------------------
@@ -100,21 +111,39 @@ reset_db() { ZAV_DATA=$DATA "$SUITE/zav" init >/dev/null; }
 srcfind_of() {   # srcfind_of SUITE IDS
     ZAV_CONSOLE=headless DBPATH=$DATA "$1/srcfind" '*ZAV*' '*GIP*' -- "$2" "${FILE_ARGS[@]}"
 }
-zav_of() { ZAV_DATA=$DATA "$1/zav" find -- "$2" "${FILE_ARGS[@]}" | cat > "$OUT/zav"; }
+# zav in steady state: each tool has a database of its own per search, filled
+# with 10 searches of the same identifiers before the rounds (kept_fill).
+kept_dir() { echo "$BENCH_DIR/kept-$1-$SEARCH"; }
+zav_of() {   # zav_of TOOL SUITE IDS [PREFIX...]
+    local tool=$1 suite=$2 ids=$3
+    shift 3
+    ZAV_DATA=$(kept_dir "$tool") "$@" env -u ZAV_DRIVES "$suite/zav" find -- "$ids" "${FILE_ARGS[@]}" | cat > "$OUT/$tool"
+}
+kept_fill() {   # kept_fill TOOL IDS
+    local run=(run_"$1")
+    rm -rf "$(kept_dir "$1")"
+    for _ in $(seq 10); do "${run[@]}" "$2"; done
+}
 run_srcfind() { srcfind_of "$SUITE" "$1"; }
 run_before() { srcfind_of "$BEFORE_SUITE" "$1"; }
-run_zav() { zav_of "$SUITE" "$1"; }
-run_zav-before() { zav_of "$BEFORE_SUITE" "$1"; }
+run_zav() { zav_of zav "$SUITE" "$1"; }
+run_zav-1() { zav_of zav-1 "$SUITE" "$1" env ZAV_THREADS=1; }
+run_zav-2c() { zav_of zav-2c "$SUITE" "$1" taskset -c 0,1; }
+run_zav-2c-1() { zav_of zav-2c-1 "$SUITE" "$1" taskset -c 0,1 env ZAV_THREADS=1; }
+run_zav-before() { zav_of zav-before "$BEFORE_SUITE" "$1"; }
 run_grep() {
     local args=()
     for id in $1; do args+=(-e "$id"); done
     { LC_ALL=C grep -rnw "${args[@]}" tree || true; } | cat > "$OUT/grep"
 }
-run_rg() {
-    local args=()
-    for id in $1; do args+=(-e "$id"); done
-    { rg -nw -j1 --no-config "${args[@]}" tree || true; } | cat > "$OUT/rg"
+rg_of() {   # rg_of OUT IDS [RG OPTIONS...]
+    local out=$1 args=() id
+    for id in $2; do args+=(-e "$id"); done
+    shift 2
+    { rg -nw --no-config "$@" "${args[@]}" tree || true; } | cat > "$OUT/$out"
 }
+run_rg-1() { rg_of rg-1 "$1" -j1; }
+run_rg() { rg_of rg "$1"; }
 
 declare -A TIMES
 timed() {   # timed KEY COMMAND...: runs the command, appends its seconds to TIMES[KEY]
@@ -131,80 +160,68 @@ peak_kb() {   # peak_kb IDS: srcfind's peak resident memory in KB
         "$SUITE/srcfind" '*ZAV*' '*GIP*' -- "$1" "${FILE_ARGS[@]}" >/dev/null 2>&1
     cat "$OUT/time"
 }
+zav_peak_kb() {   # zav_peak_KB IDS: the largest of zav and its srcfind, in steady state
+    ZAV_DATA=$(kept_dir zav) /usr/bin/time -f %M -o "$OUT/time" \
+        env -u ZAV_DRIVES "$SUITE/zav" find -- "$1" "${FILE_ARGS[@]}" >/dev/null 2>&1
+    cat "$OUT/time"
+}
 
 cd "$CDIR"
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 if [ "${SEARCHES:-1}" != 0 ]; then
 printf '\n%-7s %-10s %9s %8s %10s %11s\n' search tool seconds MB/s "hit lines" "peak KB"
 declare -A RATIO
 for search in rare common ten; do
     case $search in rare) ids=$RARE ;; common) ids=$COMMON ;; ten) ids=$TEN ;; esac
+    SEARCH=$search
+    for tool in $TOOLS; do
+        case $tool in zav*) kept_fill "$tool" "$ids" ;; esac
+    done
     for _ in $(seq "$RUNS"); do
         for tool in $TOOLS; do
-            case $tool in grep|rg) ;; *) reset_db ;; esac
+            case $tool in srcfind|before) reset_db ;; esac
             timed "$search.$tool" "run_$tool" "$ids"
         done
     done
     reset_db
     mem=$(peak_kb "$ids")
+    zmem=$(zav_peak_kb "$ids")
     declare -A med
     for tool in $TOOLS; do
         med[$tool]=$(echo "${TIMES[$search.$tool]}" | median)
         case $tool in
             srcfind) hits="" peak=$mem ;;
             before) hits="" peak="" ;;
-            zav*) hits=$(grep -c '^[^:]*:[0-9]*:' "$OUT/zav" || true) peak="" ;;
+            zav) hits=$(grep -c '^[^:]*:[0-9]*:' "$OUT/$tool" || true) peak=$zmem ;;
+            zav*) hits=$(grep -c '^[^:]*:[0-9]*:' "$OUT/$tool" || true) peak="" ;;
             *) hits=$(wc -l < "$OUT/$tool") peak="" ;;
         esac
         awk -v s="$search" -v tool="$tool" -v t="${med[$tool]}" -v b="$BYTES" -v h="$hits" -v m="$peak" \
             'BEGIN { printf "%-7s %-10s %9.3f %8.1f %10s %11s\n", s, tool, t, b / 1e6 / t, h, m }'
     done
-    RATIO[$search]=$(awk -v s="${med[srcfind]}" -v z="${med[zav]}" -v g="${med[grep]}" -v r="${med[rg]}" \
-        'BEGIN { printf "%13.2f %11.2f %12.2f", s / g, s / r, z / s }')
+    two=""
+    [ "${TWO_CORES:-1}" != 0 ] && two=$(awk -v a="${med[zav-2c]}" -v b="${med[zav-2c-1]}" 'BEGIN { printf "%.2f", a / b }')
+    RATIO[$search]=$(awk -v z="${med[zav]}" -v z1="${med[zav-1]}" -v g="${med[grep]}" -v r1="${med[rg-1]}" \
+        -v r="${med[rg]}" -v s="${med[srcfind]}" -v two="$two" \
+        'BEGIN { printf "%8.2f %8.2f %8.2f %9.2f %13s %12.2f %12.2f", z / g, z / r1, z / r, z / z1, two, s / g, s / r1 }')
     if [ -n "${BEFORE:-}" ]; then
-        RATIO[$search.before]=$(awk -v s="${med[before]}" -v z="${med[zav-before]}" -v g="${med[grep]}" -v r="${med[rg]}" \
-            'BEGIN { printf "%13.2f %11.2f %12.2f", s / g, s / r, z / s }')
+        RATIO[$search.before]=$(awk -v z="${med[zav-before]}" -v z1="${med[zav-1]}" -v g="${med[grep]}" \
+            -v r1="${med[rg-1]}" -v r="${med[rg]}" -v s="${med[before]}" \
+            'BEGIN { printf "%8.2f %8.2f %8.2f %9s %13s %12.2f %12.2f", z / g, z / r1, z / r, "", "", s / g, s / r1 }')
     fi
 done
 echo
-printf '%-7s %-7s %13s %11s %12s\n' search build srcfind/grep srcfind/rg zav/srcfind
+printf '%-7s %-7s %8s %8s %8s %9s %13s %12s %12s\n' search build zav/grep zav/rg-1 zav/rg zav/zav-1 \
+    "2 cores:zav/1" srcfind/grep srcfind/rg-1
 for search in rare common ten; do
     [ -n "${BEFORE:-}" ] && printf '%-7s %-7s %s\n' "$search" before "${RATIO[$search.before]}"
     printf '%-7s %-7s %s\n' "$search" "$([ -n "${BEFORE:-}" ] && echo after || echo this)" "${RATIO[$search]}"
 done
-echo "(medians of $RUNS rounds; goals: srcfind/grep at most 0.8, srcfind/rg at most 1.2 for rare"
-echo " and ten, zav/srcfind at most 1.10)"
+echo "(medians of $RUNS rounds; goals: zav/grep at most 0.8, zav/rg-1 at most 1.0, zav/rg (all"
+echo " cores) at most 2 on the kernel corpus, on 2 cores zav/zav-1 at most 1, peak under 64 MB)"
 echo "Hit lines differ by design: srcfind matches outside comments and literals."
 fi
-
-# ---- Results kept -------------------------------------------------------------
-# zav keeps the newest ZAV_KEEP (default 10) searches in set 3: a user who
-# searches all day meets a set that holds them. The common search again and
-# again into such a set (each run drops the oldest search), against srcfind
-# into an empty set as above.
-if [ "${KEPT:-1}" != 0 ] && [ "${SEARCHES:-1}" != 0 ]; then
-    builds="this"
-    [ -n "${BEFORE:-}" ] && builds="before this"
-    for b in $builds; do
-        case $b in this) suite=$SUITE ;; before) suite=$BEFORE_SUITE ;; esac
-        kept_data=$BENCH_DIR/kept-$b
-        rm -rf "$kept_data"
-        ZAV_DATA=$kept_data "$suite/zav" init >/dev/null
-        for _ in $(seq 11); do ZAV_DATA=$kept_data "$suite/zav" find -- "$COMMON" "${FILE_ARGS[@]}" >/dev/null; done
-    done
-    for _ in $(seq "$RUNS"); do
-        for b in $builds; do
-            case $b in this) suite=$SUITE ;; before) suite=$BEFORE_SUITE ;; esac
-            timed "kept.$b" sh -c "ZAV_DATA='$BENCH_DIR/kept-$b' '$suite/zav' find -- '$COMMON' ${FILE_ARGS[*]} | cat > '$OUT/kept'"
-        done
-    done
-    echo
-    printf '%-7s %-34s %9s %14s\n' build "zav find $COMMON, 10 searches kept" seconds zav-kept/srcfind
-    for b in $builds; do
-        t=$(echo "${TIMES[kept.$b]}" | median)
-        s_med=$(echo "${TIMES[common.$([ "$b" = this ] && echo srcfind || echo before)]}" | median)
-        awk -v b="$b" -v t="$t" -v s="$s_med" 'BEGIN { printf "%-7s %-34s %9.3f %14.2f\n", b, "", t, t / s }'
-    done
-fi
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # ---- File counts -------------------------------------------------------------
 if [ "${FILES:-1}" != 0 ]; then
