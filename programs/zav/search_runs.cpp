@@ -31,15 +31,13 @@
 #include "programs/zav/run_scratch.h"
 #include "programs/zav/signals.h"
 #include "programs/zav/source_replay.h"
+#include "programs/zav/summary_lines.h"
 #include "programs/zav/zav_say.h"
-#include "screen/value.h"
-#include "search/summary_texts.h"
 #include "shell/suite_files.h"
 
 namespace {
 
 enum {
-    LINES_WIDTH = 13,         // a thousands-separated count of lines
     DOS_LINE_MAX = 254,       // characters of a line srcfind reads
     LIST_END = 0x1A,
 };
@@ -53,87 +51,7 @@ struct PlanFile {
     RecordRename copy;    // a copy of a stopped file's first lines: whose lines they are
 };
 
-// What one run counts, as its summary says it or as zav counted it anew.
-struct Counts {
-    uint64_t files = 0, lines = 0;
-    std::vector<uint64_t> occurrences, in_files;
-};
-
-std::string rtrim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 bool starts_with(const std::string& s, const std::string& head) { return s.compare(0, head.size(), head) == 0; }
-
-// A number as the progress screen and the summary write it (thousands
-// separators), -1 when the text holds none.
-long long number_of(const std::string& text) {
-    long long n = 0;
-    bool any = false;
-    for (char c : text) {
-        if (c >= '0' && c <= '9') {
-            n = n * 10 + (c - '0');
-            any = true;
-        } else if (c != ',' && c != '.' && c != ' ' && c != '\'') {
-            break;
-        }
-    }
-    return any ? n : -1;
-}
-
-std::string thousands(uint64_t n) {
-    int32_t v = n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
-    char text[32] = {};
-    value_format(text, &v, make_type_word(VT_INT32, NUM_THOUSANDS), LINES_WIDTH, nullptr);
-    const char* digits = text;
-    while (*digits == ' ') ++digits;
-    return digits;
-}
-
-// The counts of a run's summary lines; false when they hold no totals line.
-bool parse_summary(const std::vector<std::string>& texts, size_t entries, Counts* c, bool* interrupted) {
-    bool totals = false;
-    size_t entry = 0;
-    c->occurrences.assign(entries, 0);
-    c->in_files.assign(entries, 0);
-    for (const std::string& raw : texts) {
-        std::string t = rtrim(raw);
-        if (t == SUMMARY_INTERRUPTED) {
-            *interrupted = true;
-            continue;
-        }
-        size_t files = t.find(SUMMARY_FILES_MARK);
-        size_t lines = t.find(SUMMARY_LINES_MARK);
-        if (!totals && files != std::string::npos && lines != std::string::npos && lines > files) {
-            c->files = static_cast<uint64_t>(std::max(0LL, number_of(t)));
-            c->lines = static_cast<uint64_t>(std::max(0LL, number_of(t.substr(files + sizeof SUMMARY_FILES_MARK - 1))));
-            totals = true;
-            continue;
-        }
-        size_t of = t.find(SUMMARY_OCCURRENCES_MARK);
-        size_t in = t.rfind(SUMMARY_IN_FILES_MARK);
-        if (of != std::string::npos && in != std::string::npos && in > of && entry < entries) {
-            c->occurrences[entry] = static_cast<uint64_t>(std::max(0LL, number_of(t.substr(0, of))));
-            c->in_files[entry] = static_cast<uint64_t>(std::max(0LL, number_of(t.substr(in + sizeof SUMMARY_IN_FILES_MARK - 1))));
-            ++entry;
-        }
-    }
-    return totals;
-}
-
-void add_counts(Counts* total, const Counts& c) {
-    total->files += c.files;
-    total->lines += c.lines;
-    if (total->occurrences.size() < c.occurrences.size()) {
-        total->occurrences.resize(c.occurrences.size(), 0);
-        total->in_files.resize(c.in_files.size(), 0);
-    }
-    for (size_t i = 0; i < c.occurrences.size(); ++i) {
-        total->occurrences[i] += c.occurrences[i];
-        total->in_files[i] += c.in_files[i];
-    }
-}
 
 // The directory of a name as srcfind opens it: up to its last '\', with it.
 std::string dos_directory(const std::string& name) {
@@ -224,7 +142,7 @@ struct Runner {
     HitRecount* recount = nullptr;
     std::vector<std::string> given;   // the entries, as the user gave them
     SearchMerge merge;
-    Counts totals;
+    SummaryCounts totals;
     bool stopped_any = false;
     int copies = 0;
 
@@ -322,8 +240,8 @@ struct Runner {
     // summary: the files and lines as srcfind's reader counts them (read
     // anew: its progress screen shows the counters as last drawn), the
     // occurrences from the hit records kept.
-    Counts counted_anew(size_t start, size_t x, const std::vector<RunRecord>& records, size_t keep) {
-        Counts c;
+    SummaryCounts counted_anew(size_t start, size_t x, const std::vector<RunRecord>& records, size_t keep) {
+        SummaryCounts c;
         std::vector<std::string> entries = zav_recount_given(recount);
         c.occurrences.assign(entries.size(), 0);
         c.in_files.assign(entries.size(), 0);
@@ -462,27 +380,10 @@ struct Runner {
 
     // The summary of the whole search.
     int write_summary(bool interrupted, std::string* message) {
-        std::vector<std::string> lines = {""};
-        if (interrupted) {
-            lines.push_back(SUMMARY_INTERRUPTED);
-            lines.push_back("");
-        }
         bool sar = in.kind == SearchJobKind::replace_search;
-        int totals_at = static_cast<int>(lines.size());
-        char text[160];
-        std::snprintf(text, sizeof text, "%llu" SUMMARY_FILES_MARK "%s" SUMMARY_LINES_MARK "%s",
-                      static_cast<unsigned long long>(totals.files),
-                      thousands(totals.lines).c_str(), sar ? SUMMARY_SEARCHED : SUMMARY_SCANNED);
-        lines.push_back(text);
-        std::vector<std::string> entries = zav_recount_given(recount);
-        for (size_t e = 0; e < entries.size(); ++e) {
-            uint64_t occ = e < totals.occurrences.size() ? totals.occurrences[e] : 0;
-            uint64_t files = e < totals.in_files.size() ? totals.in_files[e] : 0;
-            std::snprintf(text, sizeof text, "%5llu" SUMMARY_OCCURRENCES_MARK "%s" SUMMARY_IN_FILES_MARK "%llu files",
-                          static_cast<unsigned long long>(occ), entries[e].c_str(),
-                          static_cast<unsigned long long>(files));
-            lines.push_back(text);
-        }
+        int totals_at = 0;
+        std::vector<std::string> lines =
+            zav_summary_lines(totals, zav_recount_given(recount), interrupted, sar, &totals_at);
         int clear_before = interrupted ? -1 : sar ? totals_at + 1 : totals_at;
         return zav_merge_finish(&merge, lines, clear_before, message);
     }
@@ -567,9 +468,9 @@ int Runner::run(std::string* message) {
         std::vector<std::string> texts;
         for (size_t i = summary; i < records.size(); ++i) texts.push_back(records[i].text);
         size_t entries = recount ? zav_recount_given(recount).size() : 0;
-        Counts c;
+        SummaryCounts c;
         bool run_interrupted = false;
-        bool has_summary = parse_summary(texts, entries, &c, &run_interrupted);
+        bool has_summary = zav_summary_read(texts, entries, &c, &run_interrupted);
         size_t next = plan.size();
         size_t keep = summary;
         bool go_on = false;
@@ -628,7 +529,7 @@ int Runner::run(std::string* message) {
             if (signalled) interrupted = true;
             else out->failed = true;
         }
-        if (has_summary) add_counts(&totals, c);
+        if (has_summary) zav_summary_add(&totals, c);
         bool more = go_on && next < plan.size();
         // A search that ran once to its end stays as srcfind wrote it.
         bool alone = out->runs == 1 && !go_on;
