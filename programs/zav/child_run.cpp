@@ -115,16 +115,16 @@ std::vector<std::vector<std::string>> zav_screen_snapshots(const std::string& sc
     return snapshots(screen_log, from);
 }
 
-const char* zav_job_marker(SearchJobKind kind) {
+const char* zav_job_marker(SrcfindJob kind) {
     switch (kind) {
-    case SearchJobKind::texts: return "*GTS*";
-    case SearchJobKind::replace_search: return "*SAR*";
-    case SearchJobKind::identifiers: break;
+    case SrcfindJob::texts: return "*GTS*";
+    case SrcfindJob::replace_search: return "*SAR*";
+    case SrcfindJob::identifiers: break;
     }
     return "*GIP*";
 }
 
-std::vector<std::string> zav_child_argv(const std::string& srcfind_path, SearchJobKind kind,
+std::vector<std::string> zav_child_argv(const std::string& srcfind_path, SrcfindJob kind,
                                         const std::string& options, const std::string& list,
                                         const std::vector<std::string>& files) {
     std::vector<std::string> argv = {srcfind_path, "*ZAV*", zav_job_marker(kind)};

@@ -4,18 +4,19 @@
 #include <string>
 #include <vector>
 
-// The jobs of srcfind that zav runs.
-enum class SearchJobKind { identifiers, texts, replace_search };
+// The jobs of srcfind that zav runs (search/ describes each job of srcfind
+// by its SearchJobKind).
+enum class SrcfindJob { identifiers, texts, replace_search };
 
 // The job marker of a search job.
-const char* zav_job_marker(SearchJobKind kind);
+const char* zav_job_marker(SrcfindJob kind);
 
 // The argument vector of srcfind for a search job: the program path, the
 // suite marker, the job marker, the options as one "-LETTERS" argument
 // (none when there are none), "--" so that no later argument is taken for
 // options, the identifier or text list as one argument (an "@" list file
 // in DOS form), and the file arguments in DOS form (zav_dos_argument).
-std::vector<std::string> zav_child_argv(const std::string& srcfind_path, SearchJobKind kind,
+std::vector<std::string> zav_child_argv(const std::string& srcfind_path, SrcfindJob kind,
                                         const std::string& options, const std::string& list,
                                         const std::vector<std::string>& files);
 

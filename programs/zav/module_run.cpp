@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "docs/file_times.h"
 #include "platform/console.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_env.h"
@@ -19,12 +20,13 @@
 #include "programs/zav/data_lock.h"
 #include "programs/zav/places.h"
 #include "runner/program_start.h"
-#include "docs/file_times.h"
+#include "search/search_job.h"
 #include "shell/error_box.h"
 #include "shell/hot_keys.h"
 
 // The statuses zav tells apart are the modules' own.
 static_assert(int(MODULE_EXIT_STOPPED) == int(EXIT_JOB_ERROR));
+static_assert(int(MODULE_EXIT_REPLACE_FOUND) == int(EXIT_SAR_FOUND));
 static_assert(int(MODULE_EXIT_LEFT_SUITE) == int(EXIT_LEAVE_SUITE) && int(MODULE_EXIT_TO_MENU) == int(EXIT_TO_MENU));
 static_assert(int(MODULE_EXIT_FORM_LEFT) == int(EXIT_FORM_ESCAPED));
 

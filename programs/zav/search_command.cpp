@@ -52,11 +52,11 @@ int32_t next_result_tag() {
 
 // Prepares the database for the run: the results kept (*kept: the earlier
 // searches left in the set) and the result tag.
-int prepare(SearchJobKind kind, HitSelection* selection, int* kept, std::string* message) {
+int prepare(SrcfindJob kind, HitSelection* selection, int* kept, std::string* message) {
     const ZavPlaces& places = zav_places();
     int keep = 0;
     if (zav_keep_setting(&keep, message) || zav_db_open(places.data_dir, message)) return 1;
-    if (kind == SearchJobKind::replace_search) {
+    if (kind == SrcfindJob::replace_search) {
         selection->set_number = SET_REPLACE_HITS;
         selection->by_tag = false;
     } else {
@@ -115,7 +115,7 @@ bool qualified_list(const std::string& list) {
     return list.empty() || list[0] == '@' ? false : list.find_first_of(".>") != std::string::npos;
 }
 
-int run_search(const ZavArgs& args, SearchJobKind kind) {
+int run_search(const ZavArgs& args, SrcfindJob kind) {
     const std::string& list = args.operands[0];
     if (list.find_first_not_of(" \t") == std::string::npos) {
         std::fprintf(stderr, "zav: %s: no identifier or text given, only blanks (zav --help lists the commands)\n",
@@ -180,6 +180,6 @@ int run_search(const ZavArgs& args, SearchJobKind kind) {
 
 }  // namespace
 
-int zav_run_find(const ZavArgs& args) { return run_search(args, SearchJobKind::identifiers); }
-int zav_run_text(const ZavArgs& args) { return run_search(args, SearchJobKind::texts); }
-int zav_run_replace_search(const ZavArgs& args) { return run_search(args, SearchJobKind::replace_search); }
+int zav_run_find(const ZavArgs& args) { return run_search(args, SrcfindJob::identifiers); }
+int zav_run_text(const ZavArgs& args) { return run_search(args, SrcfindJob::texts); }
+int zav_run_replace_search(const ZavArgs& args) { return run_search(args, SrcfindJob::replace_search); }

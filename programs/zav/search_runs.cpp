@@ -222,7 +222,7 @@ struct Runner {
                     break;
                 }
         int wanted = stop.kind == STOP_LINE_TOO_LONG ? REPLAY_LINE_TOO_LONG : REPLAY_BAD_INCLUDE;
-        bool words = in.kind != SearchJobKind::texts;
+        bool words = in.kind != SrcfindJob::texts;
         bool qualified = in.list.find_first_of(".>") != std::string::npos && in.list[0] != '@';
         for (int pass = 0; pass < 2; ++pass) {
             size_t first = pass == 0 ? from : low, last = pass == 0 ? plan.size() : from;
@@ -297,7 +297,7 @@ struct Runner {
         std::string name = "S" + std::to_string(++copies) + ".C";
         std::string host_copy = scratch_host + "/" + name;
         std::string dos_copy = scratch_dos + "\\" + name;
-        bool words = in.kind != SearchJobKind::texts;
+        bool words = in.kind != SrcfindJob::texts;
         bool qualified = in.list.find_first_of(".>") != std::string::npos && in.list[0] != '@';
         SourceReplay again = stop;
         for (;;) {
@@ -380,7 +380,7 @@ struct Runner {
 
     // The summary of the whole search.
     int write_summary(bool interrupted, std::string* message) {
-        bool sar = in.kind == SearchJobKind::replace_search;
+        bool sar = in.kind == SrcfindJob::replace_search;
         int totals_at = 0;
         std::vector<std::string> lines =
             zav_summary_lines(totals, zav_recount_given(recount), interrupted, sar, &totals_at);
@@ -392,7 +392,7 @@ struct Runner {
 };
 
 int Runner::run(std::string* message) {
-    layout = in.kind == SearchJobKind::replace_search ? &kReplaceLayout : &kHitLayout;
+    layout = in.kind == SrcfindJob::replace_search ? &kReplaceLayout : &kHitLayout;
     merge.layout = layout;
     merge.tag = in.tag;
     for (const ZavFile& f : in.files) {
@@ -407,7 +407,7 @@ int Runner::run(std::string* message) {
     bool headless = true;
     if (!zav_module_headless(&headless, message)) return 1;
     if (zav_run_scratch_make(&scratch_host, &scratch_dos, message)) return 1;
-    recount = zav_recount_new(in.kind == SearchJobKind::texts, in.list, in.options);
+    recount = zav_recount_new(in.kind == SrcfindJob::texts, in.list, in.options);
 
     size_t start = 0;
     bool interrupted = false;
@@ -564,7 +564,7 @@ int Runner::run(std::string* message) {
     zav_run_scratch_clear();
     zav_recount_free(recount);
     out->interrupted = interrupted;
-    if (!out->sar_found && in.kind == SearchJobKind::replace_search && !totals.occurrences.empty())
+    if (!out->sar_found && in.kind == SrcfindJob::replace_search && !totals.occurrences.empty())
         out->sar_found = totals.occurrences[0] > 0;
     return 0;
 }

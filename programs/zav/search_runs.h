@@ -17,7 +17,7 @@
 #include "programs/zav/module_run.h"
 
 struct SearchRunsInput {
-    SearchJobKind kind = SearchJobKind::identifiers;
+    SrcfindJob kind = SrcfindJob::identifiers;
     std::string options;            // srcfind's option letters ("CTW"; I is zav's own)
     std::string list;               // the identifier or text list as srcfind gets it
     std::vector<ZavFile> files;     // in order; a name found nowhere has no host path
