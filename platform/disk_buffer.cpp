@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <new>
 #include <sys/stat.h>
@@ -68,6 +69,13 @@ struct DiskFile {
     int64_t recent[kRecentBlocks];  // blocks read at random, kNoBlock = none
     int held_reads = 0;             // reads to come that hold their blocks
     uint64_t tick = 0;
+    // Writes held (disk_buffer_hold): the blocks written since, by block
+    // number, each DISK_BUFFER_BLOCK_SIZE bytes; the host's size when the
+    // hold began (the host does not change meanwhile: the holder is the
+    // file's only writer).
+    bool holding = false;
+    int64_t hold_host_size = 0;
+    std::map<int64_t, std::unique_ptr<uint8_t[]>> held_blocks;
     // Slot of each held block by block number: open addressing with linear
     // probing, -1 for an empty entry; at most half full.
     int16_t index[kIndexSize];
@@ -443,6 +451,110 @@ int read_unheld(DiskFile* f, int64_t offset, uint8_t* out, uint32_t count, uint3
     return 0;
 }
 
+// ---- Held writes -------------------------------------------------------------
+
+// A read while writes are held: the held blocks from memory, every run of
+// blocks between them straight from the host (which holds what the file
+// was when the hold began). The file ends at its size as this process sees
+// it; a part of it the host does not have yet reads as zeros.
+int held_read(DiskFile* f, int64_t offset, uint8_t* out, uint32_t count, uint32_t* done) {
+    if (offset >= f->size) return 0;
+    count = static_cast<uint32_t>(std::min<int64_t>(count, f->size - offset));
+    while (*done < count) {
+        const int64_t at = offset + *done;
+        const int64_t number = at / DISK_BUFFER_BLOCK_SIZE;
+        const int64_t in_block = at - number * DISK_BUFFER_BLOCK_SIZE;
+        auto next = f->held_blocks.lower_bound(number);
+        if (next != f->held_blocks.end() && next->first == number) {
+            uint32_t n =
+                static_cast<uint32_t>(std::min<int64_t>(count - *done, DISK_BUFFER_BLOCK_SIZE - in_block));
+            std::memcpy(out + *done, next->second.get() + in_block, n);
+            *done += n;
+            continue;
+        }
+        // Up to the next held block, or the end of the transfer.
+        int64_t until = offset + count;
+        if (next != f->held_blocks.end()) until = std::min(until, next->first * DISK_BUFFER_BLOCK_SIZE);
+        const uint32_t n = static_cast<uint32_t>(until - at);
+        int64_t got = 0;
+        int rc = read_all(read_fd(f), out + *done, n, at, &got);
+        if (rc) return rc;
+        std::memset(out + *done + got, 0, static_cast<size_t>(n - got));
+        *done += n;
+    }
+    return 0;
+}
+
+// A write while writes are held: into the held blocks only, a block not
+// held yet taken from the host first (zeros past the host's end).
+int held_write(DiskFile* f, int64_t offset, const uint8_t* in, uint32_t count, uint32_t* done) {
+    while (*done < count) {
+        const int64_t at = offset + *done;
+        const int64_t number = at / DISK_BUFFER_BLOCK_SIZE;
+        const int64_t in_block = at - number * DISK_BUFFER_BLOCK_SIZE;
+        const uint32_t n =
+            static_cast<uint32_t>(std::min<int64_t>(count - *done, DISK_BUFFER_BLOCK_SIZE - in_block));
+        auto it = f->held_blocks.find(number);
+        if (it == f->held_blocks.end()) {
+            std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[DISK_BUFFER_BLOCK_SIZE]);
+            if (!block) return ENOMEM;
+            int64_t got = 0;
+            const bool whole = in_block == 0 && n == DISK_BUFFER_BLOCK_SIZE;
+            if (!whole && number * DISK_BUFFER_BLOCK_SIZE < f->hold_host_size) {
+                int rc = read_all(read_fd(f), block.get(), DISK_BUFFER_BLOCK_SIZE, number * DISK_BUFFER_BLOCK_SIZE,
+                                  &got);
+                if (rc) return rc;
+            }
+            std::memset(block.get() + got, 0, static_cast<size_t>(DISK_BUFFER_BLOCK_SIZE - got));
+            it = f->held_blocks.emplace(number, std::move(block)).first;
+        }
+        std::memcpy(it->second.get() + in_block, in + *done, n);
+        *done += n;
+        f->size = std::max(f->size, at + n);
+    }
+    return 0;
+}
+
+// Writes the held blocks to the host in ascending order, one host write per
+// run of adjacent blocks (up to kIndexSize blocks at a time), never past the
+// file's size.
+int write_held(DiskFile* f) {
+    const int fd = write_fd(f);
+    if (fd < 0) return f->held_blocks.empty() ? 0 : EBADF;
+    struct iovec parts[kIndexSize];
+    auto it = f->held_blocks.begin();
+    while (it != f->held_blocks.end()) {
+        const int64_t first = it->first;
+        int count = 0;
+        int64_t bytes = 0;
+        for (; it != f->held_blocks.end() && it->first == first + count && count < kIndexSize; ++it, ++count) {
+            const int64_t extent =
+                std::clamp<int64_t>(f->size - it->first * DISK_BUFFER_BLOCK_SIZE, 0, DISK_BUFFER_BLOCK_SIZE);
+            parts[count].iov_base = it->second.get();
+            parts[count].iov_len = static_cast<size_t>(extent);
+            bytes += extent;
+        }
+        int64_t put = 0;
+        int part = 0;
+        while (put < bytes) {
+            ssize_t n = pwritev(fd, parts + part, count - part, first * DISK_BUFFER_BLOCK_SIZE + put);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return errno;
+            if (n == 0) return ENOSPC;
+            put += n;
+            while (part < count && static_cast<size_t>(n) >= parts[part].iov_len) {
+                n -= static_cast<ssize_t>(parts[part].iov_len);
+                ++part;
+            }
+            if (n > 0) {
+                parts[part].iov_base = static_cast<uint8_t*>(parts[part].iov_base) + n;
+                parts[part].iov_len -= static_cast<size_t>(n);
+            }
+        }
+    }
+    return 0;
+}
+
 // The buffer of the file with this device and inode, or nullptr.
 DiskFile* buffer_of(const struct stat& st) {
     for (auto& p : g_files)
@@ -454,9 +566,12 @@ DiskFile* buffer_of(const struct stat& st) {
 
 bool disk_buffer_would_attach(const struct stat& st) { return g_blocks != 0 || buffer_of(st) != nullptr; }
 
-DiskFile* disk_buffer_attach(int fd, const struct stat& st, bool writable, bool truncated) {
+namespace {
+
+// disk_buffer_attach, a new buffer taking `capacity` blocks (0: none is made).
+DiskFile* attach(int fd, const struct stat& st, bool writable, bool truncated, int capacity) {
     DiskFile* f = buffer_of(st);
-    if (!f && g_blocks == 0) return nullptr;
+    if (!f && capacity == 0) return nullptr;
     if (!f) {
         auto made = std::unique_ptr<DiskFile>(new (std::nothrow) DiskFile);
         if (!made) {
@@ -468,8 +583,8 @@ DiskFile* disk_buffer_attach(int fd, const struct stat& st, bool writable, bool 
         made->size = st.st_size;
         made->owner = getpid();
         std::fill(std::begin(made->recent), std::end(made->recent), kNoBlock);
-        made->capacity = g_blocks;
-        made->dirty_limit = g_blocks / 2;
+        made->capacity = capacity;
+        made->dirty_limit = capacity / 2;
         g_files.push_back(std::move(made));
         f = g_files.back().get();
         if (!g_exit_hook) g_exit_hook = std::atexit(flush_at_exit) == 0;
@@ -500,6 +615,16 @@ DiskFile* disk_buffer_attach(int fd, const struct stat& st, bool writable, bool 
     return f;
 }
 
+}  // namespace
+
+DiskFile* disk_buffer_attach(int fd, const struct stat& st, bool writable, bool truncated) {
+    return attach(fd, st, writable, truncated, g_blocks);
+}
+
+DiskFile* disk_buffer_attach_to_hold(int fd, const struct stat& st, bool writable) {
+    return attach(fd, st, writable, false, std::max(g_blocks, 2));
+}
+
 int disk_buffer_detach(DiskFile* file, int fd) {
     int rc = write_back(file);
     auto& users = file->users;
@@ -514,13 +639,14 @@ int disk_buffer_detach(DiskFile* file, int fd) {
 }
 
 int64_t disk_buffer_size(DiskFile* file) {
-    if (g_shared) refresh_size(file);
+    if (g_shared && !file->holding) refresh_size(file);
     return file->size;
 }
 
 int disk_buffer_read(DiskFile* file, int64_t offset, void* buf, uint32_t count, uint32_t* done) {
     *done = 0;
     uint8_t* out = static_cast<uint8_t*>(buf);
+    if (file->holding) return held_read(file, offset, out, count, done);
     // Shared files end where the host says.
     if (g_shared) return read_direct(file, offset, out, count, done);
     if (offset >= file->size) return 0;
@@ -560,6 +686,7 @@ static int blocks_to_dirty(DiskFile* file, int64_t offset, uint32_t count) {
 int disk_buffer_write(DiskFile* file, int64_t offset, const void* buf, uint32_t count, uint32_t* done) {
     *done = 0;
     const uint8_t* in = static_cast<const uint8_t*>(buf);
+    if (file->holding) return held_write(file, offset, in, count, done);
     if (g_shared || count >= DISK_BUFFER_DIRECT_BYTES) return write_direct(file, offset, in, count, done);
     // The blocks of one write are written back together, in one run: room
     // is made before the write rather than half way through it, so that a
@@ -604,6 +731,7 @@ int disk_buffer_write(DiskFile* file, int64_t offset, const void* buf, uint32_t 
 }
 
 int disk_buffer_truncate(DiskFile* file, int64_t size) {
+    if (file->holding) return EBUSY;
     int rc = write_back(file);
     if (rc) return rc;
     int fd = write_fd(file);
@@ -644,7 +772,7 @@ int disk_buffer_release_all() {
     for (auto& f : g_files) {
         for (int i = 0; i < f->capacity; ++i)
             if (!f->blocks[i].dirty) forget(f.get(), &f->blocks[i]);
-        if (f->dirty_count == 0) refresh_size(f.get());  // else the host lags behind
+        if (f->dirty_count == 0 && !f->holding) refresh_size(f.get());  // else the host lags behind
     }
     return first;
 }
@@ -653,7 +781,32 @@ int disk_buffer_set_shared(bool shared) {
     int first = 0;
     if (shared && !g_shared) first = disk_buffer_release_all();
     if (!shared && g_shared)
-        for (auto& f : g_files) refresh_size(f.get());
+        for (auto& f : g_files)
+            if (!f->holding) refresh_size(f.get());
     g_shared = shared;
     return first;
+}
+
+int disk_buffer_hold(DiskFile* file) {
+    if (file->holding) return 0;
+    int rc = write_back(file);
+    if (rc) return rc;
+    drop_blocks(file);
+    refresh_size(file);
+    file->hold_host_size = file->size;
+    file->holding = true;
+    return 0;
+}
+
+int disk_buffer_release(DiskFile* file) {
+    if (!file->holding) return 0;
+    int rc = write_held(file);
+    file->held_blocks.clear();
+    file->holding = false;
+    if (rc) refresh_size(file);  // the host has what went out, no more
+    return rc;
+}
+
+uint64_t disk_buffer_held_bytes(const DiskFile* file) {
+    return static_cast<uint64_t>(file->held_blocks.size()) * DISK_BUFFER_BLOCK_SIZE;
 }

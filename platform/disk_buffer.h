@@ -40,6 +40,18 @@
 // write, so while it does, every transfer goes to the host and the buffers
 // hold nothing.
 //
+// Held writes. A program that shares a file and changes it in groups
+// (the only writer of it meanwhile, by a lock of its own) holds the file's
+// writes: from disk_buffer_hold on, every write of the file goes into
+// memory, however much it is, and nowhere else; reads of this process see
+// it over the host's bytes (read afresh from the host where nothing is
+// held), other programs see the file as it was. disk_buffer_release hands
+// all of it to the host at once in ascending file order, one host write per
+// run of adjacent blocks, so that the file's first block goes before any
+// other. Held blocks never go back on their own: not at a write-back, a
+// commit or exit, and a buffer freed while holding drops them. A file whose
+// writes are held cannot be truncated (EBUSY).
+//
 // Results are 0 or a host errno value.
 #pragma once
 #include <cstdint>
@@ -69,6 +81,21 @@ int disk_buffer_set_shared(bool shared);
 // is dropped. nullptr (errno set) when memory is short, and without errno
 // when buffering is off and the file has no buffer yet.
 DiskFile* disk_buffer_attach(int fd, const struct stat& st, bool writable, bool truncated);
+
+// disk_buffer_attach for a file whose writes are to be held: a buffer is
+// made even when buffering is off (with the smallest block count then).
+DiskFile* disk_buffer_attach_to_hold(int fd, const struct stat& st, bool writable);
+
+// Starts holding the file's writes (see above); what the buffer holds is
+// written back and forgotten first. Holding already: nothing changes.
+int disk_buffer_hold(DiskFile* file);
+
+// Writes what is held to the host and ends the hold. On an error the
+// writes from the failed one on are lost (the host has the ones before).
+int disk_buffer_release(DiskFile* file);
+
+// Bytes held (whole blocks).
+uint64_t disk_buffer_held_bytes(const DiskFile* file);
 
 // True when a file of status `st` opened now would be attached: buffering
 // is on, or the file (by device and inode) has a buffer already. No host

@@ -175,6 +175,12 @@ long long dos_unpack_time(uint16_t date, uint16_t time) {
     return static_cast<long long>(mktime(&tm));
 }
 
+uint64_t clock_monotonic_ms() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
+}
+
 void clock_sleep_ms(int ms) {
     if (ms <= 0) return;
     timespec left{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};

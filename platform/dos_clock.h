@@ -15,6 +15,9 @@ struct DosDateTime {
 bool clock_init(std::string* err);
 void dos_get_datetime(DosDateTime* out);
 uint32_t bios_ticks();                     // ticks since midnight
+// Milliseconds of the host's monotonic clock (from an unspecified start;
+// never set back).
+uint64_t clock_monotonic_ms();
 // Sleeps `ms` milliseconds (nothing for 0 or less); a signal that arrives
 // meanwhile does not cut the sleep short.
 void clock_sleep_ms(int ms);

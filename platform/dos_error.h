@@ -10,6 +10,7 @@ enum DosErrorCode {
     DOS_TOO_MANY_FILES = 4,
     DOS_ACCESS_DENIED = 5,
     DOS_INVALID_HANDLE = 6,
+    DOS_INSUFFICIENT_MEMORY = 8,
     DOS_INVALID_ACCESS = 12,
     DOS_INVALID_DRIVE = 15,
     DOS_CURRENT_DIRECTORY = 16,    // rmdir of a drive's current directory

@@ -18,6 +18,7 @@
 #include "platform/read_ahead.h"
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstring>
 #include <cstdio>
@@ -57,7 +58,7 @@ struct FaultCountdown {
 
 std::vector<Handle> g_handles;
 int g_shared_handles = 0;   // open handles with `shared` set
-FaultCountdown g_faults[4];
+FaultCountdown g_faults[5];
 
 void ensure_table() {
     if (!g_handles.empty()) return;
@@ -77,6 +78,7 @@ int fault_index(char kind) {
     case 'w': return 1;
     case 'o': return 2;
     case 's': return 3;
+    case 'k': return 4;
     default: return -1;
     }
 }
@@ -401,6 +403,7 @@ int32_t dos_write(int handle, const void* buf, uint32_t count) {
     Handle* h = handle_of(handle);
     if (!h) return fail(DOS_INVALID_HANDLE);
     if (fault_due('w')) return -1;
+    if (fault_due('k')) raise(SIGKILL);  // a test's kill at this very write
     if ((h->access & 7) == DOS_READ && !h->device) return fail(DOS_ACCESS_DENIED);
     if (h->fd < 0) return static_cast<int32_t>(count > INT32_MAX ? INT32_MAX : count);
     if (!h->device && shared_write_fault_due()) return -1;
@@ -515,6 +518,44 @@ int dos_commit(int handle) {
     }
     if (fsync(h->fd) != 0 && errno != EINVAL) return fail(host_dos_error(errno, DOS_ACCESS_DENIED));
     return 0;
+}
+
+int dos_hold_writes(int handle) {
+    Handle* h = handle_of(handle);
+    if (!h) return fail(DOS_INVALID_HANDLE);
+    if (h->device || !h->positional || h->fd < 0) return fail(DOS_ACCESS_DENIED);
+    if (!h->buffer) {
+        // Opened without a buffer: the handle and every other one of the
+        // file in this program join one now, so that all of them see what
+        // is held.
+        struct stat st;
+        if (fstat(h->fd, &st) != 0) return fail(host_dos_error(errno, DOS_ACCESS_DENIED));
+        for (Handle& other : g_handles) {
+            struct stat ost;
+            if (!other.open || other.buffer || !other.positional || other.fd < 0 || fstat(other.fd, &ost) != 0 ||
+                ost.st_dev != st.st_dev || ost.st_ino != st.st_ino)
+                continue;
+            other.buffer = disk_buffer_attach_to_hold(other.fd, st, (other.access & 7) != DOS_READ);
+            if (!other.buffer) return fail(DOS_INSUFFICIENT_MEMORY);
+        }
+    }
+    int err = disk_buffer_hold(h->buffer);
+    return err ? fail(host_dos_error(err, DOS_ACCESS_DENIED)) : 0;
+}
+
+int dos_release_writes(int handle) {
+    Handle* h = handle_of(handle);
+    if (!h) return fail(DOS_INVALID_HANDLE);
+    if (!h->buffer) return 0;
+    int err = disk_buffer_release(h->buffer);
+    return err ? fail(host_dos_error(err, DOS_ACCESS_DENIED)) : 0;
+}
+
+uint32_t dos_held_bytes(int handle) {
+    Handle* h = handle_of(handle);
+    if (!h || !h->buffer) return 0;
+    uint64_t n = disk_buffer_held_bytes(h->buffer);
+    return n > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(n);
 }
 
 int dos_delete(const char* path) {

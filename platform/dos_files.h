@@ -93,6 +93,21 @@ struct DosBufferScope {
 // function it was installed with).
 void* dos_take_digest(int handle, const void** context);
 
+// Holding the writes of a file (platform/disk_buffer.h, "Held writes"):
+// from dos_hold_writes on, what any handle of this program writes to the
+// handle's file stays in memory, seen by this program's reads and by no
+// other program, until dos_release_writes hands it to the host at once, in
+// ascending file order (the first block of the file before the others).
+// For a program that changes a shared file in groups, being its only
+// writer meanwhile. 0, or -1 with 6 (bad handle), 5 (not a regular file)
+// or 8 (no memory).
+int dos_hold_writes(int handle);
+// 0, or -1 with the host's error (the writes from the failed one on are
+// lost); nothing held: 0.
+int dos_release_writes(int handle);
+// Bytes held for the handle's file (0 when nothing is).
+uint32_t dos_held_bytes(int handle);
+
 // Writes back what the disk buffers hold (DOS function 0Dh): 0 or -1.
 int dos_flush_buffers();
 
@@ -119,7 +134,9 @@ int dos_name_kind(const char* path);
 
 // Test double: after `count` more successful operations of the kind, the
 // next one fails with DOS error `code` (kinds: 'r' read, 'w' write,
-// 'o' open/create, 's' seek). count < 0 switches it off.
+// 'o' open/create, 's' seek); kind 'k' counts writes, and the next one
+// ends the program at once by SIGKILL, as a kill from outside at that very
+// moment would (`code` unused). count < 0 switches it off.
 void dos_fail_after(char kind, int count, int code);
 
 // Test double across processes: when the environment variable

@@ -95,6 +95,20 @@ int dos_lock(int handle, uint64_t offset, uint64_t length, int exclusive, uint32
     return dos_lock_ranges(&range, 1, exclusive, wait_ticks);
 }
 
+int dos_lock_held(int handle, uint64_t offset, uint64_t length) {
+    int fd = dos_handle_fd(handle);
+    if (fd < 0 || length == 0 || offset > static_cast<uint64_t>(INT64_MAX) || length > static_cast<uint64_t>(INT64_MAX))
+        return DOS_LOCK_FAILED;
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;  // any lock of another description stands in its way
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(offset);
+    fl.l_len = static_cast<off_t>(length);
+    fl.l_pid = 0;
+    if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return DOS_LOCK_FAILED;
+    return fl.l_type != F_UNLCK;
+}
+
 int dos_unlock(int handle, uint64_t offset, uint64_t length) {
     DosLockRange range;
     range.handle = handle;

@@ -59,5 +59,10 @@ int dos_lock(int handle, uint64_t offset, uint64_t length, int exclusive, uint32
 // DOS_LOCK_FAILED.
 int dos_unlock(int handle, uint64_t offset, uint64_t length);
 
+// Whether another handle (of this program or another) holds a lock on
+// part of the range, in either mode: 1 held, 0 not, DOS_LOCK_FAILED. Takes
+// nothing, so it never stands in anyone's way.
+int dos_lock_held(int handle, uint64_t offset, uint64_t length);
+
 // The milliseconds of a wait of `ticks` clock ticks.
 uint32_t dos_ticks_to_ms(uint32_t ticks);

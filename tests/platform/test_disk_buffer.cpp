@@ -215,6 +215,61 @@ TEST_F(DiskBuffer, SharedFilesAreReadAndWrittenOnTheHost) {
     EXPECT_EQ(host("P.DAT"), "other program");
 }
 
+// A shared file whose writes are held: however much is written (here far
+// past the dirty bound, and past the old end), this program reads it back
+// over the host's bytes, other programs see the file as it was (size
+// included), and the release puts all of it on the host at once. A write
+// fault, a commit or a second handle's close hand nothing out meanwhile;
+// truncation is refused while held. A handle opened without buffers holds
+// too.
+TEST_F(DiskBuffer, HeldWritesReachTheHostOnlyAtTheRelease) {
+    for (int buffers : {kBlocks, 0}) {
+        SCOPED_TRACE(buffers);
+        ASSERT_EQ(dos_set_buffers(buffers), 0);
+        std::string before(3 * kBlock + 100, 'o');
+        s.file("H.DAT", before);
+        int h = keep(dos_open("H.DAT", 0x42));
+        int other = keep(dos_open("H.DAT", 0x42));
+        ASSERT_GE(h, 0);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(dos_hold_writes(h), 0);
+        std::string expect = before;
+        // Scattered small writes, one spanning two blocks, and a run of
+        // twenty blocks beyond the end.
+        const std::vector<std::pair<int32_t, std::string>> writes = {
+            {10, "head"}, {kBlock - 2, "SPAN"}, {2 * kBlock + 7, "mid"}};
+        for (const auto& [at, text] : writes) {
+            ASSERT_EQ(dos_seek(h, at, DOS_SEEK_SET), at);
+            ASSERT_EQ(dos_write(h, text.data(), static_cast<uint32_t>(text.size())), static_cast<int32_t>(text.size()));
+            expect.replace(static_cast<size_t>(at), text.size(), text);
+        }
+        std::string tail(20 * kBlock, 't');
+        for (size_t i = 0; i < tail.size(); i += 997) tail[i] = static_cast<char>('a' + i % 26);
+        ASSERT_EQ(dos_seek(h, 0, DOS_SEEK_END), static_cast<int32_t>(before.size()));
+        ASSERT_EQ(dos_write(h, tail.data(), static_cast<uint32_t>(tail.size())), static_cast<int32_t>(tail.size()));
+        expect += tail;
+        EXPECT_EQ(dos_held_bytes(h), 24u * kBlock);
+        EXPECT_EQ(dos_commit(h), 0);
+        EXPECT_EQ(dos_write(h, "", 0), -1);  // no truncation while held
+        EXPECT_EQ(host("H.DAT"), before);
+        // Both handles of this program read the held bytes, across the
+        // blocks held and not.
+        EXPECT_EQ(dos_seek(other, 0, DOS_SEEK_END), static_cast<int32_t>(expect.size()));
+        EXPECT_EQ(dos_read_at(other, 0, static_cast<uint32_t>(expect.size())), expect);
+        EXPECT_EQ(dos_read_at(h, kBlock - 4, 10), expect.substr(kBlock - 4, 10));
+        close_kept(other);
+        EXPECT_EQ(host("H.DAT"), before);
+        ASSERT_EQ(dos_release_writes(h), 0);
+        EXPECT_EQ(dos_held_bytes(h), 0u);
+        EXPECT_EQ(host("H.DAT"), expect);
+        // Held no longer: a write goes to the host at once again.
+        ASSERT_EQ(dos_seek(h, 0, DOS_SEEK_SET), 0);
+        ASSERT_EQ(dos_write(h, "N", 1), 1);
+        EXPECT_EQ(host("H.DAT")[0], 'N');
+        close_kept(h);
+    }
+}
+
 // Another process sees the data once this one exits, also without close; a
 // forked child that exits writes back only its own buffers.
 TEST_F(DiskBuffer, ExitWritesBackTheProcessOwnBuffers) {

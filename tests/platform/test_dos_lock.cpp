@@ -1,5 +1,6 @@
 // Record locks on DOS handles: handles of one file exclude each other as
-// programs do, a lock outlives the close of another handle of its file, a
+// programs do (and see each other's locks without taking one), a lock
+// outlives the close of another handle of its file, a
 // set of ranges is taken whole or not at all, and between processes a wait
 // ends when the holder lets go, times out when it does not, and a killed
 // holder leaves nothing locked.
@@ -48,6 +49,14 @@ TEST_F(DosLock, HandlesOfOneFileExcludeEachOtherAndKeepTheirLocks) {
     // Ranges beyond the end of the file are locks like any other.
     EXPECT_EQ(dos_lock(a, kFar, 1, 1, 0), DOS_LOCK_DONE);
     EXPECT_EQ(dos_lock(b, kFar, 1, 0, 0), DOS_LOCK_TIMED_OUT);
+    // Asking whether a lock is held takes none: a's locks show to b, not
+    // to a itself, and b's question leaves a free to change its own.
+    EXPECT_EQ(dos_lock_held(b, kFar, 1), 1);
+    EXPECT_EQ(dos_lock_held(b, 0, 1), 1);  // a shareable lock shows too
+    EXPECT_EQ(dos_lock_held(a, kFar, 1), 0);
+    EXPECT_EQ(dos_lock_held(b, kFar + 1, 4), 0);
+    EXPECT_EQ(dos_lock(a, kFar, 1, 0, 0), DOS_LOCK_DONE);
+    EXPECT_EQ(dos_lock(a, kFar, 1, 1, 0), DOS_LOCK_DONE);
     // Closing a handle ends its locks.
     dos_close(a);
     EXPECT_EQ(dos_lock(b, 0, 8, 1, 0), DOS_LOCK_DONE);
