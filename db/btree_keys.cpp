@@ -85,13 +85,15 @@ void undo_insert(IndexControl* chain, IndexControl* stop, int stop_key, const ui
 // it is placed there without the descent (keys that only grow, such as the
 // output line numbers of a search's hits, go this way). Only for a last
 // leaf that a descent of this run reached through checked pages, of a file
-// no other program writes: a damaged page on the way is found as before.
+// no other program writes meanwhile (single-user, or held by a change
+// section: a refresh that finds another program's change forgets the
+// leaf): a damaged page on the way is found as before.
 // 1 placed (buffer A holds the leaf, the slot is its end), 0 not so, -1
 // after an error.
 int place_after_last(IndexControl* ix, int k) {
     BtreeWork& w = g_work;
     uint16_t last = desc_last(w.desc);
-    if (last == 0 || ix->sharing_mode != 0 || k >= INDEX_CHECKED_KEYS || ix->checked_last[k] != last)
+    if (last == 0 || (ix->sharing_mode != 0 && !ix->held) || k >= INDEX_CHECKED_KEYS || ix->checked_last[k] != last)
         return 0;
     if (!btree_read(last, 0, w.a)) return -1;
     int n = get16(w.a + PG_COUNT);

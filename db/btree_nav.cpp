@@ -5,6 +5,7 @@
 #include "db/btree.h"
 #include "db/key_encoding.h"
 #include "db/page_cache.h"
+#include "db/shared_write.h"
 
 // ---- Leaf walking -----------------------------------------------------------
 
@@ -122,7 +123,12 @@ int index_refresh(IndexControl* ix, int reposition) {
         return 0;
     }
     if (get32(counter) == get32(ix->header + IXH_COUNTER)) return 1;
+    // Another program has committed: its writer died in the commit when
+    // the set still carries the change mark (db/shared_write.h).
+    SetControl* sc = db_loaded_set(ix->header[IXH_SET]);
+    if (sc && sc->sharing_mode > 0 && !shared_mark_check(sc)) return 0;
     page_cache_drop(ix);
+    std::memset(ix->checked_last, 0, sizeof ix->checked_last);
     uint16_t length = get16(ix->header + IXH_LENGTH);
     uint8_t got[INDEX_MAX_HEADER_LENGTH];
     if (!index_file_read(ix, 4, got, length)) {

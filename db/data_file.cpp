@@ -10,6 +10,7 @@
 #include "db/db_lock.h"
 #include "db/journal.h"
 #include "db/record_check.h"
+#include "db/shared_write.h"
 
 namespace {
 
@@ -43,11 +44,35 @@ int write_header(const SetControl* sc, const uint8_t* header) {
     return seek_to(sc, 0) && write_exact(sc, header, DATA_HEADER_SIZE);
 }
 
-// Commits the file in shared and commit modes: 1, or 0 when it failed.
-int commit_if_shared(const SetControl* sc) { return sc->sharing_mode == 0 || dos_commit(sc->handle) == 0; }
+// Commits the file in commit mode (every write forced to the disk): 1, or
+// 0 when it failed. Shared changes reach the host with their section's
+// commit (db/shared_write.h).
+int commit_if_shared(const SetControl* sc) { return sc->sharing_mode >= 0 || dos_commit(sc->handle) == 0; }
 
-// Releases the lock, then reports: every failure path of a change.
+// A change of a shared set goes in a change section, unless a lock set
+// (the commit of a transaction) holds the set's header already.
+bool in_section(const SetControl* sc) { return sc->sharing_mode > 0 && !db_current()->lock_set_flag; }
+
+// The end of a change, whatever its outcome: the header lock released,
+// or the shared change ended (its section committed when due).
+void end_change(SetControl* sc) {
+    if (in_section(sc))
+        shared_change_end(sc);
+    else
+        db_header_unlock(sc);
+}
+
+// Ends the change and reports: every failure path of a change. A shared
+// change reports first: when the report ends the program, nothing of the
+// section reaches the host; when it returns, the section goes on as after
+// any change, and a code that marks the database leaves the set marked
+// for the repair (db/shared_write.h).
 void fail(SetControl* sc, int code) {
+    if (in_section(sc)) {
+        report_set_error(code, sc->set_number);
+        shared_change_end(sc);
+        return;
+    }
     db_header_unlock(sc);
     report_set_error(code, sc->set_number);
 }
@@ -71,9 +96,10 @@ int take_free_slot(SetControl* sc, uint32_t head, uint32_t* next_free) {
     return 0;
 }
 
-// Header lock and the first-change mark of a change: 1, or 0 after a
-// report (the lock released).
+// Header lock and the first-change mark of a change, or the change
+// section of a shared set: 1, or 0 after a report (nothing held).
 int begin_change(SetControl* sc) {
+    if (in_section(sc)) return shared_change_begin(sc);
     if (!db_header_lock(sc, 0)) return 0;
     if (db_begin_change(sc, 1)) return 1;
     db_header_unlock(sc);
@@ -150,7 +176,7 @@ int rec_add(int set_number) {
             // A duplicate is no error and is not reported; a failure the
             // index layer has reported. Either way the keys of this add
             // are gone again and the data file is untouched.
-            db_header_unlock(sc);
+            end_change(sc);
             return 0;
         }
     }
@@ -174,7 +200,7 @@ int rec_add(int set_number) {
         fail(sc, DBE_RECORD_WRITE);
         return 0;
     }
-    db_header_unlock(sc);
+    end_change(sc);
     return 1;
 }
 
@@ -228,7 +254,7 @@ void rec_delete(int set_number) {
         fail(sc, DBE_RECORD_WRITE);
         return;
     }
-    db_header_unlock(sc);
+    end_change(sc);
 }
 
 int rec_update(int set_number) {
@@ -272,7 +298,7 @@ int rec_update(int set_number) {
         return 0;
     }
     if (result != 1) {
-        db_header_unlock(sc);
+        end_change(sc);
         return result == 2 ? 1 : 0;
     }
     put_le16(sc->buffer, DATA_STATUS_LIVE);
@@ -280,7 +306,7 @@ int rec_update(int set_number) {
         fail(sc, DBE_RECORD_WRITE);
         return 0;
     }
-    db_header_unlock(sc);
+    end_change(sc);
     return 1;
 }
 
@@ -294,7 +320,8 @@ uint32_t set_record_count(int set_number) {
     if (!sc || !db_header_lock(sc, 1)) return 0;
     uint8_t header[DATA_HEADER_SIZE];
     if (!read_header(sc, header)) {
-        fail(sc, DBE_HEADER_READ_SHORT);
+        db_header_unlock(sc);
+        report_set_error(DBE_HEADER_READ_SHORT, sc->set_number);
         return 0;
     }
     db_header_unlock(sc);

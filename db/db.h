@@ -13,3 +13,4 @@
 #include "db/rebuild.h"
 #include "db/repair.h"
 #include "db/set_open.h"
+#include "db/shared_write.h"

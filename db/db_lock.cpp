@@ -8,11 +8,14 @@
 #include "db/db_bytes.h"
 #include "db/db_error.h"
 #include "db/lock_service.h"
+#include "platform/dos_clock.h"
 #include "screen/error_hook.h"
 
 namespace {
 
-enum { HEADER_LOCK_LENGTH = 8, NAME_KEY_LENGTH = 5, USER_NAME_SET = 99 };
+enum { HEADER_LOCK_LENGTH = 8, NAME_KEY_LENGTH = 5, USER_NAME_SET = 99, VALUE_NAME_BASE = 192, YIELD_MOST_MS = 20 };
+
+constexpr uint64_t WRITER_LOCK_OFFSET = uint64_t{1} << 32;
 
 uint16_t g_lock_wait = 728;
 
@@ -31,6 +34,14 @@ DosLockRange header_range(const SetControl* sc) {
     r.handle = sc->handle;
     r.offset = 0;
     r.length = HEADER_LOCK_LENGTH;
+    return r;
+}
+
+DosLockRange writer_range(const SetControl* sc) {
+    DosLockRange r;
+    r.handle = sc->handle;
+    r.offset = WRITER_LOCK_OFFSET;
+    r.length = 1;
     return r;
 }
 
@@ -121,9 +132,13 @@ int db_lock_set(const uint8_t* sets, int count) {
     Database* db = db_current();
     if (!db || db->access_mode <= 0) return 1;
     db->lock_set_count = 0;
-    for (int i = 0; i < count && db->lock_set_count < DB_MAX_SETS; ++i) {
+    // The writer ranges too: no other program's change section is open on
+    // the sets meanwhile (db/shared_write.h).
+    for (int i = 0; i < count && db->lock_set_count < 2 * DB_MAX_SETS; ++i) {
         const SetControl* sc = db_loaded_set(sets[i]);
-        if (sc && sc->sharing_mode > 0) db->lock_set[db->lock_set_count++] = header_range(sc);
+        if (!sc || sc->sharing_mode <= 0) continue;
+        db->lock_set[db->lock_set_count++] = header_range(sc);
+        db->lock_set[db->lock_set_count++] = writer_range(sc);
     }
     if (reported_corrupt(db)) {
         db->lock_set_count = 0;
@@ -153,9 +168,65 @@ int db_user_lock(char letter) {
     return lock_service()->lock_name(db, db->lock_name, 1, 0) == LOCK_DONE;
 }
 
+int db_user_alive(int number) {
+    Database* db = db_current();
+    if (!db || db->user_number == 0 || number < 1 || number > 26) return 0;
+    name_key(db, USER_NAME_SET, static_cast<uint8_t>(64 + number));
+    return lock_service()->name_held(db, db->lock_name);
+}
+
 void db_user_unlock(char letter) {
     Database* db = db_current();
     if (!db || db->user_number == 0) return;
     name_key(db, USER_NAME_SET, static_cast<uint8_t>(letter));
+    lock_service()->clear_name(db, db->lock_name);
+}
+
+int db_writer_lock(SetControl* sc) {
+    Database* db = db_current();
+    if (!db || sc->sharing_mode < 1) return 1;
+    if (reported_corrupt(db)) return 0;
+    const LockService* locks = lock_service();
+    DosLockRange range = writer_range(sc), waiting = range;
+    waiting.offset += 1;
+    // This program let go with another writer waiting: it gives that one
+    // its turn first, until it takes the lock (or stops waiting).
+    if (sc->writer_yields) {
+        sc->writer_yields = 0;
+        for (int i = 0; i < YIELD_MOST_MS && locks->range_held(waiting) && !locks->range_held(range); ++i)
+            clock_sleep_ms(1);
+    }
+    int rc = locks->lock_ranges(&range, 1, 1, 0);
+    if (rc == LOCK_TIMED_OUT) {
+        // Waiting, said for the holder to see.
+        int said = locks->lock_ranges(&waiting, 1, 0, 0) == LOCK_DONE;
+        rc = locks->lock_ranges(&range, 1, 1, g_lock_wait);
+        if (said) locks->clear_ranges(&waiting, 1);
+    }
+    if (rc == LOCK_DONE) return 1;
+    report_set_error(DBE_LOCK_REFUSED, sc->set_number);
+    return 0;
+}
+
+void db_writer_unlock(SetControl* sc) {
+    if (sc->sharing_mode < 1) return;
+    const LockService* locks = lock_service();
+    DosLockRange range = writer_range(sc), waiting = range;
+    waiting.offset += 1;
+    sc->writer_yields = locks->range_held(waiting) ? 1 : 0;
+    locks->clear_ranges(&range, 1);
+}
+
+int db_value_lock(int set_number, uint32_t value, int exclusive, uint16_t wait_ticks) {
+    Database* db = db_current();
+    if (!db || db->user_number == 0 || set_number < 0 || set_number >= DB_MAX_SETS) return LOCK_DONE;
+    name_key(db, static_cast<uint8_t>(VALUE_NAME_BASE + set_number), value);
+    return lock_service()->lock_name(db, db->lock_name, exclusive, wait_ticks);
+}
+
+void db_value_unlock(int set_number, uint32_t value) {
+    Database* db = db_current();
+    if (!db || db->user_number == 0 || set_number < 0 || set_number >= DB_MAX_SETS) return;
+    name_key(db, static_cast<uint8_t>(VALUE_NAME_BASE + set_number), value);
     lock_service()->clear_name(db, db->lock_name);
 }

@@ -64,8 +64,9 @@ int db_record_lock(int set_number, uint32_t position, int16_t wait);
 void db_record_unlock(int set_number);
 
 // The lock set of a commit in shared mode (access mode above 0): the
-// header ranges of the listed sets with a sharing mode above 0 are locked
-// exclusively as one set, waiting up to the lock wait, and the
+// header ranges of the listed sets with a sharing mode above 0, and their
+// writer ranges, are locked exclusively as one set, waiting up to the lock
+// wait, and the
 // per-operation header locks are skipped until the set is cleared. The
 // dictionary check runs first (18). Returns 1, or 0 after reporting 18 or
 // 169 (refused; reported with the database name).
@@ -80,6 +81,40 @@ void db_lock_set_clear();
 // database lock (user number 0) there are no such names: always 1.
 int db_user_lock(char letter);
 void db_user_unlock(char letter);
+
+// Whether a live program runs as user `number` (1..26) on the current
+// database: 1 when the name of that user is held by another program, else
+// 0 (also without the database lock). Takes nothing: it never keeps that
+// program from opening the database.
+int db_user_alive(int number);
+
+// The writer lock of a set (db/shared_write.h): one byte of its data
+// file far past any record (at 2^32), locked exclusively by the one
+// program that changes the set until its changes are committed; readers
+// never ask for it. Waits up to the lock wait; the corrupt check first.
+// 1, or 0 after reporting 18 or 169 against the set. Nothing is done for a
+// sharing mode below 1.
+//
+// Turns: a program that has to wait says so by a shareable lock on the
+// next byte (2^32 + 1) while it waits. A holder that lets go while one
+// waits gives it the turn: its next request first waits (up to 20 ms)
+// until the other has taken the lock, so that two writers
+// that each commit small groups alternate rather than one of them waiting
+// for the other's last group.
+int db_writer_lock(SetControl* sc);
+void db_writer_unlock(SetControl* sc);
+
+// Value locks: logical names of the database (db/lock_service.h) for
+// 32-bit values of a set, for programs to tell each other about a part of
+// a set (as the records of one search): a reader holds the value
+// shareable while it reads that part; a program about to delete the part
+// asks for it exclusively first and leaves it alone when refused. Waits
+// `wait_ticks`. LOCK_DONE; LOCK_TIMED_OUT when another program holds it in
+// a mode that excludes this one for the whole wait; LOCK_FAILED. Without
+// the database lock (user number 0) nothing is held and every request is
+// LOCK_DONE.
+int db_value_lock(int set_number, uint32_t value, int exclusive, uint16_t wait_ticks);
+void db_value_unlock(int set_number, uint32_t value);
 
 // The lock wait (clock ticks; 728 by default, about 40 seconds).
 uint16_t db_lock_wait();

@@ -111,6 +111,17 @@ struct SetControl {
     uint8_t set_number = 0;
     uint8_t change_marked = 0;  // this run has marked the set as changing
     uint8_t keys_deferred = 0;  // a bulk load (db/bulk_load.h): rec_add writes the data file alone
+    // Sharing mode 1 (db/shared_write.h): a change section is open (its
+    // changes held in this program), since when (monotonic ms), whether it
+    // was opened by set_change_begin (kept until set_change_end), whether a
+    // section of this run has been committed, and whether this run changed
+    // the set (its close syncs the files).
+    uint8_t section = 0;
+    uint8_t section_explicit = 0;
+    uint8_t section_committed = 0;
+    uint8_t shared_changed = 0;
+    uint8_t writer_yields = 0;  // another writer waited when this one let go (db_lock.h)
+    uint64_t section_began_ms = 0;
 };
 
 // One level of the open-level stack (most recent first).
@@ -134,9 +145,9 @@ struct Database {
     uint8_t lock_name[DB_LOCK_NAME_SIZE] = {};
     // Sharing (db/db_lock.h): the lock file's handle while the database
     // lock is held (a user number was given), -1 otherwise; the header
-    // ranges of the lock set while it is held.
+    // and writer ranges of the lock set while it is held.
     int lock_handle = -1;
-    DosLockRange lock_set[DB_MAX_SETS];
+    DosLockRange lock_set[2 * DB_MAX_SETS];
     int lock_set_count = 0;
     uint8_t rebuild_mode = 0;  // open creates the index afresh
     // The dictionary's change mark (db/change_mark.h) as this run found it
@@ -145,6 +156,10 @@ struct Database {
     uint8_t marked_corrupt = 0;
     int marked_sets = 0;    // sets whose mark this run has set
     uint8_t repairing = 0;  // a repair or an index rebuild runs
+    // Shared changes (db/shared_write.h): how long a change section of a
+    // set may hold its changes (0: each change is committed at once).
+    uint16_t write_behind_ms = 0;
+    int open_sections = 0;  // sets with a change section open
     OpenLevel* levels = nullptr;
     // The transaction journal (db/journal.h): its handle while a
     // transaction runs, the sets journaled in shared mode, and the

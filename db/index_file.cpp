@@ -257,7 +257,7 @@ int index_open(IndexControl* ix, const char* path, int8_t sharing_mode, uint8_t 
 }
 
 int index_flush(IndexControl* ix) {
-    if (ix->sharing_mode == 0 || ix->dirty == 0) return 1;
+    if (ix->sharing_mode == 0 || ix->dirty == 0 || ix->held) return 1;
     if (!page_cache_write_back(ix)) return 0;
     if (ix->sharing_mode > 0 || (ix->dirty & INDEX_DIRTY_HEADER)) {
         put32(ix->header + IXH_COUNTER, get32(ix->header + IXH_COUNTER) + 1);

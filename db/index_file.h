@@ -150,6 +150,10 @@ struct IndexControl {
     // checked; 0 when none. An entry above every other may go there
     // without a descent (see btree_keys.cpp).
     uint16_t checked_last[INDEX_CHECKED_KEYS] = {};
+    // A change section of a shared set holds the file's writes
+    // (db/shared_write.h): index_flush leaves the dirty pages and header
+    // in this program until the section's commit writes them.
+    uint8_t held = 0;
 };
 
 // ---- Stored image (dictionary loader, dictionary builder) ---------------
@@ -226,8 +230,9 @@ IndexControl* index_close_chain(IndexControl* first);
 // reporting 7 or 9.
 int index_commit_chain(IndexControl* first);
 
-// Writes this file's dirty state as its sharing mode requires. Returns 1,
-// or 0 when a write failed (7 or 9 reported).
+// Writes this file's dirty state as its sharing mode requires (nothing
+// while a change section holds it). Returns 1, or 0 when a write failed (7
+// or 9 reported).
 int index_flush(IndexControl* ix);
 
 // ---- Keys -----------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "db/file_names.h"
 #include "db/navigation.h"
 #include "db/set_open.h"
+#include "db/shared_write.h"
 #include "platform/dos_files.h"
 #include "platform/dos_find.h"
 #include "screen/error_hook.h"
@@ -347,7 +348,7 @@ int txn_commit() {
     Database* db = db_current();
     if (!db || db->journal_handle < 0) return TXN_APPLIED;
     bool shared = db->access_mode > 0;
-    if (shared && !db_lock_set(db->touched, db->touched_count)) {
+    if (shared && (!shared_commit_all() || !db_lock_set(db->touched, db->touched_count))) {
         txn_abort();
         return TXN_FAILED;
     }

@@ -22,6 +22,10 @@ void host_clear_ranges(const DosLockRange* ranges, int count) {
     for (int i = 0; i < count; ++i) dos_unlock(ranges[i].handle, ranges[i].offset, ranges[i].length);
 }
 
+int host_range_held(const DosLockRange& range) {
+    return dos_lock_held(range.handle, range.offset, range.length) == 1;
+}
+
 // Opens the lock file, creating it when it is missing. Two programs that
 // find it missing at once both come out with the one file: the creation
 // that loses the race finds it there and opens it.
@@ -50,8 +54,12 @@ int host_lock_name(Database* db, const uint8_t* name, int exclusive, uint16_t wa
 
 void host_clear_name(Database* db, const uint8_t* name) { dos_unlock(db->lock_handle, lock_name_offset(name), 1); }
 
-const LockService kHost = {host_present,    host_lock_ranges, host_clear_ranges, host_open_names,
-                           host_close_names, host_lock_name,   host_clear_name};
+int host_name_held(Database* db, const uint8_t* name) {
+    return dos_lock_held(db->lock_handle, lock_name_offset(name), 1) == 1;
+}
+
+const LockService kHost = {host_present,    host_lock_ranges, host_clear_ranges, host_range_held, host_open_names,
+                           host_close_names, host_lock_name,  host_clear_name,   host_name_held};
 
 const LockService* g_service = &kHost;
 

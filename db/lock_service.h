@@ -25,8 +25,9 @@
 //   s, position (4 bytes)    s * 2^32 + p      record lock: set s 0..63
 //   '@' x 5                  0x40_40404040     the database lock
 //   99, letter, 0, 0, 0      99 * 2^32 + l     a user, while a program runs as it
+//   192 + s, value (4)       (192+s) * 2^32 + v  a value of set s (db_value_lock)
 //
-// Set numbers stop at 63, so the other two never meet a record's name.
+// Set numbers stop at 63, so the others never meet a record's name.
 #pragma once
 #include <cstdint>
 
@@ -51,6 +52,9 @@ struct LockService {
     int (*lock_ranges)(const DosLockRange* ranges, int count, int exclusive, uint16_t wait_ticks);
     // Releases what lock_ranges took.
     void (*clear_ranges)(const DosLockRange* ranges, int count);
+    // Whether another handle holds a lock on the range (either mode): 1,
+    // else 0; takes nothing.
+    int (*range_held)(const DosLockRange& range);
     // Logical records of database db (its directory and name set): makes
     // its names lockable, 0, or -1 when they cannot be (the lock file can
     // be neither opened nor created).
@@ -61,6 +65,9 @@ struct LockService {
     int (*lock_name)(Database* db, const uint8_t* name, int exclusive, uint16_t wait_ticks);
     // Releases the name.
     void (*clear_name)(Database* db, const uint8_t* name);
+    // Whether another program holds the name (in either mode): 1, else 0;
+    // takes nothing.
+    int (*name_held)(Database* db, const uint8_t* name);
 };
 
 // The installed services (the host's unless a test installed others).

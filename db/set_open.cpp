@@ -13,6 +13,7 @@
 #include "db/db_state.h"
 #include "db/file_names.h"
 #include "db/set_definition.h"
+#include "db/shared_write.h"
 #include "platform/dos_files.h"
 
 namespace {
@@ -46,6 +47,7 @@ void close_completely(SetControl* sc, int code, int extension) {
     Database* db = db_current();
     int set_number = sc->set_number;
     int priv = private_flag(sc);
+    shared_close(sc);
     db_end_change(sc);
     if (sc->flags & SET_FLAG_INDEX_OPEN) {
         index_close_chain(sc->index);

@@ -11,8 +11,11 @@
 namespace db_test {
 namespace {
 
-// One call to the services: p present, r lock ranges, R clear ranges,
-// o open names, c close names, n lock name, N clear name.
+// One call to the services: p present, r lock ranges (data headers),
+// R clear them, w lock a set's writer range, W clear it, y say that this
+// program waits for it (Y the end of that), b and B the same for headers
+// and writer ranges at once, o open names, c close names,
+// n lock name, N clear name, h ask whether a name is held.
 struct Call {
     char what = 0;
     int exclusive = 0;
@@ -31,15 +34,28 @@ int rec_present() {
     g_calls.push_back({'p'});
     return g_present;
 }
+// The kind of a set of ranges: header ranges (bytes 0..7), writer ranges
+// (the byte at 2^32), both, the waiting byte after a writer range alone,
+// or anything else ('?').
+char range_kind(const DosLockRange* ranges, int count, const char* kinds) {
+    constexpr uint64_t kWriter = uint64_t{1} << 32;
+    if (count == 1 && ranges[0].offset == kWriter + 1 && ranges[0].length == 1) return kinds[3];
+    int headers = 0, writers = 0;
+    for (int i = 0; i < count; ++i) {
+        if (ranges[i].offset == 0 && ranges[i].length == 8) ++headers;
+        else if (ranges[i].offset == kWriter && ranges[i].length == 1) ++writers;
+        else return '?';
+    }
+    return writers == 0 ? kinds[0] : headers == 0 ? kinds[1] : kinds[2];
+}
 int rec_lock_ranges(const DosLockRange* ranges, int count, int exclusive, uint16_t wait) {
-    Call c{'r', exclusive, wait, count};
-    // Header ranges only: bytes 0..7.
-    for (int i = 0; i < count; ++i)
-        if (ranges[i].offset != 0 || ranges[i].length != 8) c.what = '?';
-    g_calls.push_back(c);
+    g_calls.push_back({range_kind(ranges, count, "rwby"), exclusive, wait, count});
     return g_refuse_ranges ? LOCK_TIMED_OUT : LOCK_DONE;
 }
-void rec_clear_ranges(const DosLockRange*, int count) { g_calls.push_back({'R', 0, 0, count}); }
+void rec_clear_ranges(const DosLockRange* ranges, int count) {
+    g_calls.push_back({range_kind(ranges, count, "RWBY"), 0, 0, count});
+}
+int rec_range_held(const DosLockRange&) { return 0; }
 int rec_open_names(Database*) {
     g_calls.push_back({'o'});
     return 0;
@@ -52,8 +68,13 @@ int rec_lock_name(Database*, const uint8_t* name, int exclusive, uint16_t wait) 
 }
 void rec_clear_name(Database*, const uint8_t* name) { g_calls.push_back({'N', 0, 0, 0, text_of(name)}); }
 
-const LockService kRecorder = {rec_present,     rec_lock_ranges, rec_clear_ranges, rec_open_names,
-                               rec_close_names, rec_lock_name,   rec_clear_name};
+int rec_name_held(Database*, const uint8_t* name) {
+    g_calls.push_back({'h', 0, 0, 0, text_of(name)});
+    return 0;
+}
+
+const LockService kRecorder = {rec_present,     rec_lock_ranges, rec_clear_ranges, rec_range_held, rec_open_names,
+                               rec_close_names, rec_lock_name,   rec_clear_name,   rec_name_held};
 
 // The kinds of the calls so far, in order ("rR" for a header lock and its
 // release), and a fresh start.
@@ -174,6 +195,10 @@ TEST_F(LockRulesTest, OpeningTouchesTheLocksOnlyWithAUserNumber) {
     }
 }
 
+// A read holds the shareable header lock while it runs. A change holds
+// the set's writer range (asked for without a wait first: nobody waits
+// for it here), and for its commit the header lock exclusively
+// (db/shared_write.h), both released before it returns.
 TEST_F(LockRulesTest, EveryOperationHoldsTheHeaderLockWhileItRuns) {
     open_as_user();
     for (uint32_t n : {10u, 20u, 30u}) ASSERT_EQ(add_record(2, n), 1);
@@ -184,7 +209,7 @@ TEST_F(LockRulesTest, EveryOperationHoldsTheHeaderLockWhileItRuns) {
         const char* calls;
         int exclusive;
     } cases[] = {
-        {"add", [&] { return add_record(2, 40); }, "rR", 1},
+        {"add", [&] { return add_record(2, 40); }, "wrRW", 1},
         {"first", [] { return rec_first(2); }, "rR", 0},
         {"next", [] { return rec_next(2); }, "rR", 0},
         {"last", [] { return rec_last(2); }, "rR", 0},
@@ -198,7 +223,7 @@ TEST_F(LockRulesTest, EveryOperationHoldsTheHeaderLockWhileItRuns) {
              set_buffer(2)[16] = 9;
              return rec_update(2);
          },
-         "rR", 1},
+         "wrRW", 1},
         {"record lock", [] { return rec_lock(2, 0) == 0; }, "nrR", 0},
         {"record unlock",
          [] {
@@ -218,7 +243,7 @@ TEST_F(LockRulesTest, EveryOperationHoldsTheHeaderLockWhileItRuns) {
              rec_delete(2);
              return 1;
          },
-         "rR", 1},
+         "wrRW", 1},
         {"file order", [] { return rec_first(1) == 0; }, "rR", 0},
     };
     for (const Case& c : cases) {
@@ -226,9 +251,9 @@ TEST_F(LockRulesTest, EveryOperationHoldsTheHeaderLockWhileItRuns) {
         EXPECT_TRUE(c.run()) << c.what;
         EXPECT_EQ(kinds(), c.calls) << c.what;
         for (const Call& call : g_calls) {
-            if (call.what != 'r') continue;
-            EXPECT_EQ(call.exclusive, c.exclusive) << c.what;
-            EXPECT_EQ(call.wait, 728) << c.what;
+            if (call.what != 'r' && call.what != 'w') continue;
+            EXPECT_EQ(call.exclusive, call.what == 'w' ? 1 : c.exclusive) << c.what;
+            EXPECT_EQ(call.wait, call.what == 'w' ? 0 : 728) << c.what;
             EXPECT_EQ(call.count, 1) << c.what;
         }
     }
@@ -251,7 +276,10 @@ TEST_F(LockRulesTest, ARefusedHeaderLockIs169AndChangesNothing) {
     EXPECT_EQ(rec_first(2), 0);
     EXPECT_EQ(codes(), (std::vector<int>{DBE_LOCK_REFUSED, DBE_LOCK_REFUSED}));
     EXPECT_EQ(reports()[0].detail, "ZAV02.DAT");
-    EXPECT_EQ(kinds(), "rr");  // nothing to release
+    // The writer range refused at once, the wait said (refused too), the
+    // standard wait; then the read's header lock. Nothing to release.
+    EXPECT_EQ(kinds(), "wywr");
+    EXPECT_EQ(g_calls[2].wait, 728);
     g_refuse_ranges = 0;
     reports().clear();
     EXPECT_EQ(set_record_count(2), 1u);
@@ -319,6 +347,8 @@ TEST_F(LockRulesTest, RecordLocksCarryTheSetAndPositionAndWaitAsAsked) {
     EXPECT_EQ(g_calls[1].name, kUserName);
 }
 
+// A transaction's commit keeps out readers and the writers of other
+// programs' change sections alike.
 TEST_F(LockRulesTest, ACommitLocksTheHeadersOfItsSetsAsOneSet) {
     open_as_user();
     txn_begin();
@@ -327,9 +357,10 @@ TEST_F(LockRulesTest, ACommitLocksTheHeadersOfItsSetsAsOneSet) {
     ASSERT_EQ(add_record(1, 3), 1);
     EXPECT_EQ(kinds(), "");  // journaled: nothing locked yet
     EXPECT_EQ(txn_commit(), TXN_APPLIED);
-    // One lock of both headers, no lock per operation, the release.
-    ASSERT_EQ(kinds(), "rR");
-    EXPECT_EQ(g_calls[0].count, 2);
+    // One lock of both headers and both writer ranges, no lock per
+    // operation, the release.
+    ASSERT_EQ(kinds(), "bB");
+    EXPECT_EQ(g_calls[0].count, 4);
     EXPECT_EQ(g_calls[0].exclusive, 1);
     EXPECT_EQ(g_calls[0].wait, 728);
     EXPECT_EQ(set_record_count(1), 2u);
