@@ -4,6 +4,7 @@
 #include <deque>
 #include <string>
 
+#include "db/shared_write.h"
 #include "platform/read_ahead.h"
 #include "screen/keyboard.h"
 #include "search/file_scan.h"
@@ -16,7 +17,12 @@ namespace {
 // The effects of the job's own scan (search/file_scan.h): each at once.
 struct DirectFx {
     SearchJob* job;
-    bool poll() { return raw_key_poll() == RAW_KEY_ESC; }
+    // With the look at the keyboard, the hits of a long file found so far
+    // go out when due (a database shared with a reader).
+    bool poll() {
+        db_commit_due();
+        return raw_key_poll() == RAW_KEY_ESC;
+    }
     void file_shown() { show_progress(job, job->file.name); }
     void progress() { show_progress(job, ""); }
     void progress_at(uint32_t lines) { show_progress_at(job, "", lines); }
@@ -173,6 +179,8 @@ int scan_file(SearchJob* job, bool include, const char* name) {
     }
     if (rc != SCAN_DONE) return 1;
     source_close(&job->file);
+    // A file done: its hits go out when due.
+    db_commit_due();
     return 0;
 }
 

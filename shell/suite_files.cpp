@@ -4,12 +4,16 @@
 #include "shell/suite_record_check.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "db/db.h"
 #include "db/db_bytes.h"
 #include "runner/runner.h"
+#include "platform/dos_env.h"
 #include "platform/dos_path.h"
+#include "screen/error_hook.h"
 #include "screen/screen_file.h"
 #include "screen/window.h"
 #include "shell/env_path.h"
@@ -44,6 +48,32 @@ bool dir_along(const char* variable, char* out) {
     return true;
 }
 
+// The user number the caller hands over in ZAV_DB_USER: 0 when it is
+// unset or empty; 1..26 as written in digits; anything else is out of range
+// (27, which db_open refuses with 13).
+uint16_t user_from_environment() {
+    std::string v = dos_getenv(kSuiteDbUserVariable);
+    if (v.empty()) return 0;
+    if (v.size() > 2 || v.find_first_not_of("0123456789") != std::string::npos) return 27;
+    int n = std::atoi(v.c_str());
+    return n >= 1 && n <= 26 ? static_cast<uint16_t>(n) : 27;
+}
+
+// Opens the database: single-user, or shared when the caller handed a
+// user number over. A shared open that fails is reported (the caller
+// reads the records while they are written and must know).
+int open_database() {
+    uint16_t user = user_from_environment();
+    if (user == 0) return db_open("ZAV", 1, 0, 0) != 0;
+    int rc = db_open("ZAV", 1, user, 1);
+    if (rc != 0 && rc != DBE_CORRUPT) {
+        report_error(rc, "ZAV");
+        return 1;
+    }
+    db_set_write_behind(SUITE_WRITE_BEHIND_MS);
+    return rc != 0;
+}
+
 }  // namespace
 
 void locate_suite_dir(char* out) {
@@ -70,7 +100,7 @@ int open_suite_files() {
     if (search_env_path(path, sizeof path, "ZAV.SCN", "DBPATH") <= 0) snprintf(path, sizeof path, "ZAV.SCN");
     if (screen_file_open(path) != 0) failed = 1;
     suite_record_checks_install();
-    if (db_open("ZAV", 1, 0, 0) != 0) failed = 1;
+    if (open_database()) failed = 1;
     return failed;
 }
 

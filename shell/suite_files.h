@@ -33,9 +33,17 @@ extern char suite_dir[SUITE_DIR_SIZE];
 // prints "File not found: ZAV.EXE" and ends the program with 1.
 void locate_suite_dir(char* out);
 
-// Opens the screen file ZAV.SCN and the database ZAV (version 1, user 0,
-// exclusive), each searched along DBPATH. Returns 1 if either failed, else
-// 0. A screen file failure has gone to the error hook already.
+// Opens the screen file ZAV.SCN and the database ZAV (version 1), each
+// searched along DBPATH. The database is opened with user 0 and access
+// mode 0, unless the program's caller hands it a user number in
+// ZAV_DB_USER (1..26, in digits): then with that user number and access
+// mode 1, sharing it with the caller, which reads the records as they are
+// written; the changes are then committed in groups (db_set_write_behind,
+// SUITE_WRITE_BEHIND_MS). Any other value of ZAV_DB_USER is out of range.
+// Returns 1 if either failed, else 0. A screen file failure, and a failed
+// shared open, have gone to the error hook already.
+enum { SUITE_WRITE_BEHIND_MS = 20 };
+inline constexpr char kSuiteDbUserVariable[] = "ZAV_DB_USER";
 int open_suite_files();
 
 // Unloads every screen, closes the screen file, closes the database.
