@@ -22,7 +22,7 @@
 #include "db/db.h"
 #include "db/dict_build.h"
 #include "db/repair.h"
-#include "docs/analysis_check.h"
+#include "docjobs/analysis_check.h"
 #include "fuzz/fuzz_scratch.h"
 #include "screen/error_hook.h"
 #include "shell/suite_record_check.h"

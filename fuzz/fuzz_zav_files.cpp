@@ -22,7 +22,7 @@
 
 #include "db/db.h"
 #include "db/dict_build.h"
-#include "docs/analysis_check.h"
+#include "docjobs/analysis_check.h"
 #include "fuzz/fuzz_scratch.h"
 #include "programs/zav/child_run.h"
 #include "programs/zav/doc_commands.h"

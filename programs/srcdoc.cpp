@@ -2,9 +2,9 @@
 // program starts it with the suite marker, a job marker and the job's
 // arguments; the job marker picks the file-time job, the documentation
 // job, the drive display, or else the set-up menu.
-#include "docs/analysis_check.h"
-#include "docs/doc_writer.h"
-#include "docs/file_times.h"
+#include "docjobs/analysis_check.h"
+#include "docjobs/doc_writer.h"
+#include "docjobs/file_times.h"
 #include "platform/dos_env.h"
 #include "setup/drive_display.h"
 #include "setup/setup_menu.h"

@@ -2,7 +2,7 @@
 # Fails on an include or a link dependency that goes up the layers. The
 # layers, lowest first:
 #
-#   platform screen db runner shell search docs setup programs tools
+#   platform screen db runner shell search docjobs setup programs tools
 #
 # Each library folder (its CMakeLists.txt calls zav_library) is a layer of
 # its own; each program (programs/NAME.cpp and programs/NAME/, linked with
@@ -27,7 +27,7 @@
 set -uo pipefail
 root=${1:-"$(dirname "$0")/.."}
 
-layers=(platform screen db runner shell search docs setup programs tools)
+layers=(platform screen db runner shell search docjobs setup programs tools)
 not_layers=" data tests bench fuzz cmake scripts "
 declare -A rank=()
 for i in "${!layers[@]}"; do rank[${layers[$i]}]=$i; done

@@ -164,11 +164,11 @@ namespace {
 
 // The first place at or after `from` where a form of `forms` occurs in the
 // block's data, or `fill`.
-uint32_t next_form(LineReader* r, const FormSet* forms, uint32_t from) {
+uint32_t next_form(LineReader* r, const SearchFormSet* forms, uint32_t from) {
     if (r->form_gen == r->generation && r->form_set == forms && r->form_from <= from && from <= r->form_at)
         return r->form_at;
     r->form_from = from;
-    r->form_at = static_cast<uint32_t>(form_set_find(forms, r->block.data(), from, r->fill));
+    r->form_at = static_cast<uint32_t>(search_form_set_find(forms, r->block.data(), from, r->fill));
     r->form_gen = r->generation;
     r->form_set = forms;
     return r->form_at;
@@ -176,7 +176,7 @@ uint32_t next_form(LineReader* r, const FormSet* forms, uint32_t from) {
 
 }  // namespace
 
-int line_holds_form(LineReader* r, const FormSet* forms) {
+int line_holds_form(LineReader* r, const SearchFormSet* forms) {
     if (r->line_gen != r->generation) return -1;
     return next_form(r, forms, r->line_start) < r->line_end ? 1 : 0;
 }
@@ -337,7 +337,7 @@ int count_lines(const uint8_t* b, uint32_t pos, uint32_t end, uint32_t max_chars
 
 }  // namespace
 
-int line_skip_plain(LineReader* r, int size, const char* stops, const FormSet* forms, uint32_t max_bytes) {
+int line_skip_plain(LineReader* r, int size, const char* stops, const SearchFormSet* forms, uint32_t max_bytes) {
     if (r->zero_seen || r->block.empty()) return 0;
     const uint8_t* b = r->block.data();
     // The first stop character ahead (the zero behind the data ends the

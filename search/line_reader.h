@@ -12,7 +12,7 @@
 #include <new>
 #include <vector>
 
-#include "search/form_scan.h"
+#include "search/search_form_scan.h"
 #include "search/search_result.h"
 
 enum { LINE_READER_ALIGN = 64 };
@@ -64,7 +64,7 @@ struct LineReader {
     uint32_t stop_at = 0, stop_gen = UINT32_MAX;
     const char* stop_set = nullptr;  // the stop characters stop_at was found for
     uint32_t form_from = 0, form_at = 0, form_gen = UINT32_MAX;
-    const FormSet* form_set = nullptr;  // the set form_at was found for
+    const SearchFormSet* form_set = nullptr;  // the set form_at was found for
 };
 
 enum { LINE_ERROR = -1, LINE_END = 0, LINE_READ = 1 };
@@ -105,13 +105,13 @@ int list_file_read(const char* name, int size, ListLineTaker take, void* context
 // the block or within the next `max_bytes` bytes. Returns the number of
 // lines passed (0 when the file holds zero bytes). REQUIRES: no form holds
 // a '\n'.
-int line_skip_plain(LineReader* r, int size, const char* stops, const FormSet* forms, uint32_t max_bytes);
+int line_skip_plain(LineReader* r, int size, const char* stops, const SearchFormSet* forms, uint32_t max_bytes);
 
 // True when a form of `forms` occurs in the last line read, as it stands
 // in the block (see line_start); -1 when that line is no longer in the
 // block (the caller then looks at its own copy). REQUIRES: no form holds a
 // '\n'.
-int line_holds_form(LineReader* r, const FormSet* forms);
+int line_holds_form(LineReader* r, const SearchFormSet* forms);
 
 // Reads the rest of the file into the block, growing it, while the unread
 // bytes stay below `max_bytes`. Returns 1 when the block holds the rest of

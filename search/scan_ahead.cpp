@@ -19,7 +19,7 @@ struct ScanAheadSettings {
     IdentTable ident;
     TextTable texts;
     bool case_option = false, trim = true, normalise = true, qualified = false;
-    FormSet watch;
+    SearchFormSet watch;
     bool watch_all = false, watch_auto = true, pass_comments = true;
     bool follow_includes = false;
 };

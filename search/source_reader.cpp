@@ -217,7 +217,7 @@ bool line_holds_watched(SourceReader* r) {
     int in_block = line_holds_form(&r->in, &r->watch);
     if (in_block >= 0) return in_block == 1;
     const uint8_t* line = reinterpret_cast<const uint8_t*>(reader_search_line(r));
-    return form_set_find(&r->watch, line, 0, static_cast<size_t>(r->length)) < static_cast<size_t>(r->length);
+    return search_form_set_find(&r->watch, line, 0, static_cast<size_t>(r->length)) < static_cast<size_t>(r->length);
 }
 
 // True when no word of the current line can match and nothing on it can
@@ -257,13 +257,13 @@ void reader_settle_line(SourceReader* r) {
 }
 
 void reader_watch(SourceReader* r, const char* form) {
-    if (!form_set_add(&r->watch, form, strlen(form))) r->watch_all = true;
+    if (!search_form_set_add(&r->watch, form, strlen(form))) r->watch_all = true;
     r->in.form_gen = UINT32_MAX;
     r->quiet = -1;
 }
 
 void reader_watch_clear(SourceReader* r) {
-    form_set_clear(&r->watch, r->case_option);
+    search_form_set_clear(&r->watch, r->case_option);
     r->in.form_gen = UINT32_MAX;
     r->quiet = -1;
     r->watch_all = false;
@@ -328,7 +328,7 @@ bool reader_rest_is_cold(SourceReader* r, bool follow_includes) {
                           follow_includes, n > 0) ||
         !hash_words_inert(rest, n, word, follow_includes, false))
         return false;
-    return form_set_find(&r->watch, rest, 0, n) == n;
+    return search_form_set_find(&r->watch, rest, 0, n) == n;
 }
 
 void highlight_clear(SourceReader* r) { memset(r->highlight, ATTR_NORMAL, sizeof r->highlight); }

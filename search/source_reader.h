@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "search/form_scan.h"
+#include "search/search_form_scan.h"
 #include "search/line_reader.h"
 #include "search/search_result.h"
 #include "shell/suite_records.h"
@@ -26,7 +26,7 @@ enum {
     SOURCE_LINE_SIZE = 255,  // line buffer of a source line, with its line end
     TOKEN_MAX = 80,          // characters kept of one word
     TOKEN_SIZE = TOKEN_MAX + 1,
-    READER_WATCH_MAX = FORM_SET_MAX,
+    READER_WATCH_MAX = SEARCH_FORM_SET_MAX,
 };
 
 struct SourceReader {
@@ -56,7 +56,7 @@ struct SourceReader {
 
     // Forms whose presence on a line may make a word of it match (see
     // reader_watch); none: every line is read word by word.
-    FormSet watch;
+    SearchFormSet watch;
     bool watch_all = false;   // a form could not be watched: pass over no line
     bool watch_auto = true;   // the identifier matcher may watch its forms
     bool pass_comments = true;          // lines inside a block comment may be passed over in the block

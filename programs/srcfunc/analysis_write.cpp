@@ -9,7 +9,7 @@
 #include "db/bulk_load.h"
 #include "db/db.h"
 #include "db/db_bytes.h"
-#include "docs/analysis_records.h"
+#include "docjobs/analysis_records.h"
 #include "screen/error_hook.h"
 #include "shell/suite_files.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "db/db.h"
-#include "docs/analysis_check.h"
+#include "docjobs/analysis_check.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_env.h"
 #include "programs/srcfunc/analysis_write.h"

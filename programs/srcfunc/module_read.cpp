@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "docs/analysis_records.h"
+#include "docjobs/analysis_records.h"
 #include "platform/ascii_case.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_files.h"

@@ -7,7 +7,7 @@
 
 #include "db/db.h"
 #include "db/db_bytes.h"
-#include "docs/analysis_records.h"
+#include "docjobs/analysis_records.h"
 #include "platform/ascii_case.h"
 #include "platform/dos_drives.h"
 #include "platform/host_fs.h"

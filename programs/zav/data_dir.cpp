@@ -16,7 +16,7 @@
 #include <system_error>
 
 #include "db/db.h"
-#include "docs/analysis_check.h"
+#include "docjobs/analysis_check.h"
 #include "platform/dos_drives.h"
 #include "platform/host_fs.h"
 #include "programs/zav/db_errors.h"

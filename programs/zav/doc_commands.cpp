@@ -16,7 +16,7 @@
 
 #include "db/db.h"
 #include "db/db_bytes.h"
-#include "docs/analysis_records.h"
+#include "docjobs/analysis_records.h"
 #include "platform/dos_files.h"
 #include "platform/dos_search.h"
 #include "platform/message_log.h"

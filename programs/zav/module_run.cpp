@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "docs/file_times.h"
+#include "docjobs/file_times.h"
 #include "platform/console.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_env.h"

@@ -12,7 +12,7 @@
 #include "db/data_scan.h"
 #include "db/db.h"
 #include "db/db_bytes.h"
-#include "docs/analysis_records.h"
+#include "docjobs/analysis_records.h"
 #include "platform/dos_drives.h"
 #include "platform/host_fs.h"
 #include "programs/zav/child_run.h"

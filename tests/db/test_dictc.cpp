@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "db/db_state.h"
-#include "docs/analysis_records.h"
+#include "docjobs/analysis_records.h"
 #include "screen/value_types.h"
 #include "shell/suite_records.h"
 #include "tests/db/db_fixture.h"

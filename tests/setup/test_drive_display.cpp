@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "tests/docs/srcdoc_fixture.h"
+#include "tests/docjobs/srcdoc_fixture.h"
 
 namespace {
 

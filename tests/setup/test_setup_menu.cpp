@@ -1,7 +1,7 @@
 // The set-up menu of srcdoc and its forms over the configuration record.
 #include "screen/message_line.h"
 #include "setup/setup_menu.h"
-#include "tests/docs/srcdoc_fixture.h"
+#include "tests/docjobs/srcdoc_fixture.h"
 
 namespace {
 

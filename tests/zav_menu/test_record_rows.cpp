@@ -8,7 +8,7 @@
 
 #include "db/db.h"
 #include "db/db_bytes.h"
-#include "docs/analysis_records.h"
+#include "docjobs/analysis_records.h"
 #include "platform/dos_drives.h"
 #include "programs/zav/menu/function_rows.h"
 #include "programs/zav/menu/kept_searches.h"

@@ -5,7 +5,7 @@
 
 #include "db/db.h"
 #include "db/db_bytes.h"
-#include "docs/analysis_records.h"
+#include "docjobs/analysis_records.h"
 #include "shell/suite_records.h"
 
 namespace {

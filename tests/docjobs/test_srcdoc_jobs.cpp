@@ -1,5 +1,5 @@
 // srcdoc's start: the suite marker and the job marker.
-#include "tests/docs/srcdoc_fixture.h"
+#include "tests/docjobs/srcdoc_fixture.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // srcdoc writes the boxes, and the stored lines follow the sources.
 #include <sys/stat.h>
 
-#include "docs/doc_module.h"
-#include "tests/docs/srcdoc_fixture.h"
+#include "docjobs/doc_module.h"
+#include "tests/docjobs/srcdoc_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "search/form_scan.h"
+#include "search/search_form_scan.h"
 
 namespace {
 
@@ -30,18 +30,18 @@ size_t naive_find(const std::vector<std::string>& forms, bool fold, const std::s
     return end;
 }
 
-FormSet set_of(const std::vector<std::string>& forms, bool fold) {
-    FormSet s;
-    form_set_clear(&s, fold);
-    for (const std::string& f : forms) EXPECT_TRUE(form_set_add(&s, f.data(), f.size()));
+SearchFormSet set_of(const std::vector<std::string>& forms, bool fold) {
+    SearchFormSet s;
+    search_form_set_clear(&s, fold);
+    for (const std::string& f : forms) EXPECT_TRUE(search_form_set_add(&s, f.data(), f.size()));
     return s;
 }
 
-size_t find(const FormSet& s, const std::string& text, size_t from = 0) {
-    return form_set_find(&s, reinterpret_cast<const uint8_t*>(text.data()), from, text.size());
+size_t find(const SearchFormSet& s, const std::string& text, size_t from = 0) {
+    return search_form_set_find(&s, reinterpret_cast<const uint8_t*>(text.data()), from, text.size());
 }
 
-TEST(FormScan, WordsOnly) {
+TEST(SearchFormScan, WordsOnly) {
     const std::string pad(70, ' ');  // long enough for the vector loops
     struct Case {
         std::vector<std::string> forms;
@@ -60,32 +60,32 @@ TEST(FormScan, WordsOnly) {
         {{"x"}, false, "", 0},
     };
     for (const Case& c : cases) {
-        FormSet s = set_of(c.forms, c.fold);
+        SearchFormSet s = set_of(c.forms, c.fold);
         EXPECT_EQ(find(s, c.text), c.at) << c.text;
         // The same far into a longer text, where the vector loops find it.
         std::string long_text = pad + c.text;
         size_t want = c.at == c.text.size() ? long_text.size() : pad.size() + c.at;
         EXPECT_EQ(find(s, long_text), want) << c.text;
     }
-    FormSet empty = set_of({}, false);
+    SearchFormSet empty = set_of({}, false);
     EXPECT_EQ(find(empty, "abc"), 3u);
 }
 
-TEST(FormScan, LimitsOfTheSet) {
-    FormSet s;
-    form_set_clear(&s, false);
-    EXPECT_FALSE(form_set_add(&s, "", 0));
-    std::string forms[FORM_SET_MAX + 1];
-    for (int i = 0; i <= FORM_SET_MAX; ++i) forms[i] = "f" + std::to_string(i);
-    for (int i = 0; i < FORM_SET_MAX; ++i) EXPECT_TRUE(form_set_add(&s, forms[i].data(), forms[i].size()));
-    EXPECT_TRUE(form_set_add(&s, "f3", 2));  // given twice: kept once
-    EXPECT_FALSE(form_set_add(&s, forms[FORM_SET_MAX].data(), forms[FORM_SET_MAX].size()));
-    EXPECT_EQ(s.count, FORM_SET_MAX);
+TEST(SearchFormScan, LimitsOfTheSet) {
+    SearchFormSet s;
+    search_form_set_clear(&s, false);
+    EXPECT_FALSE(search_form_set_add(&s, "", 0));
+    std::string forms[SEARCH_FORM_SET_MAX + 1];
+    for (int i = 0; i <= SEARCH_FORM_SET_MAX; ++i) forms[i] = "f" + std::to_string(i);
+    for (int i = 0; i < SEARCH_FORM_SET_MAX; ++i) EXPECT_TRUE(search_form_set_add(&s, forms[i].data(), forms[i].size()));
+    EXPECT_TRUE(search_form_set_add(&s, "f3", 2));  // given twice: kept once
+    EXPECT_FALSE(search_form_set_add(&s, forms[SEARCH_FORM_SET_MAX].data(), forms[SEARCH_FORM_SET_MAX].size()));
+    EXPECT_EQ(s.count, SEARCH_FORM_SET_MAX);
 }
 
 // Random texts of a small alphabet, so that forms and near misses abound,
 // against the place-by-place search: every start, end, fold and set size.
-TEST(FormScan, RandomTextsAgainstThePlainSearch) {
+TEST(SearchFormScan, RandomTextsAgainstThePlainSearch) {
     const char alphabet[] = "abAB_9 .\n-";
     uint32_t seed = 99;
     auto next = [&seed](uint32_t n) {
@@ -105,11 +105,11 @@ TEST(FormScan, RandomTextsAgainstThePlainSearch) {
         }
         std::string text;
         for (uint32_t j = 0, len = next(300); j < len; ++j) text += alphabet[next(sizeof alphabet - 1)];
-        FormSet s = set_of(forms, fold);
+        SearchFormSet s = set_of(forms, fold);
         const size_t from = text.empty() ? 0 : next(static_cast<uint32_t>(text.size()));
         const size_t end =
             from + (text.size() > from ? next(static_cast<uint32_t>(text.size() - from + 1)) : 0);
-        size_t got = form_set_find(&s, reinterpret_cast<const uint8_t*>(text.data()), from, end);
+        size_t got = search_form_set_find(&s, reinterpret_cast<const uint8_t*>(text.data()), from, end);
         ASSERT_EQ(got, naive_find(forms, fold, text, from, end))
             << "round " << round << " from " << from << " end " << end << " text [" << text << "]";
     }

@@ -1,5 +1,5 @@
 // The progress line of the documentation job.
-#include "docs/doc_progress.h"
+#include "docjobs/doc_progress.h"
 
 #include <cstdio>
 #include <cstring>

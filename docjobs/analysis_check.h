@@ -8,7 +8,7 @@
 
 #include "db/db_bytes.h"
 #include "db/record_check.h"
-#include "docs/analysis_records.h"
+#include "docjobs/analysis_records.h"
 #include "shell/suite_record_check.h"
 #include "shell/suite_records.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "docs/line_shift.h"
+#include "docjobs/line_shift.h"
 
 struct SyncJob {
     const LineShiftTable* table = nullptr;  // the module's shifts

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "db/db_bytes.h"
-#include "docs/analysis_records.h"
+#include "docjobs/analysis_records.h"
 #include "shell/suite_files.h"
 #include "tests/shell/shell_fixture.h"
 

@@ -1,11 +1,11 @@
 // One module of the documentation job.
-#include "docs/doc_module.h"
+#include "docjobs/doc_module.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "docs/line_sync.h"
+#include "docjobs/line_sync.h"
 #include "platform/dos_files.h"
 #include "platform/work_files.h"
 #include "runner/command_text.h"

@@ -1,12 +1,12 @@
 // Line synchronisation over sets 5, 4, 7 and 6.
-#include "docs/line_sync.h"
+#include "docjobs/line_sync.h"
 
 #include <cstring>
 
 #include "db/db.h"
 #include "db/db_bytes.h"
-#include "docs/analysis_records.h"
-#include "docs/doc_progress.h"
+#include "docjobs/analysis_records.h"
+#include "docjobs/doc_progress.h"
 #include "screen/window.h"
 #include "shell/error_box.h"
 #include "shell/suite_records.h"

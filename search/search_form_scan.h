@@ -1,4 +1,5 @@
-// Looking for several forms at once in a block of text, as words.
+// Looking for several search forms (the spellings of identifiers a search
+// looks for; no screen form) at once in a block of text, as words.
 //
 // A search for the first place where any form of a set occurs as a word:
 // neither preceded nor followed by a letter, a digit or '_'. Candidate
@@ -14,35 +15,35 @@
 #include <cstddef>
 #include <cstdint>
 
-enum { FORM_SET_MAX = 32 };
+enum { SEARCH_FORM_SET_MAX = 32 };
 
-enum { FORM_SET_BUCKETS = 8, FORM_SET_PREFIX = 3 };
+enum { SEARCH_FORM_SET_BUCKETS = 8, SEARCH_FORM_SET_PREFIX = 3 };
 
-struct FormSet {
+struct SearchFormSet {
     int count = 0;
     bool fold = false;                    // compare the text in capitals
-    const char* form[FORM_SET_MAX] = {};  // kept in place by the caller
-    uint8_t length[FORM_SET_MAX] = {};
+    const char* form[SEARCH_FORM_SET_MAX] = {};  // kept in place by the caller
+    uint8_t length[SEARCH_FORM_SET_MAX] = {};
     uint8_t longest = 0;
     // For many forms, candidates come from the first three bytes: form k
     // belongs to bucket k % 8, and bit b of lo[j][n] (hi[j][n]) is set when
     // a form of bucket b may have low (high) half n at byte j (any half
     // beyond its end). A place is a candidate for bucket b when its three
     // bytes pass both tables.
-    uint8_t lo[FORM_SET_PREFIX][16] = {};
-    uint8_t hi[FORM_SET_PREFIX][16] = {};
+    uint8_t lo[SEARCH_FORM_SET_PREFIX][16] = {};
+    uint8_t hi[SEARCH_FORM_SET_PREFIX][16] = {};
 };
 
 // Empties the set; `fold` as the set's field.
-void form_set_clear(FormSet* s, bool fold);
+void search_form_set_clear(SearchFormSet* s, bool fold);
 
 // Adds a form of 1 to 255 bytes. False (nothing added) when the form is
-// empty or longer, or the set holds FORM_SET_MAX forms already. A form
+// empty or longer, or the set holds SEARCH_FORM_SET_MAX forms already. A form
 // given twice is kept once.
-bool form_set_add(FormSet* s, const char* form, size_t length);
+bool search_form_set_add(SearchFormSet* s, const char* form, size_t length);
 
 // The first offset p in [from, end) at which a form of the set occurs as a
 // word wholly inside [from, end): the place `from` counts as the start of a
 // word, and the end of the range as the end of one. `end` when there is none
 // (also for an empty set). REQUIRES: text[from..end) readable.
-size_t form_set_find(const FormSet* s, const uint8_t* text, size_t from, size_t end);
+size_t search_form_set_find(const SearchFormSet* s, const uint8_t* text, size_t from, size_t end);

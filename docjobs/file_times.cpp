@@ -1,5 +1,5 @@
 // The file-time job.
-#include "docs/file_times.h"
+#include "docjobs/file_times.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The documentation job: the walk over set 7 and the copy of each module.
-#include "docs/doc_writer.h"
+#include "docjobs/doc_writer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,10 +9,10 @@
 
 #include "db/db.h"
 #include "db/db_bytes.h"
-#include "docs/analysis_records.h"
-#include "docs/doc_box.h"
-#include "docs/doc_module.h"
-#include "docs/doc_progress.h"
+#include "docjobs/analysis_records.h"
+#include "docjobs/doc_box.h"
+#include "docjobs/doc_module.h"
+#include "docjobs/doc_progress.h"
 #include "screen/form.h"
 #include "screen/keyboard.h"
 #include "screen/value.h"

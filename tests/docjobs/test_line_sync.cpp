@@ -1,8 +1,8 @@
 // The line-shift table and the correction of the stored lines after a
 // module was rewritten.
-#include "docs/line_sync.h"
+#include "docjobs/line_sync.h"
 
-#include "docs/doc_progress.h"
+#include "docjobs/doc_progress.h"
 #include "screen/display.h"
 #include "screen/value.h"
 #include "screen/window.h"
@@ -10,7 +10,7 @@
 #include "platform/console.h"
 #include "screen/screen_file.h"
 #include "screen/toolkit.h"
-#include "tests/docs/analysis_fixture.h"
+#include "tests/docjobs/analysis_fixture.h"
 
 namespace {
 

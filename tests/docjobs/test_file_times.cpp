@@ -4,9 +4,9 @@
 
 #include <ctime>
 
-#include "docs/file_times.h"
+#include "docjobs/file_times.h"
 #include "screen/date.h"
-#include "tests/docs/srcdoc_fixture.h"
+#include "tests/docjobs/srcdoc_fixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The lines of the comment boxes.
-#include "docs/doc_box.h"
+#include "docjobs/doc_box.h"
 
 #include <cstdio>
 

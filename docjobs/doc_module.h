@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "docs/analysis_records.h"
-#include "docs/line_shift.h"
+#include "docjobs/analysis_records.h"
+#include "docjobs/line_shift.h"
 #include "shell/text_file.h"
 
 enum {

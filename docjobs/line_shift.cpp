@@ -1,5 +1,5 @@
 // The line-shift table.
-#include "docs/line_shift.h"
+#include "docjobs/line_shift.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/docs/analysis_fixture.h"
+#include "tests/docjobs/analysis_fixture.h"
 #include "tests/support/program_call.h"
 #include "tests/support/scratch_dir.h"
 

@@ -1,4 +1,4 @@
-#include "search/form_scan.h"
+#include "search/search_form_scan.h"
 
 #include "platform/ascii_case.h"
 
@@ -27,7 +27,7 @@ constexpr int PREFIX_SEARCH_FORMS = 4;
 inline uint8_t upper(uint8_t c) { return static_cast<uint8_t>(ascii_upper(c)); }
 
 // True when form k occurs at p (p + length <= end was checked).
-bool form_at(const FormSet* s, int k, const uint8_t* p) {
+bool form_at(const SearchFormSet* s, int k, const uint8_t* p) {
     const uint8_t* f = reinterpret_cast<const uint8_t*>(s->form[k]);
     const int n = s->length[k];
     if (!s->fold) return p[0] == f[0] && memcmp(p, f, static_cast<size_t>(n)) == 0;
@@ -38,23 +38,23 @@ bool form_at(const FormSet* s, int k, const uint8_t* p) {
 
 // True when form k occurs at `at` wholly before `end` and is not followed
 // by a word character. (What stands before `at` the caller has checked.)
-bool form_word_at(const FormSet* s, int k, const uint8_t* text, size_t at, size_t end) {
+bool form_word_at(const SearchFormSet* s, int k, const uint8_t* text, size_t at, size_t end) {
     size_t after = at + s->length[k];
     return after <= end && form_at(s, k, text + at) && (after == end || !kWordChar[text[after]]);
 }
 
 // True when some form of the set occurs at `at` as form_word_at says.
-bool any_form_at(const FormSet* s, const uint8_t* text, size_t at, size_t end) {
+bool any_form_at(const SearchFormSet* s, const uint8_t* text, size_t at, size_t end) {
     for (int k = 0; k < s->count; ++k)
         if (form_word_at(s, k, text, at, end)) return true;
     return false;
 }
 
-// Enters form k into the halves tables (see FormSet): under `fold` a
+// Enters form k into the halves tables (see SearchFormSet): under `fold` a
 // letter stands for its small form too.
-void enter_prefix(FormSet* s, int k) {
-    const uint8_t bit = static_cast<uint8_t>(1u << (k % FORM_SET_BUCKETS));
-    for (int j = 0; j < FORM_SET_PREFIX; ++j) {
+void enter_prefix(SearchFormSet* s, int k) {
+    const uint8_t bit = static_cast<uint8_t>(1u << (k % SEARCH_FORM_SET_BUCKETS));
+    for (int j = 0; j < SEARCH_FORM_SET_PREFIX; ++j) {
         if (j >= s->length[k]) {
             for (int n = 0; n < 16; ++n) s->lo[j][n] |= bit, s->hi[j][n] |= bit;
             continue;
@@ -73,11 +73,11 @@ inline uint8_t fold_mask(bool fold, uint8_t c) { return fold && c >= 'A' && c <=
 
 // The first byte, the last byte and their masks of each form.
 struct Edges {
-    uint8_t first[FORM_SET_MAX], last[FORM_SET_MAX];
-    uint8_t first_mask[FORM_SET_MAX], last_mask[FORM_SET_MAX];
+    uint8_t first[SEARCH_FORM_SET_MAX], last[SEARCH_FORM_SET_MAX];
+    uint8_t first_mask[SEARCH_FORM_SET_MAX], last_mask[SEARCH_FORM_SET_MAX];
 };
 
-void edges_of(const FormSet* s, Edges* e) {
+void edges_of(const SearchFormSet* s, Edges* e) {
     for (int k = 0; k < s->count; ++k) {
         const uint8_t* f = reinterpret_cast<const uint8_t*>(s->form[k]);
         e->first[k] = f[0];
@@ -89,7 +89,7 @@ void edges_of(const FormSet* s, Edges* e) {
 
 // The candidates of one piece of text: bit j of `mask` for the place i + j.
 // The first that holds a form, or `end`.
-size_t first_in(const FormSet* s, const uint8_t* text, size_t i, uint32_t mask, size_t end) {
+size_t first_in(const SearchFormSet* s, const uint8_t* text, size_t i, uint32_t mask, size_t end) {
     for (; mask; mask &= mask - 1) {
         size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
         if (any_form_at(s, text, at, end)) return at;
@@ -103,9 +103,9 @@ size_t first_in(const FormSet* s, const uint8_t* text, size_t i, uint32_t mask, 
 // character (REQUIRES: *i > 0, so that byte is there) and a form's first
 // and last byte stand at their distance.
 #if defined(__SSE2__)
-size_t find_sse2(const FormSet* s, const Edges& e, const uint8_t* text, size_t* i, size_t end) {
+size_t find_sse2(const SearchFormSet* s, const Edges& e, const uint8_t* text, size_t* i, size_t end) {
     const size_t reach = static_cast<size_t>(s->longest) - 1 + 16;
-    __m128i first[FORM_SET_MAX], last[FORM_SET_MAX], first_mask[FORM_SET_MAX], last_mask[FORM_SET_MAX];
+    __m128i first[SEARCH_FORM_SET_MAX], last[SEARCH_FORM_SET_MAX], first_mask[SEARCH_FORM_SET_MAX], last_mask[SEARCH_FORM_SET_MAX];
     for (int k = 0; k < s->count; ++k) {
         first[k] = _mm_set1_epi8(static_cast<char>(e.first[k]));
         last[k] = _mm_set1_epi8(static_cast<char>(e.last[k]));
@@ -142,10 +142,10 @@ size_t find_sse2(const FormSet* s, const Edges& e, const uint8_t* text, size_t* 
 #endif
 
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) size_t find_avx2(const FormSet* s, const Edges& e, const uint8_t* text,
+__attribute__((target("avx2"))) size_t find_avx2(const SearchFormSet* s, const Edges& e, const uint8_t* text,
                                                  size_t* i, size_t end) {
     const size_t reach = static_cast<size_t>(s->longest) - 1 + 32;
-    __m256i first[FORM_SET_MAX], last[FORM_SET_MAX], first_mask[FORM_SET_MAX], last_mask[FORM_SET_MAX];
+    __m256i first[SEARCH_FORM_SET_MAX], last[SEARCH_FORM_SET_MAX], first_mask[SEARCH_FORM_SET_MAX], last_mask[SEARCH_FORM_SET_MAX];
     for (int k = 0; k < s->count; ++k) {
         first[k] = _mm256_set1_epi8(static_cast<char>(e.first[k]));
         last[k] = _mm256_set1_epi8(static_cast<char>(e.last[k]));
@@ -182,7 +182,7 @@ __attribute__((target("avx2"))) size_t find_avx2(const FormSet* s, const Edges& 
 
 // As find_avx2 for a set of one form, 64 places at a time.
 template <bool kFold>
-__attribute__((target("avx2"))) size_t find_one_avx2(const FormSet* s, const Edges& e, const uint8_t* text,
+__attribute__((target("avx2"))) size_t find_one_avx2(const SearchFormSet* s, const Edges& e, const uint8_t* text,
                                                      size_t* i, size_t end) {
     const size_t tail = static_cast<size_t>(s->length[0]) - 1;
     const __m256i first = _mm256_set1_epi8(static_cast<char>(e.first[0]));
@@ -216,11 +216,11 @@ __attribute__((target("avx2"))) size_t find_one_avx2(const FormSet* s, const Edg
 
 // As find_avx2 for sets of many forms, whose cost grows with the number of
 // forms: the candidates of all of them come from the three halves tables
-// (FormSet::lo, hi) in a fixed number of steps.
-__attribute__((target("avx2"))) size_t find_prefixes_avx2(const FormSet* s, const uint8_t* text, size_t* i,
+// (SearchFormSet::lo, hi) in a fixed number of steps.
+__attribute__((target("avx2"))) size_t find_prefixes_avx2(const SearchFormSet* s, const uint8_t* text, size_t* i,
                                                           size_t end) {
-    __m256i lo[FORM_SET_PREFIX], hi[FORM_SET_PREFIX];
-    for (int j = 0; j < FORM_SET_PREFIX; ++j) {
+    __m256i lo[SEARCH_FORM_SET_PREFIX], hi[SEARCH_FORM_SET_PREFIX];
+    for (int j = 0; j < SEARCH_FORM_SET_PREFIX; ++j) {
         lo[j] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s->lo[j])));
         hi[j] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s->hi[j])));
     }
@@ -229,10 +229,10 @@ __attribute__((target("avx2"))) size_t find_prefixes_avx2(const FormSet* s, cons
     const __m256i zero_ = _mm256_set1_epi8('0'), nine = _mm256_set1_epi8(9), under = _mm256_set1_epi8('_');
     const __m256i none = _mm256_setzero_si256();
     alignas(32) uint8_t buckets[32];
-    for (; *i + FORM_SET_PREFIX - 1 + 32 <= end; *i += 32) {
+    for (; *i + SEARCH_FORM_SET_PREFIX - 1 + 32 <= end; *i += 32) {
         const uint8_t* p = text + *i;
         __m256i m = _mm256_set1_epi8(-1);
-        for (int j = 0; j < FORM_SET_PREFIX; ++j) {
+        for (int j = 0; j < SEARCH_FORM_SET_PREFIX; ++j) {
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + j));
             const __m256i l = _mm256_shuffle_epi8(lo[j], _mm256_and_si256(v, low_half));
             const __m256i h = _mm256_shuffle_epi8(hi[j], _mm256_and_si256(_mm256_srli_epi16(v, 4), low_half));
@@ -253,7 +253,7 @@ __attribute__((target("avx2"))) size_t find_prefixes_avx2(const FormSet* s, cons
             const int bit = __builtin_ctz(mask);
             const size_t at = *i + static_cast<size_t>(bit);
             for (int k = 0; k < s->count; ++k)
-                if ((buckets[bit] >> (k % FORM_SET_BUCKETS) & 1) && form_word_at(s, k, text, at, end))
+                if ((buckets[bit] >> (k % SEARCH_FORM_SET_BUCKETS) & 1) && form_word_at(s, k, text, at, end))
                     return at;
         }
     }
@@ -268,16 +268,16 @@ bool have_avx2() {
 
 }  // namespace
 
-void form_set_clear(FormSet* s, bool fold) {
-    *s = FormSet{};
+void search_form_set_clear(SearchFormSet* s, bool fold) {
+    *s = SearchFormSet{};
     s->fold = fold;
 }
 
-bool form_set_add(FormSet* s, const char* form, size_t length) {
+bool search_form_set_add(SearchFormSet* s, const char* form, size_t length) {
     if (length == 0 || length > 255) return false;
     for (int k = 0; k < s->count; ++k)
         if (s->length[k] == length && memcmp(s->form[k], form, length) == 0) return true;
-    if (s->count >= FORM_SET_MAX) return false;
+    if (s->count >= SEARCH_FORM_SET_MAX) return false;
     s->form[s->count] = form;
     s->length[s->count] = static_cast<uint8_t>(length);
     enter_prefix(s, s->count);
@@ -286,7 +286,7 @@ bool form_set_add(FormSet* s, const char* form, size_t length) {
     return true;
 }
 
-size_t form_set_find(const FormSet* s, const uint8_t* text, size_t from, size_t end) {
+size_t search_form_set_find(const SearchFormSet* s, const uint8_t* text, size_t from, size_t end) {
     if (s->count == 0 || from >= end) return end;
     // The place `from` is taken to start a word.
     if (any_form_at(s, text, from, end)) return from;
