@@ -15,6 +15,7 @@
 #include "platform/dos_resolve.h"
 #include "platform/dos_search.h"
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
@@ -37,14 +38,29 @@ namespace {
 
 enum class HintState { pending, working, ready, failed };
 
-enum { WAKE_BATCH = 8 };
+enum {
+    WAKE_BATCH = 8,
+    // Turns the program waits for a worker about to finish a file before it
+    // sleeps on the lock's condition: most files take a worker a few
+    // microseconds, less than a sleep and a wake cost both threads.
+    SPIN_TURNS = 4000,
+};
+
+// One turn of a wait that does not sleep.
+inline void spin_turn() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 
 struct Hint {
     std::string host;
     const void* context = nullptr;
     ReadAheadDigestFn digest_fn = nullptr;
     ReadAheadReleaseFn release = nullptr;
-    HintState state = HintState::pending;
+    // Written under the lock; read under it too, but by the program's
+    // wait for a worker's digest (read_ahead_take) also without it.
+    std::atomic<HintState> state{HintState::pending};
     bool dropped = false;  // off the queue while a worker held it
     int fd = -1;
     struct stat st = {};
@@ -340,6 +356,14 @@ bool read_ahead_take(const std::string& host, ReadAheadTaken* taken) {
         held.unlock();
         p.work.notify_all();
         return false;
+    }
+    if (h->state == HintState::working) {
+        // The hint stays on the queue meanwhile: only this thread takes
+        // hints off it, and a worker never frees one that is still on it.
+        held.unlock();
+        for (int turn = 0; turn < SPIN_TURNS && h->state.load(std::memory_order_acquire) == HintState::working; ++turn)
+            spin_turn();
+        held.lock();
     }
     p.waited_on = true;
     while (h->state == HintState::working) p.done.wait(held);
