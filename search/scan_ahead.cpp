@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "db/shared_write.h"
 #include "platform/read_ahead.h"
 #include "screen/keyboard.h"
 #include "search/file_scan.h"
@@ -283,6 +284,14 @@ void add_counts(Table* t, uint32_t mask, Reading* in) {
     }
 }
 
+// The job's look at the keyboard, as its own scan looks (search/job_scan's
+// DirectFx): the hits of a long file found so far go out when due, then
+// true on Esc.
+bool poll() {
+    db_commit_due();
+    return raw_key_poll() == RAW_KEY_ESC;
+}
+
 }  // namespace
 
 bool scan_ahead_on() { return read_ahead_threads() > 1; }
@@ -354,13 +363,13 @@ int scan_ahead_replay(SearchJob* job, ScanLog* log) {
             break;
         case OP_POLL:
             lines(in.next());
-            if (raw_key_poll() == RAW_KEY_ESC) return SCAN_STOP;
+            if (poll()) return SCAN_STOP;
             break;
         case OP_TURNS: {
             const uint32_t first = in.next(), step = in.next(), count = in.next();
             for (uint32_t j = 0; j < count; ++j) {
                 lines(first + j * step);
-                if (raw_key_poll() == RAW_KEY_ESC) return SCAN_STOP;
+                if (poll()) return SCAN_STOP;
                 show_progress(job, "");
             }
             break;
