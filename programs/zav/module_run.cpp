@@ -158,6 +158,13 @@ int zav_module_check(const ModuleRun& run, std::string* message) {
     return 0;
 }
 
+namespace {
+
+ModuleOutcome g_last;     // zav_module_last
+bool g_last_ran = false;
+
+}  // namespace
+
 int zav_module_run(const ModuleRun& run, ModuleOutcome* out, std::string* message) {
     *out = ModuleOutcome{};
     const ZavPlaces& places = zav_places();
@@ -208,7 +215,18 @@ int zav_module_run(const ModuleRun& run, ModuleOutcome* out, std::string* messag
     }
     for (const std::string& f : {console.screen_log, console.message_log, scratch_note, key_file})
         if (!f.empty()) unlink(f.c_str());
+    if (!rc) {
+        g_last = *out;
+        g_last_ran = true;
+    }
     return rc;
+}
+
+const ModuleOutcome* zav_module_last() { return g_last_ran ? &g_last : nullptr; }
+
+void zav_module_last_forget() {
+    g_last = ModuleOutcome{};
+    g_last_ran = false;
 }
 
 const ModuleFact* zav_module_fact(const ModuleOutcome& out, int code) {

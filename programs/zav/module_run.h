@@ -111,6 +111,12 @@ int zav_module_check(const ModuleRun& run, std::string* message);
 // not start (or zav_module_check refuses it).
 int zav_module_run(const ModuleRun& run, ModuleOutcome* out, std::string* message);
 
+// The outcome of the last run of zav_module_run in this process, for the
+// menu, which runs zav's commands and goes on as their module ended; null
+// when none ran since zav_module_last_forget.
+const ModuleOutcome* zav_module_last();
+void zav_module_last_forget();
+
 // "PROGRAM was ended by signal N (NAME)" for a module that a signal ended,
 // "" otherwise.
 std::string zav_module_signal_text(const ProcessEnd& end, const char* program);

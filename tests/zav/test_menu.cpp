@@ -213,6 +213,71 @@ TEST_F(Menu, TheReviewAppliedLeavesTheLineLeftOutByteForByte) {
     EXPECT_EQ(slurp(proj_ / "v.c"), "extern int wc;\nint h(void) { return word_count; }");
 }
 
+TEST_F(Menu, EveryJobRunsFromItsFormAndGoesOnAsItsModuleEnded) {
+    const std::string list_c = slurp(proj_ / "list.c");
+    fs::last_write_time(proj_ / "util.c", fs::last_write_time(proj_ / "util.c") - std::chrono::hours(24 * 400));
+    auto util_time = fs::last_write_time(proj_ / "util.c");
+    std::vector<std::vector<std::string>> snaps;
+    std::string keys =
+        // Identifier search: the form, two names from the picker (the
+        // directory include and main.c), the view, the next file, the editor.
+        "<Home><Enter><Enter>list_add<Enter><F2><Down> <Down> <F10><Enter><Enter><Enter><Enter><Enter><Enter>"
+        "<C-Right><A-F4><Esc><Esc>"
+        // Text search: no files given, said in the form; then given.
+        "<Down><Enter><Enter>count*<Enter><Enter><Enter><Enter><Enter><Enter>*.c<Enter><Enter><Enter><Enter><Enter>"
+        "<Esc><Esc>"
+        // Search and replace: the review follows the search phase; list.c
+        // left out, the replacement set, applied.
+        "<Down><Enter><Enter>list_add<Enter>.<Enter><Enter><Enter><Down><Down><Down><Down> <F2>list_insert<Enter>"
+        "<F10>y<Enter><Esc>"
+        // Analysis: the functions of the new analysis.
+        "<Down><Enter><Enter>*.c<Enter><Enter><Esc><Esc>"
+        // File times of util.c; then the drive table, and leave.
+        "<Down><Enter>util.c<Enter><Enter><Enter><Down><Enter><Enter><A-x>";
+    ZavResult r = menu(keys, &snaps);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    int picker = showing(snaps, "Directory: .   (2 marked)");
+    ASSERT_GE(picker, 0);
+    EXPECT_NE(screen_text(snaps[picker]).find(" main.c                                                      file       *"),
+              std::string::npos)
+        << screen_text(snaps[picker]);
+    int view = showing(snaps, "identifier  [list_add]", picker);
+    ASSERT_GE(view, 0);
+    EXPECT_EQ(snaps[view][1].rfind("INCLUDE\\LIST.H ", 0), 0u) << screen_text(snaps[view]);
+    EXPECT_EQ(slurp(edited_), "+30\nmain.c\n");
+
+    int asked = showing(snaps, "Give the files (names, directories, wildcards, @LIST; F2 picks them)", view);
+    ASSERT_GE(asked, 0);
+    EXPECT_GE(showing(snaps, "text  [count*]", asked), 0);
+
+    int review = showing(snaps, "Search and replace list_add -> list_insert", asked);
+    ASSERT_GE(review, 0);
+    EXPECT_EQ(slurp(proj_ / "list.c"), list_c);
+    EXPECT_NE(slurp(proj_ / "main.c").find("c = list_insert(&words, word);"), std::string::npos);
+    EXPECT_NE(slurp(proj_ / "include/list.h").find("list_insert(struct counter **head"), std::string::npos);
+    int done = showing(snaps, "main.c (original kept in MAIN.BAK)", review);
+    ASSERT_GE(done, 0);
+
+    int functions = showing(snaps, "╡ Functions ╞", done);
+    ASSERT_GE(functions, 0);
+    // list.c kept its list_add, and main.c calls list_insert now.
+    EXPECT_NE(screen_text(snaps[functions]).find("║ list_add                        list.c            13      2      0"),
+              std::string::npos)
+        << screen_text(snaps[functions]);
+    EXPECT_GE(showing(snaps, "1 files given the date and time", functions), 0);
+    EXPECT_NE(fs::last_write_time(proj_ / "util.c"), util_time);   // the clock is ZAV_CLOCK's
+
+    // The forms keep what they were given: the next menu shows it.
+    ZavResult again = menu("<Home><Enter><Enter><Esc><Esc><A-x>", &snaps);
+    ASSERT_EQ(again.status, 0) << again.err;
+    int form = showing(snaps, "Identifiers: up to ten");
+    ASSERT_GE(form, 0);
+    std::string shown = screen_text(snaps[form]);
+    EXPECT_NE(shown.find("║ list_add "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("║ include main.c "), std::string::npos) << shown;
+}
+
 TEST_F(Menu, ZavAloneOffATerminalPrintsTheUsageAsBefore) {
     ZavResult r = in_proj({});
     EXPECT_EQ(r.status, 64);

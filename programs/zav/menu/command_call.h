@@ -8,11 +8,22 @@
 #include <vector>
 
 #include "programs/zav/command_line.h"
+#include "programs/zav/module_run.h"
 
 struct CommandOutcome {
     int status = 0;                   // the command's exit status (command_line.h)
     std::vector<std::string> lines;   // what it printed, line by line, in order
+    bool module_ran = false;          // it ran a module; then how the last one ended:
+    int module_status = 0;            // its exit status
+    ModuleEndKind module_end = MODULE_ENDED_BY_ITSELF;
+    int module_signal = 0;            // a signal passed on to it
 };
+
+// Runs the command `word` of kZavCommands with `args` (its options, globs
+// and operands; the command member is set here), then `after` as below.
+// With `keep_output` false what the command prints on standard output (a
+// search's hits) is dropped and only its standard error is gathered.
+CommandOutcome menu_call(const char* word, ZavArgs args, void (*after)(), bool keep_output);
 
 // Runs the command `word` of kZavCommands with `operands` and the option
 // letters `options` (upper case, as ZavArgs has them), then `after` (may

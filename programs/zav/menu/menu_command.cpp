@@ -17,6 +17,8 @@
 #include "programs/zav/menu/command_call.h"
 #include "programs/zav/menu/desktop.h"
 #include "programs/zav/menu/function_browser.h"
+#include "programs/zav/menu/job_forms.h"
+#include "programs/zav/menu/job_request.h"
 #include "programs/zav/menu/menu_keys.h"
 #include "programs/zav/menu/menu_screens.h"
 #include "programs/zav/menu/message_window.h"
@@ -131,6 +133,47 @@ void run_command(const char* word, const std::vector<std::string>& operands, con
     }
 }
 
+void review();
+
+// A job from its form: the form, the command run as from the command line
+// (its hits not gathered: the view reads them), and then as the module's
+// end says: the results, the review, what it said, the menu, the form
+// again, or the end of the suite.
+void run_job(MenuJob job) {
+    static std::string info;
+    for (;;) {
+        ZavArgs args;
+        if (!job_form_edit(job, &args)) return;
+        zav_db_close();
+        CommandOutcome outcome = menu_call(job_word(job), args, reopen_database, job == JOB_FILE_TIMES);
+        after_command(outcome);
+        JobEnd end{outcome.status, outcome.module_ran, outcome.module_status, outcome.module_end, outcome.module_signal};
+        JobNext next = job_next(job, end);
+        // What the job said comes first, whatever follows.
+        messages_show(outcome.lines);
+        switch (next) {
+        case JOB_NEXT_FORM: continue;
+        case JOB_NEXT_LEAVE: menu_request_set(MENU_LEAVE); return;
+        case JOB_NEXT_MENU: menu_request_set(MENU_TO_MAIN); return;
+        case JOB_NEXT_REVIEW: review(); return;
+        case JOB_NEXT_MESSAGE:
+            if (outcome.lines.empty()) {
+                info = job == JOB_REPLACE_SEARCH ? args.operands[0] + " was not found: nothing to replace"
+                                                 : "The job ended with status " + std::to_string(outcome.status);
+                if (job == JOB_REPLACE_SEARCH) pending_info = info.c_str();
+                else pending_error = info.c_str();
+            }
+            return;
+        case JOB_NEXT_RESULTS:
+            if (job == JOB_FIND) search_view_newest("identifier");
+            else if (job == JOB_TEXT) search_view_newest("text");
+            else if (job == JOB_ANALYSE) function_browser_run("");
+            else if (outcome.lines.empty()) pending_info = "The file times are set";
+            return;
+        }
+    }
+}
+
 // ---- submenus ------------------------------------------------------------------
 
 void describe(const char* text) {
@@ -139,11 +182,11 @@ void describe(const char* text) {
 
 void describe_main(int, int item) {
     switch (item) {
-    case MAIN_ITEM_IDENTIFIERS: describe("The hits of the identifier searches"); break;
-    case MAIN_ITEM_TEXTS: describe("The hits of the text searches"); break;
-    case MAIN_ITEM_REPLACE: describe("Review the hits of the last replace-search"); break;
-    case MAIN_ITEM_ANALYSIS: describe("Callers and callees, comment boxes"); break;
-    case MAIN_ITEM_FILE_TIMES: describe("Give files the date and time of a form"); break;
+    case MAIN_ITEM_IDENTIFIERS: describe("A new identifier search, its hits, the kept ones"); break;
+    case MAIN_ITEM_TEXTS: describe("A new text search, its hits, the kept ones"); break;
+    case MAIN_ITEM_REPLACE: describe("A new search and replace, its review, the hits"); break;
+    case MAIN_ITEM_ANALYSIS: describe("Analyse files; callers and callees, comment boxes"); break;
+    case MAIN_ITEM_FILE_TIMES: describe("Give files the date and time of now or of a form"); break;
     case MAIN_ITEM_DRIVES: describe("Free and used space of the drive scenarios"); break;
     case MAIN_ITEM_SETUP: describe("Viewer, editor, drives, options, reports"); break;
     case MAIN_ITEM_SEARCHES: describe("Every search kept, newest first"); break;
@@ -152,9 +195,9 @@ void describe_main(int, int item) {
     }
 }
 
-// Runs a submenu until Esc or a request; `act` does an item.
-void submenu(int screen, void (*act)(int item)) {
-    int item = 1;
+// Runs a submenu from item `item` until Esc or a request; `act` does an
+// item.
+void submenu(int screen, void (*act)(int item), int item) {
     for (;;) {
         item = menu_run(screen, item, MENU_OPEN);
         if (menu_request() != MENU_NO_REQUEST || escape_flag) break;
@@ -172,6 +215,7 @@ void search_item(int item) {
     case SEARCH_ITEM_NEWEST: search_view_newest(g_search_kind); break;
     case SEARCH_ITEM_LIST: search_list_run(g_search_kind); break;
     case SEARCH_ITEM_REPORT: search_report_print(0); break;
+    case SEARCH_ITEM_NEW: run_job(std::strcmp(g_search_kind, "text") == 0 ? JOB_TEXT : JOB_FIND); break;
     default: break;
     }
 }
@@ -222,6 +266,7 @@ void replace_item(int item) {
     case REPLACE_ITEM_REVIEW: review(); break;
     case REPLACE_ITEM_VIEW: replace_view(); break;
     case REPLACE_ITEM_REPORT: replace_report_print(); break;
+    case REPLACE_ITEM_NEW: run_job(JOB_REPLACE_SEARCH); break;
     default: break;
     }
 }
@@ -247,6 +292,7 @@ void analysis_item(int item) {
         boxes("remove", "Take the comment boxes out of the analysed files (originals kept)");
         break;
     case ANALYSIS_ITEM_REPORT: function_report_print(); break;
+    case ANALYSIS_ITEM_NEW: run_job(JOB_ANALYSE); break;
     default: break;
     }
 }
@@ -266,17 +312,17 @@ bool main_item(int item) {
     switch (item) {
     case MAIN_ITEM_IDENTIFIERS:
         g_search_kind = "identifier";
-        submenu(SCREEN_MENU_IDENTIFIERS, search_item);
+        submenu(SCREEN_MENU_IDENTIFIERS, search_item, SEARCH_ITEM_NEW);
         break;
     case MAIN_ITEM_TEXTS:
         g_search_kind = "text";
-        submenu(SCREEN_MENU_TEXTS, search_item);
+        submenu(SCREEN_MENU_TEXTS, search_item, SEARCH_ITEM_NEW);
         break;
-    case MAIN_ITEM_REPLACE: submenu(SCREEN_MENU_REPLACE, replace_item); break;
-    case MAIN_ITEM_ANALYSIS: submenu(SCREEN_MENU_ANALYSIS, analysis_item); break;
-    case MAIN_ITEM_FILE_TIMES: run_command("file-times", {}, "The file times are set"); break;
+    case MAIN_ITEM_REPLACE: submenu(SCREEN_MENU_REPLACE, replace_item, REPLACE_ITEM_NEW); break;
+    case MAIN_ITEM_ANALYSIS: submenu(SCREEN_MENU_ANALYSIS, analysis_item, ANALYSIS_ITEM_NEW); break;
+    case MAIN_ITEM_FILE_TIMES: run_job(JOB_FILE_TIMES); break;
     case MAIN_ITEM_DRIVES: run_command("drives", {}, ""); break;
-    case MAIN_ITEM_SETUP: submenu(SCREEN_MENU_SETUP, setup_item); break;
+    case MAIN_ITEM_SETUP: submenu(SCREEN_MENU_SETUP, setup_item, SETUP_ITEM_MODULES); break;
     case MAIN_ITEM_SEARCHES: search_list_run(""); break;
     case MAIN_ITEM_LEAVE: return false;
     default: break;

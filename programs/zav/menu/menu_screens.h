@@ -1,5 +1,5 @@
 // The screens of the menu program in the suite's screen file (sources in
-// data/screens, numbers 120 to 139 and the help topics 150 to 156; the
+// data/screens, numbers 120 to 143 and the help topics 150 to 157; the
 // modules use none of them).
 #pragma once
 
@@ -22,6 +22,12 @@ enum MenuScreen {
     SCREEN_MENU_SEARCH_REPORT = 135,    // report settings forms
     SCREEN_MENU_FUNCTION_REPORT = 136,
     SCREEN_MENU_REPLACE_REPORT = 137,
+    SCREEN_MENU_FIND_FORM = 138,        // the job forms: areas 0 what, 1 files, 2 globs, 3 option bits
+    SCREEN_MENU_TEXT_FORM = 139,
+    SCREEN_MENU_REPLACE_FORM = 140,
+    SCREEN_MENU_ANALYSE_FORM = 141,     // areas 1 and 2 only
+    SCREEN_MENU_FILE_TIMES_FORM = 142,  // areas 1 and 2 only
+    SCREEN_MENU_FILE_PICKER = 143,      // a list window: the entries of a directory
 };
 
 // Help topics of the menu.
@@ -33,17 +39,18 @@ enum MenuHelp {
     HELP_REVIEW = 154,
     HELP_REPORTS = 155,
     HELP_MENU_KEYS = 156,
+    HELP_FORMS = 157,
 };
 
 enum MainItem {
     MAIN_ITEM_IDENTIFIERS = 1, MAIN_ITEM_TEXTS, MAIN_ITEM_REPLACE, MAIN_ITEM_ANALYSIS,
     MAIN_ITEM_FILE_TIMES, MAIN_ITEM_DRIVES, MAIN_ITEM_SETUP, MAIN_ITEM_SEARCHES, MAIN_ITEM_LEAVE,
 };
-enum SearchItem { SEARCH_ITEM_NEWEST = 1, SEARCH_ITEM_LIST, SEARCH_ITEM_REPORT };
-enum ReplaceItem { REPLACE_ITEM_REVIEW = 1, REPLACE_ITEM_VIEW, REPLACE_ITEM_REPORT };
+enum SearchItem { SEARCH_ITEM_NEWEST = 1, SEARCH_ITEM_LIST, SEARCH_ITEM_REPORT, SEARCH_ITEM_NEW };
+enum ReplaceItem { REPLACE_ITEM_REVIEW = 1, REPLACE_ITEM_VIEW, REPLACE_ITEM_REPORT, REPLACE_ITEM_NEW };
 enum AnalysisItem {
     ANALYSIS_ITEM_BROWSE = 1, ANALYSIS_ITEM_NOT_CALLED, ANALYSIS_ITEM_ELSEWHERE, ANALYSIS_ITEM_BOX_LINES,
-    ANALYSIS_ITEM_BOX_BLOCK, ANALYSIS_ITEM_BOX_REMOVE, ANALYSIS_ITEM_REPORT,
+    ANALYSIS_ITEM_BOX_BLOCK, ANALYSIS_ITEM_BOX_REMOVE, ANALYSIS_ITEM_REPORT, ANALYSIS_ITEM_NEW,
 };
 enum SetupItem { SETUP_ITEM_MODULES = 1, SETUP_ITEM_SEARCH_REPORT, SETUP_ITEM_FUNCTION_REPORT, SETUP_ITEM_REPLACE_REPORT };
 
