@@ -8,6 +8,7 @@
 #include "docjobs/line_sync.h"
 #include "platform/dos_files.h"
 #include "platform/work_files.h"
+#include "runner/child_command.h"
 #include "runner/command_text.h"
 #include "runner/runner.h"
 #include "screen/text_util.h"
@@ -53,11 +54,15 @@ struct CopyRun {
     bool interrupted = false;   // a signal passed on to the interpreter ended it
 };
 
+std::string copy_command(const std::string& from, const std::string& to) {
+    return "COPY " + command_quote(from) + " " + command_quote(to) + " > NUL";
+}
+
 // Runs "COPY from to > NUL" through the command interpreter. Nothing is
 // shown yet: the caller reports the outcome once its data is in step.
 CopyRun run_copy(const std::string& from, const std::string& to) {
     CopyRun c;
-    c.command = "COPY " + command_quote(from) + " " + command_quote(to) + " > NUL";
+    c.command = copy_command(from, to);
     c.runner_rc = run_child(runner_settings(), 0, c.command.c_str());
     c.done = c.runner_rc == 0 && runner_shell_code() == 0;
     c.said = runner_child_output();
@@ -207,6 +212,17 @@ int module_finish(DocJob* job) {
     if (choice == BACKUP_REFUSED) {
         remove_temp();
         error_set(("[" + chosen + "]").c_str(), "The backup is a link or no file; %s is left as it was.", job->source);
+        error_box();
+        shift_table_clear(&job->table);
+        return 0;
+    }
+    // A command cut to the command tail would name other files than these
+    // (a backup of a shorter name, its output sent to a file "NU").
+    if ((choice == BACKUP_COPY && !runner_command_fits(copy_command(job->source, chosen).c_str())) ||
+        !runner_command_fits(copy_command(kTempName, job->source).c_str())) {
+        remove_temp();
+        error_set(("[" + chosen + "]").c_str(), "Name too long for the COPY command; %s is left as it was.",
+                  job->source);
         error_box();
         shift_table_clear(&job->table);
         return 0;

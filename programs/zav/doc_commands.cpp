@@ -28,6 +28,7 @@
 #include "programs/zav/data_dir.h"
 #include "programs/zav/db_errors.h"
 #include "programs/zav/drive_map.h"
+#include "programs/zav/drive_notes.h"
 #include "programs/zav/file_plan.h"
 #include "programs/zav/run_scratch.h"
 #include "programs/zav/module_advice.h"
@@ -228,6 +229,25 @@ bool count_documented(long* functions, size_t* modules, int32_t* run_number) {
     return true;
 }
 
+// The analysis number of the database: the current analysis, negated
+// while a run writes its records; 0 when there is none or it cannot be
+// read.
+int32_t current_analysis() {
+    std::string message;
+    if (zav_db_open(zav_places().data_dir, &message)) return 0;
+    uint8_t* config = set_open(SET_CONFIG);
+    int32_t run = config && rec_first(SET_CONFIG) ? static_cast<int32_t>(le32(config + CFG_ANALYSIS_NUMBER)) : 0;
+    if (config) set_close(SET_CONFIG);
+    zav_db_close();
+    return run;
+}
+
+// The number srcfunc gives its next run when the database holds `run`.
+int32_t next_analysis(int32_t run) {
+    if (run < 0) run = run == INT32_MIN ? 0 : -run;
+    return run == INT32_MAX ? 1 : run + 1;
+}
+
 // Names the backups that go by an alias, whose names a user would not
 // tell for the file's own.
 void tell_alias_backups(const struct timespec& since) {
@@ -255,7 +275,7 @@ int zav_run_analyse(const ZavArgs& args) {
     r.module.argv.push_back(zav_places().suite_dir + "srcfunc");
     r.module.operands = args.operands;
     FilePlan plan;
-    if (!zav_plan_files(args.operands, args, false, false, &plan)) {
+    if (!zav_plan_files(args.operands, args, false, false, ZavPathUse::documented, &plan)) {
         std::fprintf(stderr, "zav: interrupted before srcfunc started; nothing was analysed\n");
         return ZAV_EXIT_INTERRUPTED;
     }
@@ -263,6 +283,11 @@ int zav_run_analyse(const ZavArgs& args) {
     std::vector<std::string> lines;
     for (const ZavFile& f : plan.files) lines.push_back(f.dos);
     std::string message;
+    // The analysis names its files through the drive letters of the plan;
+    // zav document sets them up again by this note. The note of the
+    // analysis stored now stays until the new one is.
+    int32_t now = current_analysis();
+    if (zav_drive_note_write(ZavDriveNote::analysis, next_analysis(now), now, &message)) return zav_fail(message);
     std::string list = zav_run_scratch_list("files.lst", lines, &message);
     if (list.empty()) return zav_fail(message);
     r.module.argv.push_back("@" + list);
@@ -322,6 +347,10 @@ int zav_run_document(const ZavArgs& args) {
         zav_fail("there is no analysis to document: run zav analyse FILE... in this directory first");
         return ZAV_EXIT_NOTHING;
     }
+    // The analysis names its files through the drive letters zav analyse
+    // gave them.
+    std::string message;
+    if (zav_drive_note_use(ZavDriveNote::analysis, run_number, &message)) return zav_fail(message);
     Run r;
     r.db_opened = counted;
     r.module.argv = srcdoc_argv("*FNCHDRS*");
@@ -336,7 +365,6 @@ int zav_run_document(const ZavArgs& args) {
     // moved.
     if (!write_marker(marker)) return zav_fail("cannot write " + marker + ": " + std::strerror(errno));
     r.module.note_file = marker;
-    std::string message;
     struct timespec started = {};
     clock_gettime(CLOCK_REALTIME, &started);
     started.tv_sec -= 1;  // file times come from a coarser clock
@@ -389,7 +417,7 @@ int zav_run_file_times(const ZavArgs& args) {
     if (args.operands.empty()) {
         r.module.needs_terminal = true;
     } else {
-        if (!zav_plan_files(args.operands, args, false, false, &plan)) {
+        if (!zav_plan_files(args.operands, args, false, false, ZavPathUse::opened, &plan)) {
             std::fprintf(stderr, "zav: interrupted before srcdoc started; no file was given the time\n");
             return ZAV_EXIT_INTERRUPTED;
         }

@@ -16,6 +16,8 @@
 #include "platform/dos_drives.h"
 #include "platform/dos_names.h"
 #include "platform/host_fs.h"
+#include "runner/child_command.h"
+#include "runner/command_text.h"
 
 namespace fs = std::filesystem;
 
@@ -23,6 +25,10 @@ namespace {
 
 // Whether the map is zav's own (ZAV_DRIVES was not set by the user).
 bool g_own_map = false;
+// zav's own map as zav_drives_init made it, and the entries added since
+// by zav_drives_for.
+std::string g_first_map;
+std::string g_added;
 
 // The letters zav gives further roots, in this order; those of its own map
 // and any taken already are passed over.
@@ -59,6 +65,8 @@ int zav_drives_init(const std::string& data_dir, const std::string& suite_dir, s
                           entry(ZAV_DRIVE_SUITE, without_slash(suite_dir)) + entry(ZAV_DRIVE_ROOT, "/");
         setenv("ZAV_DRIVES", map.c_str(), 1);
         g_own_map = true;
+        g_first_map = map;
+        g_added.clear();
     }
     std::string err;
     if (!drives_init(&err)) {
@@ -143,22 +151,52 @@ int depth_of(const std::string& path) {
     return d;
 }
 
+std::string base_name(const std::string& host) {
+    size_t cut = host.rfind('/');
+    return cut == std::string::npos ? host : host.substr(cut + 1);
+}
+
 // The highest directory above `host` (its path, "" when none) through
-// which the file's DOS path "X:\REST" holds at most `limit` characters.
-std::string highest_root(const std::string& host, size_t limit) {
+// which the file's DOS path "X:\REST" serves `use`. A directory that the
+// map or a note of it (drive_notes.h) cannot carry is passed over.
+std::string highest_root(const std::string& host, ZavPathUse use) {
+    const std::string name = base_name(host);
     for (size_t cut = host.find('/', 1); cut != std::string::npos; cut = host.find('/', cut + 1)) {
         std::string root = host.substr(0, cut);
-        if (root.find_first_of(";|") != std::string::npos) continue;
-        if (3 + host.size() - cut - 1 <= limit) return root;
+        if (root.find_first_of(";|\n") != std::string::npos) continue;
+        std::string rest = "X:\\" + host.substr(cut + 1);
+        std::replace(rest.begin() + 3, rest.end(), '/', '\\');
+        if (zav_path_fits(rest, name, use)) return root;
     }
     return "";
 }
 
-bool fits(const std::string& entry, size_t limit) { return !entry.empty() && entry.size() <= limit; }
-
 }  // namespace
 
-std::vector<size_t> zav_drives_for(const std::vector<std::string>& hosts, size_t limit,
+bool zav_path_fits(const std::string& entry, const std::string& name, ZavPathUse use) {
+    if (entry.empty() || entry.size() > ZAV_DOS_PATH_MAX) return false;
+    if (use == ZavPathUse::opened) return true;
+    size_t cut = entry.find_last_of("\\:");
+    std::string dir = cut == std::string::npos ? "" : entry.substr(0, cut + 1);
+    std::string own = entry.substr(dir.size());
+    // The source as the job names it: set 8 keeps the path as opened; the
+    // analysis its directory and a module name of up to 12 characters.
+    enum { MODULE_NAME_MAX = 12 };
+    std::string source = entry;
+    if (use == ZavPathUse::documented) {
+        own.resize(std::max<size_t>(own.size(), MODULE_NAME_MAX), 'X');
+        source = dir + std::string(MODULE_NAME_MAX, 'X');
+    }
+    // The longest backup a job may choose: the file's whole name (its own
+    // DOS name may be the host's), a numbered ".999" and the extension.
+    std::string longest = own.size() >= name.size() ? own : name;
+    std::string backup = dir + longest + ".999.BAK";
+    std::string first = "COPY " + command_quote(source) + " " + command_quote(backup) + " > NUL";
+    std::string second = "COPY ZAV.RPL " + command_quote(source) + " > NUL";
+    return runner_command_fits(first.c_str()) && runner_command_fits(second.c_str());
+}
+
+std::vector<size_t> zav_drives_for(const std::vector<std::string>& hosts, ZavPathUse use,
                                    std::vector<std::string>* entries) {
     std::vector<size_t> long_ones;
     entries->assign(hosts.size(), "");
@@ -166,7 +204,7 @@ std::vector<size_t> zav_drives_for(const std::vector<std::string>& hosts, size_t
     for (size_t i = 0; i < hosts.size(); ++i) {
         if (hosts[i].empty()) continue;
         (*entries)[i] = maker.entry(hosts[i]);
-        if (!fits((*entries)[i], limit)) long_ones.push_back(i);
+        if (!zav_path_fits((*entries)[i], base_name(hosts[i]), use)) long_ones.push_back(i);
     }
     if (long_ones.empty() || !g_own_map) return long_ones;
 
@@ -178,7 +216,7 @@ std::vector<size_t> zav_drives_for(const std::vector<std::string>& hosts, size_t
         std::string root;
     };
     std::vector<Need> needs;
-    for (size_t i : long_ones) needs.push_back({i, highest_root(hosts[i], limit)});
+    for (size_t i : long_ones) needs.push_back({i, highest_root(hosts[i], use)});
     std::stable_sort(needs.begin(), needs.end(),
                      [](const Need& a, const Need& b) { return depth_of(a.root) > depth_of(b.root); });
     const char* map = std::getenv("ZAV_DRIVES");
@@ -202,7 +240,9 @@ std::vector<size_t> zav_drives_for(const std::vector<std::string>& hosts, size_t
         }
         if (served || next_letter >= letters.size()) continue;
         taken.insert(n.root);
-        drives += std::string(1, letters[next_letter++]) + ":" + n.root + ";";
+        std::string added = std::string(1, letters[next_letter++]) + ":" + n.root + ";";
+        drives += added;
+        g_added += added;
     }
     if (taken.empty()) return long_ones;
     setenv("ZAV_DRIVES", drives.c_str(), 1);
@@ -213,12 +253,42 @@ std::vector<size_t> zav_drives_for(const std::vector<std::string>& hosts, size_t
     std::vector<size_t> left;
     for (size_t i : long_ones) {
         (*entries)[i] = zav_dos_entry(hosts[i]);
-        if (!fits((*entries)[i], limit)) left.push_back(i);
+        if (!zav_path_fits((*entries)[i], base_name(hosts[i]), use)) left.push_back(i);
     }
     return left;
 }
 
 bool zav_drive_map_is_own() { return g_own_map; }
+
+std::string zav_drives_added() { return g_added; }
+
+int zav_drives_restore(const std::string& added, std::string* message) {
+    if (g_own_map) {
+        setenv("ZAV_DRIVES", (g_first_map + added).c_str(), 1);
+        g_added = added;
+        std::string err;
+        if (!drives_init(&err)) {
+            *message = "the drive map of the records cannot be set up again: " + err;
+            return 1;
+        }
+        return 0;
+    }
+    // The user's map: the records' letters must lead where they led.
+    for (size_t at = 0; at + 2 < added.size();) {
+        size_t end = added.find(';', at);
+        if (end == std::string::npos) end = added.size();
+        char letter = ascii_upper(added[at]);
+        std::string root = added.substr(at + 2, end - at - 2);
+        if (without_slash(drive_host_root(letter - 'A' + 1)) != without_slash(root)) {
+            *message = std::string("the records name their files through drive ") + letter + ": for " + root +
+                       ", which zav gave it; ZAV_DRIVES is set now and maps " + letter +
+                       ": otherwise: unset ZAV_DRIVES, or map " + letter + ": to " + root + " in it";
+            return 1;
+        }
+        at = end + 1;
+    }
+    return 0;
+}
 
 std::string zav_drive_rooted_at(const std::string& dir) {
     for (int d = 1; d <= 26; ++d)

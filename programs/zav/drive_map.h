@@ -22,18 +22,50 @@ enum {
 // or 1 with a message when the user's map is refused.
 int zav_drives_init(const std::string& data_dir, const std::string& suite_dir, std::string* message);
 
+enum { ZAV_DOS_PATH_MAX = 64 };   // a source path as the modules open it, drive included
+
+// What a command's files go through after a module opened them, which
+// decides how long their DOS paths may be (zav_path_fits).
+enum class ZavPathUse {
+    opened,       // a module opens, records and shows them
+    replaced,     // and the replace phase copies each to its backup and its work file over it, by set 8's names
+    documented,   // and the documentation job does, by the analysis's directory and module names
+};
+
+// Whether `entry`, a line of a module's list (zav_dos_entry) that names the
+// host file called `name` (its last component), serves the use: at most
+// ZAV_DOS_PATH_MAX characters; for a file to be rewritten also short
+// enough that both COPY commands of the job (source to backup, work file
+// to source) fit a command tail, for any backup the job may choose
+// (backup_name, run_backup_names, numbered up to 999, a 3-letter
+// extension) and, for the documentation job, any module name of up to 12
+// characters.
+bool zav_path_fits(const std::string& entry, const std::string& name, ZavPathUse use);
+
 // When zav made the map (the user did not set ZAV_DRIVES): maps further
-// drive letters to host directories, so that the DOS path of each of the
-// files `hosts` (absolute host paths; "" entries are passed over) holds at
-// most `limit` characters as the modules open it (zav_dos_entry): for each file whose path through
-// the map is longer, a directory above it (the highest one that makes it
-// fit, so that files of one tree share a letter), as few as the files
-// allow. The map is read again when letters were added. Returns the
-// indices of the files that still do not fit (no letter left, a name
-// longer than the limit by itself, or a user's map). *entries gets each
-// file's zav_dos_entry ("" for "" hosts), as the map then stands.
-std::vector<size_t> zav_drives_for(const std::vector<std::string>& hosts, size_t limit,
+// drive letters to host directories, so that the line of each of the
+// files `hosts` (absolute host paths; "" entries are passed over) serves
+// `use` (zav_path_fits) as the modules open it (zav_dos_entry): for each
+// file whose path through the map does not, a directory above it (the
+// highest one that makes it fit, so that files of one tree share a
+// letter), as few as the files allow. The map is read again when letters
+// were added. Returns the indices of the files that still do not fit (no
+// letter left, a name too long by itself, or a user's map). *entries gets
+// each file's zav_dos_entry ("" for "" hosts), as the map then stands.
+std::vector<size_t> zav_drives_for(const std::vector<std::string>& hosts, ZavPathUse use,
                                    std::vector<std::string>* entries);
+
+// The letters zav_drives_for added to zav's own map in this process, as
+// entries of ZAV_DRIVES ("X:DIR;..."; "" none).
+std::string zav_drives_added();
+
+// Gives back the map that an earlier command's files were named through:
+// zav's own map as zav_drives_init made it, with the entries `added`
+// (zav_drives_added of that command), so that the DOS paths its records
+// hold lead to the same host files again. With the user's map (ZAV_DRIVES
+// set) nothing is added, and each letter of `added` must stand there for
+// the same directory. 0, or 1 with a message.
+int zav_drives_restore(const std::string& added, std::string* message);
 
 // The DOS path of an existing host file through the map, in the host's own
 // case where the DOS names are its names ("W:\\src\\Main.c"): DOS finds

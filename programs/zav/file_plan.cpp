@@ -18,10 +18,20 @@ void tell(FilePlan* plan, const std::string& text) {
     ++plan->problems;
 }
 
+// Why the DOS path of the file `host` does not serve `use`: `reason` the
+// limit it passes, then why no drive letter helped.
+std::string why_unfit(const std::string& host, ZavPathUse use, const std::string& reason) {
+    std::string name = host.substr(host.rfind('/') + 1);
+    return reason + ", and " +
+           (!zav_path_fits("X:\\" + name, name, use) ? "its name alone is too long for one"
+            : !zav_drive_map_is_own()                 ? "ZAV_DRIVES is set, so zav gives no directory a drive letter"
+                                                       : "every free drive letter went to another directory");
+}
+
 }  // namespace
 
 bool zav_plan_files(const std::vector<std::string>& operands, const ZavArgs& args, bool follow_includes,
-                    bool qualified, FilePlan* plan) {
+                    bool qualified, ZavPathUse use, FilePlan* plan) {
     FileArgSettings settings;
     settings.globs = args.globs;
     settings.no_ignore = args.no_ignore;
@@ -37,11 +47,23 @@ bool zav_plan_files(const std::vector<std::string>& operands, const ZavArgs& arg
     std::vector<std::string> hosts;
     for (const ZavFile& f : plan->files) hosts.push_back(f.host);
     std::vector<std::string> entries;
-    std::vector<size_t> unfit = zav_drives_for(hosts, ZAV_DOS_PATH_MAX, &entries);
+    std::vector<size_t> unfit = zav_drives_for(hosts, use, &entries);
     for (size_t i = 0; i < plan->files.size(); ++i)
         plan->files[i].dos = plan->files[i].host.empty() ? zav_dos_argument(plan->files[i].given) : entries[i];
     std::vector<bool> out(plan->files.size(), false);
-    for (size_t i : unfit) out[i] = true;
+    for (size_t i : unfit) {
+        const std::string& host = plan->files[i].host;
+        if (!zav_path_fits(plan->files[i].dos, host.substr(host.rfind('/') + 1), ZavPathUse::opened)) {
+            out[i] = true;
+            continue;
+        }
+        // Opened, but too long for the copies of the job that rewrites it:
+        // told now, and by that job when it leaves the file as it is.
+        zav_say(zav_shown_path(host) + ": " +
+                       (use == ZavPathUse::replaced ? "zav replace" : "zav document") + " would leave it as it is: " +
+                       why_unfit(host, use, "its DOS path " + plan->files[i].dos +
+                                           " is too long for the COPY commands that copy it to its backup and back"));
+    }
     // A name found nowhere goes to the module as written, for it to say so,
     // unless no list line can hold it.
     for (size_t i = 0; i < plan->files.size(); ++i)
@@ -57,13 +79,9 @@ bool zav_plan_files(const std::vector<std::string>& operands, const ZavArgs& arg
         }
         if (plan->files[i].host.empty()) continue;
         const std::string& host = plan->files[i].host;
-        const std::string& dos = plan->files[i].dos;
-        std::string why = host.size() - host.rfind('/') - 1 + 3 > ZAV_DOS_PATH_MAX
-                              ? "its name alone is too long for one"
-                          : !zav_drive_map_is_own() ? "ZAV_DRIVES is set, so zav gives no directory a drive letter"
-                                                    : "every free drive letter went to another directory";
-        tell(plan, zav_shown_path(host) + ": not searched: its DOS path " + dos + " is longer than the " +
-                       std::to_string(ZAV_DOS_PATH_MAX) + " characters a source path may hold, and " + why);
+        tell(plan, zav_shown_path(host) + ": not searched: " +
+                       why_unfit(host, ZavPathUse::opened, "its DOS path " + plan->files[i].dos + " is longer than the " +
+                                           std::to_string(ZAV_DOS_PATH_MAX) + " characters a source path may hold"));
     }
     plan->files.swap(kept);
     return true;

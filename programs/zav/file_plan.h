@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "programs/zav/command_line.h"
+#include "programs/zav/drive_map.h"
 #include "programs/zav/file_args.h"
-
-enum { ZAV_DOS_PATH_MAX = 64 };   // a source path as the modules open it, drive included
 
 struct FilePlan {
     std::vector<ZavFile> files;   // each with its line of a module's list (dos)
@@ -19,7 +18,9 @@ struct FilePlan {
 
 // Expands `operands` with the command's -g and --no-ignore; with
 // `follow_includes` appends the files their include lines name
-// (`qualified`: a search for qualified identifiers). Returns false when a
-// signal came meanwhile.
+// (`qualified`: a search for qualified identifiers). Drive letters are
+// chosen for `use` (zav_path_fits): a file the module cannot open by its
+// DOS path is left out; one it can, but the later job cannot rewrite, is
+// kept and named. Returns false when a signal came meanwhile.
 bool zav_plan_files(const std::vector<std::string>& operands, const ZavArgs& args, bool follow_includes,
-                    bool qualified, FilePlan* plan);
+                    bool qualified, ZavPathUse use, FilePlan* plan);

@@ -22,6 +22,7 @@
 #include "platform/work_files.h"
 #include "programs/zav/child_run.h"
 #include "programs/zav/data_dir.h"
+#include "programs/zav/drive_notes.h"
 #include "programs/zav/module_end.h"
 #include "programs/zav/module_leave.h"
 #include "programs/zav/module_run.h"
@@ -473,6 +474,9 @@ int zav_run_replace(const ZavArgs& args) {
     if (getcwd(cwd, sizeof cwd) && host_work_files_held(cwd))
         return fail(std::string("another zav replace or zav document is rewriting files in ") + cwd +
                     " now (its work files there are in use): run this one when it has finished");
+    // Set 8 names its files through the drive letters replace-search gave
+    // them.
+    if (zav_drive_note_use(ZavDriveNote::replace_hits, 0, &message)) return fail(message);
     if (zav_db_open(places.data_dir, &message)) return fail(message);
     std::vector<Hit> hits = read_hits();
     // Hits of a search that did not search every file would rename the

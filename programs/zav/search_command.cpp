@@ -14,6 +14,7 @@
 #include "programs/zav/data_dir.h"
 #include "programs/zav/db_errors.h"
 #include "programs/zav/drive_map.h"
+#include "programs/zav/drive_notes.h"
 #include "programs/zav/file_plan.h"
 #include "programs/zav/menu/note_search.h"
 #include "programs/zav/module_advice.h"
@@ -69,6 +70,23 @@ int prepare(SrcfindJob kind, HitSelection* selection, int* kept, std::string* me
     }
     zav_db_close();
     return 0;
+}
+
+// Before a replace-search: set 8 emptied, then the note of the drive
+// letters its names will go through written for zav replace. The earlier
+// hits, named through another note's letters, are never read through this
+// one; a search that then never ran leaves no hits to replace. 0, or 1
+// with a message.
+int start_replace_hits(std::string* message) {
+    if (zav_db_open(zav_places().data_dir, message)) return 1;
+    bool emptied = set_create(SET_REPLACE_HITS) != nullptr;
+    if (emptied) set_close(SET_REPLACE_HITS);
+    zav_db_close();
+    if (!emptied) {
+        *message = "cannot empty set 8 for the new replace-search";
+        return 1;
+    }
+    return zav_drive_note_write(ZavDriveNote::replace_hits, 0, 0, message);
 }
 
 // Prints the run's output lines (`stopped_by`: the module's first message,
@@ -140,7 +158,8 @@ int run_search(const ZavArgs& args, SrcfindJob kind) {
     // for the whole search.
     bool follow = args.options.find('I') != std::string::npos;
     FilePlan plan;
-    if (!zav_plan_files(operands, args, follow, qualified_list(list), &plan)) {
+    ZavPathUse use = kind == SrcfindJob::replace_search ? ZavPathUse::replaced : ZavPathUse::opened;
+    if (!zav_plan_files(operands, args, follow, qualified_list(list), use, &plan)) {
         std::fprintf(stderr, "zav: interrupted before srcfind started; nothing was searched\n");
         return ZAV_EXIT_INTERRUPTED;
     }
@@ -156,6 +175,8 @@ int run_search(const ZavArgs& args, SrcfindJob kind) {
     in.verbose = args.verbose;
     in.kept = kept;
     SearchRunsResult runs;
+    if (!in.files.empty() && kind == SrcfindJob::replace_search && start_replace_hits(&message))
+        return zav_fail(message);
     if (!in.files.empty() && zav_search_runs(in, &runs, &message)) return zav_fail(message);
 
     HitsPrinted printed;

@@ -257,6 +257,22 @@ TEST_F(DocJob, BackupsKeepTheOriginalsAndNeverGoThroughALink) {
     EXPECT_EQ(slurp(root_ / "b.c"), b);
 }
 
+// A module whose COPY commands would not fit the command tail is left as
+// it was: cut short, a command names other files (its output went to a
+// file "NU" of the working directory).
+TEST_F(DocJob, AModuleWhoseCopyWouldBeCutIsLeftAsItWas) {
+    const std::string dir = std::string(44, 'd') + "/";
+    write(dir + "some_long_name_x.c", kA);
+    analyse({dir + "some_long_name_x.c"});
+    SuiteRun r = document(kStyleLines, "<idle 100000><Enter><idle 100000><Enter>");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.screens.find("Name too long for the COPY command; DDDD"), std::string::npos) << r.screens;
+    EXPECT_NE(r.screens.find("\\SOME_LONG_NAME_X.BAK]"), std::string::npos) << r.screens;
+    EXPECT_EQ(slurp(root_ / dir / "some_long_name_x.c"), kA);
+    EXPECT_EQ(std::distance(fs::directory_iterator(root_ / dir), fs::directory_iterator()), 1);
+    EXPECT_FALSE(fs::exists(root_ / "NU"));
+}
+
 TEST_F(DocJob, ASourceReplacedWithoutTheCopyReportedMovesItsLinesToo) {
     // An interpreter that makes each copy and then ends with 1 after the
     // copy over a source, as one ended by a signal once the copy was done.

@@ -58,6 +58,39 @@ TEST_F(DocCommands, AnalyseThenDocumentWritesTheBoxesAndASecondRunChangesNothing
     EXPECT_NE(r.err.find("there is no analysis to document: run zav analyse"), std::string::npos) << r.err;
 }
 
+// Modules deep in a tree are documented with their backups beside them:
+// one whose names overflowed the COPY command (cut, it sent its output to
+// a file "NU" of the working directory), one whose path is longer than a
+// module may open, which the analysis reaches through a drive letter that
+// zav document gives back. The boxes taken out, every source is as it was.
+TEST_F(DocCommands, DeepModulesAreDocumentedWithTheirBackupsBesideThem) {
+    const std::string dir = "drivers/gpu/drm/amd/display/dc/dml/dcn32/";
+    const std::string near = dir + "some_long_name_x.c";          // 59 characters
+    const std::string far = dir + "display_rq_dlg_calc_32.c";     // 65
+    const std::string near_text = "int near_one(void) { return 1; }\n";
+    const std::string far_text = "int far_one(void) { return near_one(); }\n";
+    write("proj/" + near, near_text);
+    write("proj/" + far, far_text);
+    write("proj/main.c", "int main(void) { return far_one(); }\n");
+    const fs::path proj = root_ / "proj";
+    const std::map<std::string, std::string> before = tree_files(proj);
+    ASSERT_EQ(zav({"analyse", "."}, {}, proj.string()).status, 0);
+    ZavResult r = zav({"document"}, {}, proj.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "zav: comment boxes for 3 functions in 3 files; the originals are kept as .BAK files\n");
+    std::map<std::string, std::string> after = tree_files(proj);
+    EXPECT_EQ(after.size(), before.size() + 3);
+    EXPECT_EQ(after[dir + "SOME_LONG_NAME_X.BAK"], near_text);
+    EXPECT_EQ(after[dir + "DISPLAY_RQ_DLG_CALC_32.BAK"], far_text);
+    EXPECT_NE(after[near].find("near_one() is called by:"), std::string::npos) << after[near];
+    EXPECT_NE(after[far].find("far_one() is called by:"), std::string::npos) << after[far];
+
+    ASSERT_EQ(zav({"document", "remove"}, {}, proj.string()).status, 0);
+    after = tree_files(proj);
+    for (const auto& [name, text] : before) EXPECT_EQ(after[name], text) << name;
+    EXPECT_EQ(after.count("NU"), 0u);
+}
+
 TEST_F(DocCommands, AnalyseReportsWhatItLeavesOut) {
     write("proj/wide_file_name.c", kMain + std::string("/*") + std::string(260, 'x') + "*/\n");
     ZavResult r = zav({"analyse", "wide_file_name.c"}, {}, (root_ / "proj").string());

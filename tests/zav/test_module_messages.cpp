@@ -26,6 +26,7 @@ std::string includes(int count) {
 TEST_F(ZavRun, EveryMessageBoxOfTheModulesReachesStandardError) {
     const std::string a = "int alpha;\nint f(void) { return alpha; }\n";
     const std::string deep = "d/" + std::string(56, 'q') + ".c";
+    const std::string long_name = std::string(57, 'q') + ".c";
     const std::string long_dir = [] {
         std::string d;
         for (int i = 0; i < 34; ++i) d += "d/";
@@ -68,7 +69,9 @@ TEST_F(ZavRun, EveryMessageBoxOfTheModulesReachesStandardError) {
          {"replace", "alpha", "beta"}, {},
          {"zav: srcfind: The backup is a link or no file: source module left unchanged.\n", "zav: srcfind: [A.BAK]\n"},
          2, {"A.BAK"}},
-        {"a COPY command too long", {{deep, a}}, {{"replace-search", "alpha", deep}}, {"replace", "alpha", "beta"},
+        // A name that alone makes the command too long: no drive letter helps.
+        {"a COPY command too long", {{long_name, a}}, {{"replace-search", "alpha", long_name}},
+         {"replace", "alpha", "beta"},
          {}, {"zav: srcfind: Name too long for the COPY command: source module left unchanged.\n"}},
         {"no command interpreter", {{"a.c", a}}, {{"replace-search", "alpha", "a.c"}}, {"replace", "alpha", "beta"},
          {"COMSPEC=C:\\NOSUCH\\ZAVSH"}, {"zav: srcfind: Can't locate command interpreter\n"}},

@@ -285,4 +285,41 @@ TEST_F(ZavReplace, AHeadlessPhaseAnswersAMessageBoxForEveryFile) {
     EXPECT_FALSE(fs::exists(root_ / "ZAV.RPL"));
 }
 
+// Sources deep in a tree are rewritten with their backups beside them:
+// one whose path a module may open but whose two names overflow the COPY
+// command, and one whose path is longer than a module may open, which the
+// search reaches through a drive letter that zav replace gives back.
+// Nothing else in the tree changes.
+TEST_F(ZavReplace, DeepSourcesAreRewrittenWithTheirBackupsBesideThem) {
+    const std::string tree = "drivers/gpu/drm/amd/display/dc/dml/";
+    const std::string near = tree + "dcn32/display_mode_util.c";     // 60 characters
+    const std::string far = tree + "dcn32/display_rq_dlg_calc_32.c";  // 65
+    write("proj/" + near, "int count;\n");
+    write("proj/" + far, "void g(void) { count++; }\n");
+    write("proj/" + tree + "other.c", "int count_of;\n");
+    write("proj/top.c", "extern int count;\n");
+    const fs::path proj = root_ / "proj";
+    const std::map<std::string, std::string> before = tree_files(proj);
+    ASSERT_EQ(zav({"replace-search", "count", "."}, {}, proj.string()).status, 0);
+
+    // The user's map in place of zav's, which named the far file: refused.
+    ZavResult r = zav({"replace", "count", "total"}, {"ZAV_DRIVES=W:" + proj.string() + ";C:/"}, proj.string());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(contains(r.err, "ZAV_DRIVES is set now")) << r.err;
+    EXPECT_EQ(tree_files(proj), before);
+
+    r = zav({"replace", "count", "total"}, {}, proj.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::map<std::string, std::string> after = before;
+    after[near] = "int total;\n";
+    after[tree + "dcn32/DISPLAY_MODE_UTIL.BAK"] = "int count;\n";
+    after[far] = "void g(void) { total++; }\n";
+    after[tree + "dcn32/DISPLAY_RQ_DLG_CALC_32.BAK"] = "void g(void) { count++; }\n";
+    after["top.c"] = "extern int total;\n";
+    after["TOP.BAK"] = "extern int count;\n";
+    EXPECT_EQ(tree_files(proj), after);
+    EXPECT_TRUE(contains(r.out, near + " (original kept in " + tree + "dcn32/DISPLAY_MODE_UTIL.BAK)")) << r.out;
+}
+
 }  // namespace
