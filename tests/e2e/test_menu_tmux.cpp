@@ -1,7 +1,8 @@
 // The menu in a real terminal: the same path as the headless tests (the
 // kept searches, a view, the next file, the editor at a hit, the function
-// browser to a caller, the review with a line left out, Alt+X), each
-// screen read back from tmux and compared with the text it must show.
+// browser to a caller, the review with a line left out, Alt+X), and jobs
+// from their forms with the modules on the terminal, each screen read
+// back from tmux and compared with the text it must show.
 #include "tmux_fixture.h"
 
 #include <fstream>
@@ -142,6 +143,66 @@ TEST_F(MenuTerminal, TheMainPathOfTheMenu) {
     EXPECT_NE(pane.find("demo ended 0"), std::string::npos) << pane;
     EXPECT_NE(pane.find("zav:   zav replace list_add list_insert list.c:13"), std::string::npos) << pane;
     EXPECT_NE(pane.find("\nicanon"), std::string::npos) << pane;
+}
+
+TEST_F(MenuTerminal, JobsFromTheirFormsRunTheModulesOnTheTerminal) {
+    start(env_ + "ZAV_CONSOLE= " + zav_, 80, 25);
+    wait_for("Main Menu");
+    // A text search from its form: the texts, the files, the options left.
+    press("Home Down Enter");
+    wait_for("New search...");
+    press("Enter");
+    std::string pane = wait_for("Texts: up to ten");
+    EXPECT_EQ(row(pane, 15), "\u2591\u2551 F2 picks files, Enter on the last field searches, Esc goes back, F1 help.  "
+                             "\u2551\u2591");
+    keys("list_*");
+    press("Enter");
+    keys("*.c");
+    press("Enter Enter Enter Enter Enter");
+    pane = wait_for("text  [list_*]");
+    EXPECT_EQ(row(pane, 1), "LIST.C");
+    EXPECT_EQ(row(pane, 2), "struct counter *list_find(struct counter *head, const char *name)");
+    press("Escape Escape");
+    wait_for("Main Menu");
+
+    // A search and replace from its form: the review, one line left out,
+    // the replacement, F10: the replace phase on the terminal, then the
+    // files it rewrote.
+    press("Down Enter");
+    wait_for("New search...");
+    press("Enter");
+    wait_for("Identifier to replace");
+    keys("list_find");
+    press("Enter");
+    keys("*.c include/*.h");
+    press("Enter Enter Enter");
+    pane = wait_for("Search and replace list_find -> ?");
+    EXPECT_EQ(row(pane, 1), "LIST.C");
+    EXPECT_EQ(row(pane, 7), "INCLUDE\\LIST.H");
+    press("Down Space F2");
+    wait_for("Replace with");
+    keys("list_lookup");
+    press("Enter");
+    pane = wait_for("list_find -> list_lookup");
+    EXPECT_EQ(row(pane, 2), "struct counter *list_find(struct counter *head, const char *name)");
+    EXPECT_NE(row(pane, 5).find("struct counter *c = list_lookup(words, word);"), std::string::npos) << pane;
+    EXPECT_EQ(row(pane, 8), "struct counter *list_lookup(struct counter *head, const char *name);");
+    press("F10");
+    wait_for("Replace in 2 lines of 2 files now (originals kept)?");
+    press("y");
+    wait_for("Press any key.");
+    press("Enter");
+    pane = wait_for("The replace phase rewrote these files, each original kept as named:");
+    EXPECT_EQ(row(pane, 5), "\u2591\u2551   main.c (original kept in MAIN.BAK)" + std::string(39, ' ') + "\u2551\u2591")
+        << pane;
+    EXPECT_EQ(row(pane, 6), "\u2591\u2551   include/list.h (original kept in include/LIST.BAK)" + std::string(23, ' ') +
+                                "\u2551\u2591");
+    EXPECT_EQ(slurp(dir_ + "/proj/list.c").find("list_lookup"), std::string::npos);
+    EXPECT_NE(slurp(dir_ + "/proj/main.c").find("list_lookup(words, word)"), std::string::npos);
+    EXPECT_NE(slurp(dir_ + "/proj/include/list.h").find("list_lookup(struct counter *head"), std::string::npos);
+    press("Enter Escape M-x");
+    pane = wait_for("done");
+    EXPECT_NE(pane.find("demo ended 0"), std::string::npos) << pane;
 }
 
 }  // namespace
