@@ -278,6 +278,28 @@ TEST_F(Menu, EveryJobRunsFromItsFormAndGoesOnAsItsModuleEnded) {
     EXPECT_NE(shown.find("║ include main.c "), std::string::npos) << shown;
 }
 
+TEST_F(Menu, PickedNamesThatDoNotFitTheFieldGoIntoAListFile) {
+    // Three names of 29 characters, marked one after the other: more than
+    // the field holds (74) together.
+    const std::vector<std::string> names = {"a_rather_long_source_name_1.c", "a_rather_long_source_name_2.c",
+                                            "a_rather_long_source_name_3.c"};
+    fs::remove_all(proj_);
+    for (const std::string& n : names) write("proj/" + n, "int shared_counter;\n");
+    std::vector<std::vector<std::string>> snaps;
+    ZavResult r = menu("<Home><Enter><Enter>shared_counter<Enter><F2><Down>   <F10>"
+                       "<Enter><Enter><Enter><Enter><Enter><Enter><Esc><Esc><A-x>",
+                       &snaps);
+    ASSERT_EQ(r.status, 0) << r.err;
+    fs::path list = data_ / "ZAVPICK.LST";
+    ASSERT_TRUE(fs::exists(list));
+    std::string listed = slurp(list);
+    for (const std::string& n : names) EXPECT_NE(listed.find((proj_ / n).string() + "\n"), std::string::npos) << listed;
+    int view = showing(snaps, "identifier  [shared_counter]");
+    ASSERT_GE(view, 0);
+    EXPECT_NE(screen_text(snaps[view]).find("    3 occurrences of [shared_counter] in 3 files"), std::string::npos)
+        << screen_text(snaps[view]);
+}
+
 TEST_F(Menu, ZavAloneOffATerminalPrintsTheUsageAsBefore) {
     ZavResult r = in_proj({});
     EXPECT_EQ(r.status, 64);
