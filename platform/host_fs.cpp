@@ -97,9 +97,13 @@ enum { LISTINGS_MAX = 1024, LISTED_NAMES_MAX = 100000 };
 // How long before the read the directory's last change must lie for its
 // listing to be kept: file systems that keep whole seconds (or two, as FAT
 // does) need seconds; one whose times carry a fraction of a second stamps
-// them from the kernel's clock tick, a few milliseconds.
+// them from the kernel's coarse clock, which moves on at every tick (10 ms
+// at the slowest, 100 Hz): a change after the read is stamped later than
+// a time more than a tick old. Twice the slowest tick; a directory that a
+// program has just filled (zav's list for srcfind) is then kept after
+// 20 ms, not read again for every name looked up in it meanwhile.
 constexpr int64_t kSettledWholeNs = 3000000000LL;
-constexpr int64_t kSettledFineNs = 100000000LL;
+constexpr int64_t kSettledFineNs = 20000000LL;
 
 // By directory; a node stays where it is until it is dropped.
 std::unordered_map<std::string, Listing> g_listings;
