@@ -119,6 +119,13 @@ TEST(ReplacePreview, TheLineReadsAsThePhaseWritesIt) {
         replace_columns(&phase, cols.data(), std::strlen(c.identifier), c.replacement);
         EXPECT_EQ(phase, p.text);
     }
+    // As the review shows it: tabs to the next multiple of 8, the marks
+    // moved with the characters.
+    ReplacePreview shown = preview_tabs_expanded(replace_preview("\tx =\tfoo;", {6}, 3, "bar"), 8);
+    EXPECT_EQ(shown.text, "        x =     bar;");
+    std::string marks;
+    for (bool b : shown.replaced) marks += b ? '^' : ' ';
+    EXPECT_EQ(marks, "                ^^^ ");
 }
 
 }  // namespace

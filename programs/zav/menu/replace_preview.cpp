@@ -23,3 +23,15 @@ ReplacePreview replace_preview(const std::string& line, const std::vector<uint16
     }
     return p;
 }
+
+ReplacePreview preview_tabs_expanded(const ReplacePreview& p, int tab_width) {
+    ReplacePreview out;
+    size_t width = tab_width > 0 ? static_cast<size_t>(tab_width) : 1;
+    for (size_t i = 0; i < p.text.size(); ++i) {
+        bool replaced = i < p.replaced.size() && p.replaced[i];
+        size_t n = p.text[i] == '\t' ? width - out.text.size() % width : 1;
+        out.text.append(n, p.text[i] == '\t' ? ' ' : p.text[i]);
+        out.replaced.insert(out.replaced.end(), n, replaced);
+    }
+    return out;
+}

@@ -16,3 +16,8 @@ struct ReplacePreview {
 // `columns`: the list as stored (1-based, 0 ends it, ten at most).
 ReplacePreview replace_preview(const std::string& line, const std::vector<uint16_t>& columns,
                                size_t identifier_length, const std::string& replacement);
+
+// The preview as the review shows it: each tab as the blanks up to the next
+// column that is a multiple of `tab_width` (a blank put in by the replace
+// stays marked so).
+ReplacePreview preview_tabs_expanded(const ReplacePreview& p, int tab_width);

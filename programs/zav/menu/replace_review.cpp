@@ -25,6 +25,7 @@ namespace {
 enum {
     TEXT_SIZE = CFG_REPLACEMENT_SIZE,  // the identifier's field and its replacement's
     ATTR_LEFT_OUT = 0x18,           // dark grey on blue: a line left as it is
+    TAB_WIDTH = 8,                  // a source line's tabs as the review shows them
 };
 
 static_assert(CFG_REPLACE_IDENTIFIER_SIZE == TEXT_SIZE);
@@ -121,6 +122,7 @@ void draw_row(ResultView* v, uint32_t, int screen_row, bool bar) {
         const std::string& put = r->replacement.empty() ? r->identifier : r->replacement;
         p = replace_preview(text, columns_of(v->lines.record), r->identifier.size(), put);
     }
+    p = preview_tabs_expanded(p, TAB_WIDTH);
     for (int c = 0; c < 80; ++c) {
         size_t at = static_cast<size_t>(v->hscroll + c);
         uint8_t ch = at < p.text.size() ? static_cast<uint8_t>(p.text[at]) : ' ';
