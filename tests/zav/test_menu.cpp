@@ -203,6 +203,18 @@ TEST_F(Menu, TheReviewAppliedLeavesTheLineLeftOutByteForByte) {
     EXPECT_NE(shown.find("   v.c (original kept in V.BAK) "), std::string::npos) << shown;
     EXPECT_NE(r.err.find("zav:   w.c (original kept in W.BAK)"), std::string::npos) << r.err;
 
+    // A file changed since the search: nothing is replaced, and the menu
+    // says so.
+    write("proj/v.c", v);
+    ASSERT_EQ(in_proj({"replace-search", "wc", "v.c"}).status, 0);
+    write("proj/v.c", "extern long wc;\nint h(void) { return wc; }");
+    ASSERT_EQ(menu("<A-r><F10>y<Enter><A-x>", &snaps).status, 0);
+    int refused = showing(snaps, "Nothing was replaced; every file is as it was:");
+    ASSERT_GE(refused, 0);
+    EXPECT_NE(screen_text(snaps[refused]).find("v.c:1: the line has changed since replace-search"), std::string::npos)
+        << screen_text(snaps[refused]);
+    EXPECT_EQ(slurp(proj_ / "v.c"), "extern long wc;\nint h(void) { return wc; }");
+
     // The lines left out stay out for the command line too: a second
     // search, the flag set in the review, applied by zav replace alone.
     write("proj/v.c", v);

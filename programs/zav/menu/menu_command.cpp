@@ -227,14 +227,20 @@ void apply_review(const ReviewEnd& end) {
     zav_db_close();
     CommandOutcome outcome = menu_call_command("replace", {}, reopen_database, end.any_text ? "A" : "");
     after_command(outcome);
+    // zav replace names each file it rewrote with its backup.
+    size_t rewritten = 0;
+    for (const std::string& l : outcome.lines)
+        if (l.find(" (original kept in ") != std::string::npos) ++rewritten;
     std::vector<std::string> lines;
-    if (outcome.status == ZAV_EXIT_OK && outcome.lines.empty())
+    if (outcome.status == ZAV_EXIT_OK && rewritten == 0)
         lines.push_back("The replace phase ran; no file needed a change.");
     else if (outcome.status == ZAV_EXIT_OK)
         lines.push_back("The replace phase rewrote these files, each original kept as named:");
+    else if (rewritten == 0)
+        lines.push_back("Nothing was replaced; every file is as it was:");
     else
-        lines.push_back("The replace phase ended with status " + std::to_string(outcome.status) +
-                        " (files named below were rewritten, every other one is as it was):");
+        lines.push_back("The replace phase stopped: the files named with their backups were rewritten, every "
+                        "other one is as it was:");
     for (const std::string& l : outcome.lines) lines.push_back("  " + l);
     g_review_lines = lines;
     messages_show(lines);
