@@ -310,6 +310,20 @@ TEST_F(Menu, PickedNamesThatDoNotFitTheFieldGoIntoAListFile) {
     ASSERT_GE(view, 0);
     EXPECT_NE(screen_text(snaps[view]).find("    3 occurrences of [shared_counter] in 3 files"), std::string::npos)
         << screen_text(snaps[view]);
+
+    // Two more picked, which do not fit beside the list either: they go
+    // into the same list, beside what it holds.
+    write("proj/a_rather_long_source_name_4.c", "int shared_counter;\n");
+    write("proj/a_rather_long_source_name_5.c", "int shared_counter;\n");
+    r = menu("<Home><Enter><Enter><Enter><F2><End> <Up> <F10><Enter><Enter><Enter><Enter><Enter><Enter><Esc><Esc><A-x>",
+             &snaps);
+    ASSERT_EQ(r.status, 0) << r.err;
+    listed = slurp(list);
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_NE(listed.find((proj_ / ("a_rather_long_source_name_" + std::to_string(i) + ".c")).string()),
+                  std::string::npos)
+            << listed;
+    EXPECT_GE(showing(snaps, "    5 occurrences of [shared_counter] in 5 files"), 0);
 }
 
 TEST_F(Menu, ZavAloneOffATerminalPrintsTheUsageAsBefore) {

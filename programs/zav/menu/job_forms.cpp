@@ -12,6 +12,7 @@
 #include "programs/zav/menu/form_memory.h"
 #include "programs/zav/menu/menu_keys.h"
 #include "programs/zav/menu/menu_screens.h"
+#include "programs/zav/file_args.h"
 #include "programs/zav/places.h"
 #include "screen/display.h"
 #include "screen/form.h"
@@ -93,8 +94,9 @@ void store_replace_identifier(const std::string& identifier) {
 }
 
 // The picked names added to the files of the field; when they do not fit
-// it, every file argument of the field but its "@" lists goes into the
-// pick list of the data directory, which the field then names.
+// it, every file argument of the field but its other "@" lists goes into
+// the pick list of the data directory (with what an earlier pick put
+// there), which the field then names.
 void add_picked(char* files, const std::vector<std::string>& picked) {
     std::vector<std::string> words;
     std::string message;
@@ -106,25 +108,25 @@ void add_picked(char* files, const std::vector<std::string>& picked) {
         return;
     }
     std::string list = zav_places().data_dir + "/" + kPickList;
+    // A list's names are looked for in its own directory first: names
+    // relative to the working directory go in absolute.
+    char cwd[4096] = {};
+    std::string here = getcwd(cwd, sizeof cwd) ? cwd : "";
     std::vector<std::string> kept;
     std::string text;
     for (const std::string& w : words) {
-        if (!w.empty() && w[0] == '@') kept.push_back(w);
-        else text += w + "\n";
-    }
-    // A list's names are looked for in its own directory first: the
-    // picked names, relative to the working directory, go in absolute.
-    char cwd[4096] = {};
-    std::string here = getcwd(cwd, sizeof cwd) ? cwd : "";
-    std::string absolute;
-    for (size_t at = 0; at < text.size();) {
-        size_t nl = text.find('\n', at);
-        std::string w = text.substr(at, nl - at);
-        at = nl + 1;
-        absolute += (w[0] == '/' || here.empty() ? w : here + "/" + w) + "\n";
+        if (w == "@" + list) {
+            std::vector<std::string> earlier, problems;
+            if (zav_read_list(list, &earlier, &problems))
+                for (const std::string& e : earlier) text += e + "\n";
+        } else if (!w.empty() && w[0] == '@') {
+            kept.push_back(w);
+        } else if (!w.empty()) {
+            text += (w[0] == '/' || here.empty() ? w : here + "/" + w) + "\n";
+        }
     }
     std::FILE* f = std::fopen(list.c_str(), "wb");
-    bool ok = f && std::fwrite(absolute.data(), 1, absolute.size(), f) == absolute.size();
+    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
     if (f) ok = std::fclose(f) == 0 && ok;
     if (!ok) {
         pending_error = "The picked names do not fit the field, and the list file cannot be written";
