@@ -1,6 +1,7 @@
-// The tree routines shared by the index operations: the work area, the
-// descent and search, insertion with page splits, deletion, page allocation
-// and the checks of pages read from the file.
+// The tree routines shared by the index operations: the descent and search,
+// insertion with page splits, deletion, page allocation and the checks of
+// pages read from the file, each on the work area of its index file
+// (IndexControl::work, which btree_use sets up).
 //
 // Internal to the index layer; callers use db/index_file.h.
 #pragma once
@@ -10,27 +11,7 @@
 #include "db/db_error.h"
 #include "db/index_file.h"
 
-constexpr int ENTRY_MAX_SIZE = ENTRY_OVERHEAD + INDEX_MAX_KEY_LENGTH;
-
-// One scratch area per program. Page buffer A is longer than a page: during
-// an insertion it holds one entry more than fits before the split.
-struct BtreeWork {
-    IndexControl* ix = nullptr;  // block in use
-    uint8_t* desc = nullptr;     // descriptor in use (in ix->header)
-    int key = 0;                 // key number within the file
-    int key_length = 0;
-    int entry_size = 0;   // E
-    int max_entries = 0;  // floor(1014 / E)
-    int duplicates = 0;
-    uint8_t search[ENTRY_MAX_SIZE] = {};  // child, position, key value
-    uint8_t second[ENTRY_MAX_SIZE] = {};  // the new key of an update
-    int slot = 0;                         // result slot of the last search
-    uint16_t a_page = 0;                  // page held in buffer A
-    uint8_t a[INDEX_PAGE_SIZE + ENTRY_MAX_SIZE + 2] = {};
-    uint8_t b[INDEX_PAGE_SIZE] = {};
-    uint16_t path[INDEX_MAX_LEVELS] = {};  // page visited per level, leaf first
-};
-extern BtreeWork g_work;
+static_assert(ENTRY_OVERHEAD == INDEX_ENTRY_OVERHEAD);
 
 // Descriptor fields.
 inline int desc_height(const uint8_t* d) { return get16(d + KD_HEIGHT); }
@@ -49,28 +30,30 @@ uint16_t index_next_page(const IndexControl* ix);
 // DBE_FILE_READ.
 void btree_corrupt(IndexControl* ix);
 
-// Makes key k of ix the key the tree routines work on.
-void btree_use(IndexControl* ix, int k);
+// Makes key k of ix the key the tree routines work on, in the work area of
+// ix (IndexControl::work), which it returns: every routine below works on
+// the work area it is given.
+BtreeWork& btree_use(IndexControl* ix, int k);
 
 // Builds the search entry (child 0, position, key value) from a record.
 // With `filter` set, applies the key's filter: returns 0 when the record
 // has no entry in the key, else 1.
-int btree_build(uint8_t* entry, const uint8_t* record, uint32_t position, int filter);
+int btree_build(const BtreeWork& w, uint8_t* entry, const uint8_t* record, uint32_t position, int filter);
 
 // Reads page `page` into buf and checks it: a page number inside the file,
 // the expected level (-1 = any) and an entry count that fits. Returns 1, or
 // 0 after reporting.
-int btree_read(uint16_t page, int level, uint8_t* buf);
-int btree_write(uint16_t page, const uint8_t* buf);
+int btree_read(const BtreeWork& w, uint16_t page, int level, uint8_t* buf);
+int btree_write(const BtreeWork& w, uint16_t page, const uint8_t* buf);
 
 // Binary search of the search entry in `page`: sets *slot to the matching
 // slot or the first greater one; returns 1 on a match.
-int btree_page_search(const uint8_t* page, const uint8_t* entry, int* slot);
+int btree_page_search(const BtreeWork& w, const uint8_t* page, const uint8_t* entry, int* slot);
 
 // Descends from the root to the leaf for the search entry: buffer A holds
-// the leaf, g_work.slot the result slot, the path the pages visited.
+// the leaf, w.slot the result slot, the path the pages visited.
 // Returns 1 on a match, 0 without, -1 after an error was reported.
-int btree_search();
+int btree_search(BtreeWork& w);
 
 // Inserts the search entry at the result slot of the leaf in buffer A,
 // splitting as needed. Before anything changes it checks that the splits
@@ -80,20 +63,20 @@ int btree_search();
 // reported: the caller undoes its other changes, then reports
 // DBE_INDEX_FULL), or BTREE_INSERT_FAILED after an error was reported.
 enum { BTREE_INSERT_FAILED = 0, BTREE_INSERT_DONE = 1, BTREE_INSERT_NO_ROOM = 2 };
-int btree_insert();
+int btree_insert(BtreeWork& w);
 
 // Deletes the entry at the result slot of the leaf in buffer A after a
 // matching search, when it carries the search entry's position.
 // `set_between`: the current entry is the one deleted. Returns 1 when
 // deleted, 0 when not there (nothing changed), -1 after an error.
-int btree_delete(int set_between);
+int btree_delete(BtreeWork& w, int set_between);
 
 // Compares the key bytes of two entries.
-int btree_key_equal(const uint8_t* x, const uint8_t* y);
+int btree_key_equal(const BtreeWork& w, const uint8_t* x, const uint8_t* y);
 
 // Compares two entries in the trees' order (-1, 0, 1): key bytes, then for
 // a duplicates key the record position.
-int btree_entry_order(const uint8_t* x, const uint8_t* y);
+int btree_entry_order(const BtreeWork& w, const uint8_t* x, const uint8_t* y);
 
 // Checks the whole tree of key k of ix: every page reached from the root
 // once, at its level, its entries in order and within the bounds its
@@ -107,7 +90,7 @@ int btree_check_key(IndexControl* ix, int k);
 // else between entries at the result). Returns the find result 0..3, or -1
 // after an error. *set_position receives the record position whenever the
 // current entry is set.
-int btree_position(int match, int mode, uint32_t* set_position);
+int btree_position(BtreeWork& w, int match, int mode, uint32_t* set_position);
 
 // Re-reads the header of a shared file when another program changed it
 // (update counter), dropping its cached pages; with `reposition`, finds the

@@ -14,15 +14,15 @@ struct Bound {
 };
 
 struct TreeCheck {
+    const BtreeWork* w = nullptr;  // the key checked
     std::vector<uint8_t> seen;     // one flag per page of the file
     std::vector<uint16_t> leaves;  // in the order the descent meets them
     bool sound = true;
 };
 
 // Entry e lies within (lo, hi].
-bool within(const uint8_t* e, const Bound& lo, const Bound& hi) {
-    return (!lo.set || btree_entry_order(e, lo.entry) > 0) &&
-           (!hi.set || btree_entry_order(e, hi.entry) <= 0);
+bool within(const BtreeWork& w, const uint8_t* e, const Bound& lo, const Bound& hi) {
+    return (!lo.set || btree_entry_order(w, e, lo.entry) > 0) && (!hi.set || btree_entry_order(w, e, hi.entry) <= 0);
 }
 
 void visit(TreeCheck& c, uint16_t page, int level, const Bound& lo, const Bound& hi) {
@@ -33,16 +33,17 @@ void visit(TreeCheck& c, uint16_t page, int level, const Bound& lo, const Bound&
     }
     c.seen[page] = 1;
     uint8_t buf[INDEX_PAGE_SIZE];
-    if (!btree_read(page, level, buf)) {
+    const BtreeWork& w = *c.w;
+    if (!btree_read(w, page, level, buf)) {
         c.sound = false;
         return;
     }
     int n = get16(buf + PG_COUNT);
-    int size = g_work.entry_size;
+    int size = w.entry_size;
     for (int i = 0; i < n && c.sound; ++i) {
         const uint8_t* e = page_entry(buf, i, size);
-        int order = i ? btree_entry_order(page_entry(buf, i - 1, size), e) : -1;
-        c.sound = within(e, lo, hi) && (order < 0 || (order == 0 && level > 0));
+        int order = i ? btree_entry_order(w, page_entry(buf, i - 1, size), e) : -1;
+        c.sound = within(w, e, lo, hi) && (order < 0 || (order == 0 && level > 0));
     }
     if (!c.sound || level == 0) {
         if (c.sound) c.leaves.push_back(page);
@@ -64,9 +65,9 @@ void visit(TreeCheck& c, uint16_t page, int level, const Bound& lo, const Bound&
 }  // namespace
 
 int btree_check_key(IndexControl* ix, int k) {
-    btree_use(ix, k);
-    BtreeWork& w = g_work;
+    const BtreeWork& w = btree_use(ix, k);
     TreeCheck c;
+    c.w = &w;
     c.seen.assign(index_next_page(ix), 0);
     visit(c, desc_root(w.desc), desc_height(w.desc) - 1, Bound{}, Bound{});
     // The leaf links must run through the same leaves in the same order.
@@ -74,7 +75,7 @@ int btree_check_key(IndexControl* ix, int k) {
     size_t i = 0;
     for (uint16_t page = desc_first(w.desc); c.sound && page; ++i) {
         uint8_t buf[INDEX_PAGE_SIZE];
-        c.sound = i < c.leaves.size() && c.leaves[i] == page && btree_read(page, 0, buf) &&
+        c.sound = i < c.leaves.size() && c.leaves[i] == page && btree_read(w, page, 0, buf) &&
                   get16(buf + PG_PREV) == prev;
         prev = page;
         page = get16(buf + PG_NEXT);
@@ -86,13 +87,12 @@ int btree_check_key(IndexControl* ix, int k) {
 
 int index_single_leaves_fit(IndexControl* ix, uint32_t live) {
     for (int k = 0; k < index_key_count(ix); ++k) {
-        btree_use(ix, k);
-        const BtreeWork& w = g_work;
+        const BtreeWork& w = btree_use(ix, k);
         // A filtered key may leave records out; a tree of more than one
         // page is left to the walks and to the repair's check.
         if (w.desc[KD_FIXED_SIZE] == KD_FILTER_SIZE || desc_height(w.desc) != 1) continue;
         uint8_t buf[INDEX_PAGE_SIZE];
-        if (!btree_read(desc_root(w.desc), 0, buf)) return 0;
+        if (!btree_read(w, desc_root(w.desc), 0, buf)) return 0;
         if (get16(buf + PG_COUNT) != live) {
             btree_corrupt(ix);
             return 0;

@@ -33,18 +33,18 @@ int before(IndexControl* chain, IndexControl* ix, int k, IndexControl* stop, int
 
 // Searches the search entry and inserts it unless it is there. 1, or 0
 // when it could not be put back (an error, or no room).
-int insert_entry() {
-    int match = btree_search();
+int insert_entry(BtreeWork& w) {
+    int match = btree_search(w);
     if (match < 0) return 0;
-    return match ? 1 : btree_insert() == BTREE_INSERT_DONE;
+    return match ? 1 : btree_insert(w) == BTREE_INSERT_DONE;
 }
 
 // Searches the search entry and deletes it when found. 1 = deleted, 0 = not
 // found, -1 = error.
-int delete_entry(int set_between) {
-    int match = btree_search();
+int delete_entry(BtreeWork& w, int set_between) {
+    int match = btree_search(w);
     if (match <= 0) return match;
-    return btree_delete(set_between);
+    return btree_delete(w, set_between);
 }
 
 // Flushes and clears the current entry of every file from `chain` up to and
@@ -72,8 +72,8 @@ void undo_insert(IndexControl* chain, IndexControl* stop, int stop_key, const ui
                  uint32_t position) {
     for (IndexControl* ix = chain; ix; ix = ix->next) {
         for (int k = 0; k < index_key_count(ix) && before(chain, ix, k, stop, stop_key); ++k) {
-            btree_use(ix, k);
-            if (btree_build(g_work.search, record, position, 1) && delete_entry(0) < 0) return;
+            BtreeWork& w = btree_use(ix, k);
+            if (btree_build(w, w.search, record, position, 1) && delete_entry(w, 0) < 0) return;
         }
         if (ix == stop) break;
     }
@@ -90,15 +90,14 @@ void undo_insert(IndexControl* chain, IndexControl* stop, int stop_key, const ui
 // leaf): a damaged page on the way is found as before.
 // 1 placed (buffer A holds the leaf, the slot is its end), 0 not so, -1
 // after an error.
-int place_after_last(IndexControl* ix, int k) {
-    BtreeWork& w = g_work;
+int place_after_last(BtreeWork& w, IndexControl* ix, int k) {
     uint16_t last = desc_last(w.desc);
     if (last == 0 || (ix->sharing_mode != 0 && !ix->held) || k >= INDEX_CHECKED_KEYS || ix->checked_last[k] != last)
         return 0;
-    if (!btree_read(last, 0, w.a)) return -1;
+    if (!btree_read(w, last, 0, w.a)) return -1;
     int n = get16(w.a + PG_COUNT);
     if (n == 0 || n >= w.max_entries || get16(w.a + PG_NEXT) != 0) return 0;
-    if (btree_entry_order(w.search, page_entry(w.a, n - 1, w.entry_size)) <= 0) return 0;
+    if (btree_entry_order(w, w.search, page_entry(w.a, n - 1, w.entry_size)) <= 0) return 0;
     w.a_page = last;
     w.path[0] = last;
     w.slot = n;
@@ -108,15 +107,14 @@ int place_after_last(IndexControl* ix, int k) {
 // Inserts key k of ix for the record (done also when the key's filter
 // leaves the record out).
 Outcome insert_key(IndexControl* ix, int k, const uint8_t* record, uint32_t position) {
-    btree_use(ix, k);
-    if (!btree_build(g_work.search, record, position, 1)) return KEY_DONE;
-    int placed = place_after_last(ix, k);
+    BtreeWork& w = btree_use(ix, k);
+    if (!btree_build(w, w.search, record, position, 1)) return KEY_DONE;
+    int placed = place_after_last(w, ix, k);
     if (placed < 0) return KEY_FAILED;
-    int match = placed ? 0 : btree_search();
+    int match = placed ? 0 : btree_search(w);
     if (match < 0) return KEY_FAILED;
-    if (!placed && k < INDEX_CHECKED_KEYS && g_work.a_page == desc_last(g_work.desc))
-        ix->checked_last[k] = g_work.a_page;
-    return match ? KEY_DUPLICATE : inserted(btree_insert());
+    if (!placed && k < INDEX_CHECKED_KEYS && w.a_page == desc_last(w.desc)) ix->checked_last[k] = w.a_page;
+    return match ? KEY_DUPLICATE : inserted(btree_insert(w));
 }
 
 }  // namespace
@@ -146,9 +144,9 @@ int index_delete_keys(IndexControl* chain, const uint8_t* record, uint32_t posit
     if (chain->current_page == 0 || chain->between) return 0;
     for (IndexControl* ix = chain; ix; ix = ix->next) {
         for (int k = 0; k < index_key_count(ix); ++k) {
-            btree_use(ix, k);
-            if (!btree_build(g_work.search, record, position, 1)) continue;
-            int r = delete_entry(ix == chain && k == ix->current_key);
+            BtreeWork& w = btree_use(ix, k);
+            if (!btree_build(w, w.search, record, position, 1)) continue;
+            int r = delete_entry(w, ix == chain && k == ix->current_key);
             if (r < 0) return 0;
             if (r == 0) {
                 if (ix->sharing_mode > 0 && k == 0) {
@@ -171,36 +169,35 @@ int index_delete_keys(IndexControl* chain, const uint8_t* record, uint32_t posit
 
 namespace {
 
-// Builds the old key of (ix, k) into `old_entry` and the new one into the
-// second entry; returns bit 0 = old exists, bit 1 = new exists, bit 2 = both
-// exist with equal key bytes (nothing to change).
+// Builds the old key of the key in use (btree_use) into `old_entry` and
+// the new one into the second entry; returns bit 0 = old exists, bit 1 =
+// new exists, bit 2 = both exist with equal key bytes (nothing to change).
 enum { HAS_OLD = 1, HAS_NEW = 2, UNCHANGED = 4 };
-int build_pair(IndexControl* ix, int k, const uint8_t* old_record, const uint8_t* new_record,
-               uint32_t position, uint8_t* old_entry) {
-    btree_use(ix, k);
+int build_pair(BtreeWork& w, const uint8_t* old_record, const uint8_t* new_record, uint32_t position,
+               uint8_t* old_entry) {
     int has = 0;
-    if (btree_build(old_entry, old_record, position, 1)) has |= HAS_OLD;
-    if (btree_build(g_work.second, new_record, position, 1)) has |= HAS_NEW;
-    if ((has & HAS_OLD) && (has & HAS_NEW) && btree_key_equal(old_entry, g_work.second)) has |= UNCHANGED;
+    if (btree_build(w, old_entry, old_record, position, 1)) has |= HAS_OLD;
+    if (btree_build(w, w.second, new_record, position, 1)) has |= HAS_NEW;
+    if ((has & HAS_OLD) && (has & HAS_NEW) && btree_key_equal(w, old_entry, w.second)) has |= UNCHANGED;
     return has;
 }
 
 // Takes every key changed before (stop, stop_key) back to the old record.
 void undo_update(IndexControl* chain, IndexControl* stop, int stop_key, const uint8_t* old_record,
                  const uint8_t* new_record, uint32_t position) {
-    BtreeWork& w = g_work;
     uint8_t old_entry[ENTRY_MAX_SIZE];
     for (IndexControl* ix = chain; ix; ix = ix->next) {
         for (int k = 0; k < index_key_count(ix) && before(chain, ix, k, stop, stop_key); ++k) {
-            int has = build_pair(ix, k, old_record, new_record, position, old_entry);
+            BtreeWork& w = btree_use(ix, k);
+            int has = build_pair(w, old_record, new_record, position, old_entry);
             if (has & UNCHANGED) continue;
             if (has & HAS_NEW) {
                 std::memcpy(w.search, w.second, w.entry_size);
-                if (delete_entry(0) < 0) return;
+                if (delete_entry(w, 0) < 0) return;
             }
             if (has & HAS_OLD) {
                 std::memcpy(w.search, old_entry, w.entry_size);
-                if (!insert_entry()) return;
+                if (!insert_entry(w)) return;
             }
         }
         if (ix == stop) break;
@@ -212,26 +209,26 @@ void undo_update(IndexControl* chain, IndexControl* stop, int stop_key, const ui
 // itself is put back as it was.
 Outcome update_key(IndexControl* chain, IndexControl* ix, int k, const uint8_t* old_record,
                    const uint8_t* new_record, uint32_t position) {
-    BtreeWork& w = g_work;
+    BtreeWork& w = btree_use(ix, k);
     uint8_t old_entry[ENTRY_MAX_SIZE];
-    int has = build_pair(ix, k, old_record, new_record, position, old_entry);
+    int has = build_pair(w, old_record, new_record, position, old_entry);
     if (has & UNCHANGED) return KEY_DONE;
     if (has & HAS_OLD) {
         std::memcpy(w.search, old_entry, w.entry_size);
         int current = ix == chain && k == ix->current_key;
-        int r = delete_entry(current && !(has & HAS_NEW));
+        int r = delete_entry(w, current && !(has & HAS_NEW));
         if (r < 0) return KEY_FAILED;
         if (r == 0) report_index_error(DBE_ENTRY_MISSING, ix);
     }
     if (!(has & HAS_NEW)) return KEY_DONE;
     std::memcpy(w.search, w.second, w.entry_size);
-    int match = btree_search();
-    Outcome r = match < 0 ? KEY_FAILED : match ? KEY_DUPLICATE : inserted(btree_insert());
+    int match = btree_search(w);
+    Outcome r = match < 0 ? KEY_FAILED : match ? KEY_DUPLICATE : inserted(btree_insert(w));
     if (r != KEY_DONE && (has & HAS_OLD)) {
         // The old entry's leaf has just lost it, so it takes it back
         // without a split.
         std::memcpy(w.search, old_entry, w.entry_size);
-        insert_entry();
+        insert_entry(w);
     }
     return r;
 }

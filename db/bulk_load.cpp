@@ -19,8 +19,8 @@ constexpr uint32_t kChunkRecords = 256;
 // The entries of key k of index file ix for every live record of the set,
 // in the order the key keeps them. 1, or 0 after a read error was reported.
 int key_entries(SetControl* sc, IndexControl* ix, int k, std::vector<uint8_t>* out) {
-    btree_use(ix, k);
-    const int E = g_work.entry_size;
+    const BtreeWork& w = btree_use(ix, k);
+    const int E = w.entry_size;
     const uint16_t length = sc->record_length;
     std::vector<uint8_t> chunk(static_cast<size_t>(length) * kChunkRecords);
     out->clear();
@@ -37,8 +37,9 @@ int key_entries(SetControl* sc, IndexControl* ix, int k, std::vector<uint8_t>* o
         for (uint32_t i = 0; i + length <= static_cast<uint32_t>(got); i += length) {
             const uint8_t* record = chunk.data() + i;
             if (le16(record) == DATA_STATUS_FREE) continue;
-            if (!btree_build(g_work.search, record, at + i, 1)) continue;
-            out->insert(out->end(), g_work.search, g_work.search + E);
+            uint8_t entry[ENTRY_MAX_SIZE];
+            if (!btree_build(w, entry, record, at + i, 1)) continue;
+            out->insert(out->end(), entry, entry + E);
         }
         if (static_cast<uint32_t>(got) < chunk.size()) break;
         at += static_cast<uint32_t>(got);
@@ -48,8 +49,8 @@ int key_entries(SetControl* sc, IndexControl* ix, int k, std::vector<uint8_t>* o
     std::vector<uint32_t> order(n);
     for (uint32_t i = 0; i < n; ++i) order[i] = i;
     const uint8_t* base = out->data();
-    std::stable_sort(order.begin(), order.end(), [base, E](uint32_t a, uint32_t b) {
-        return btree_entry_order(base + static_cast<size_t>(a) * E, base + static_cast<size_t>(b) * E) < 0;
+    std::stable_sort(order.begin(), order.end(), [&w, base, E](uint32_t a, uint32_t b) {
+        return btree_entry_order(w, base + static_cast<size_t>(a) * E, base + static_cast<size_t>(b) * E) < 0;
     });
     std::vector<uint8_t> sorted(out->size());
     for (size_t i = 0; i < n; ++i)
@@ -63,19 +64,18 @@ int key_entries(SetControl* sc, IndexControl* ix, int k, std::vector<uint8_t>* o
 // taken out again once all are in: the pages keep that share of their room
 // free for entries that change later. A BULK_ result.
 int insert_entries(IndexControl* ix, int k, const std::vector<uint8_t>& entries, int spare) {
-    btree_use(ix, k);
-    const int E = g_work.entry_size;
-    if (!g_work.duplicates || spare <= 0 || spare >= 100) spare = 0;
+    const int E = btree_use(ix, k).entry_size;
+    if (!ix->work.duplicates || spare <= 0 || spare >= 100) spare = 0;
     // One place-holder after every `every` entries.
     const size_t every = spare ? static_cast<size_t>((100 - spare + spare - 1) / spare) : 0;
     std::vector<uint8_t> holders;
     auto put = [&](const uint8_t* entry) {
-        btree_use(ix, k);
-        std::memcpy(g_work.search, entry, static_cast<size_t>(E));
-        int match = btree_search();
+        BtreeWork& w = btree_use(ix, k);
+        std::memcpy(w.search, entry, static_cast<size_t>(E));
+        int match = btree_search(w);
         if (match < 0) return BULK_FAILED;
         if (match) return BULK_DUPLICATE;
-        int inserted = btree_insert();
+        int inserted = btree_insert(w);
         if (inserted == BTREE_INSERT_NO_ROOM) {
             index_flush(ix);
             report_index_error(DBE_INDEX_FULL, ix);
@@ -98,10 +98,10 @@ int insert_entries(IndexControl* ix, int k, const std::vector<uint8_t>& entries,
         holders.insert(holders.end(), holder, holder + E);
     }
     for (size_t at = 0; at < holders.size(); at += static_cast<size_t>(E)) {
-        btree_use(ix, k);
-        std::memcpy(g_work.search, holders.data() + at, static_cast<size_t>(E));
-        int match = btree_search();
-        if (match <= 0 || btree_delete(0) != 1) return BULK_FAILED;
+        BtreeWork& w = btree_use(ix, k);
+        std::memcpy(w.search, holders.data() + at, static_cast<size_t>(E));
+        int match = btree_search(w);
+        if (match <= 0 || btree_delete(w, 0) != 1) return BULK_FAILED;
     }
     return BULK_DONE;
 }

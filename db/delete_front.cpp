@@ -87,8 +87,7 @@ long record_at(const Batch* b, uint32_t position) {
 // reached as its `steps`-th, links back to `prev` (0 for the first), and
 // the walk has not run in a circle. 1, or 0 after reporting the file as
 // damaged.
-int walk_sound(const uint8_t* leaf, uint16_t prev, int steps) {
-    BtreeWork& w = g_work;
+int walk_sound(const BtreeWork& w, const uint8_t* leaf, uint16_t prev, int steps) {
     if (steps <= index_next_page(w.ix) && get16(leaf + PG_PREV) == prev) return 1;
     btree_corrupt(w.ix);
     return 0;
@@ -100,10 +99,9 @@ int walk_sound(const uint8_t* leaf, uint16_t prev, int steps) {
 int collect_front(SetControl* sc, std::vector<uint32_t>* positions, std::vector<uint8_t>* values) {
     IndexControl* ix = sc->index;
     if (!index_refresh(ix, 0)) return 0;
-    btree_use(ix, ix->current_key);
-    BtreeWork& w = g_work;
+    const BtreeWork& w = btree_use(ix, ix->current_key);
     uint8_t bound[ENTRY_MAX_SIZE];
-    btree_build(bound, sc->buffer, 0, 0);
+    btree_build(w, bound, sc->buffer, 0, 0);
     const int length = w.key_length;
     std::vector<uint8_t> below(bound + EN_KEY, bound + EN_KEY + length);
     index_clear_current(ix);
@@ -111,7 +109,7 @@ int collect_front(SetControl* sc, std::vector<uint32_t>* positions, std::vector<
     uint16_t prev = 0;
     int steps = 0;
     for (uint16_t page = desc_first(w.desc); page != 0; page = get16(leaf + PG_NEXT), ++steps) {
-        if (!btree_read(page, 0, leaf) || !walk_sound(leaf, prev, steps)) return 0;
+        if (!btree_read(w, page, 0, leaf) || !walk_sound(w, leaf, prev, steps)) return 0;
         const int count = get16(leaf + PG_COUNT);
         for (int s = 0; s < count; ++s) {
             const uint8_t* e = page_entry(leaf, s, w.entry_size);
@@ -169,9 +167,8 @@ int read_checked(SetControl* sc, Batch* b, const std::vector<const uint8_t*>& va
     const size_t n = b->positions.size();
     for (IndexControl* ix = sc->index; ix; ix = ix->next) {
         for (int k = 0; k < index_key_count(ix); ++k) {
-            btree_use(ix, k);
             KeyEntries ke;
-            ke.size = g_work.entry_size;
+            ke.size = btree_use(ix, k).entry_size;
             ke.bytes.resize(n * static_cast<size_t>(ke.size));
             ke.has.assign(n, 0);
             ke.taken.assign(n, 0);
@@ -187,7 +184,7 @@ int read_checked(SetControl* sc, Batch* b, const std::vector<const uint8_t*>& va
             return 0;
         }
         const size_t first = b->runs[r].first, end = first + b->runs[r].second;
-        btree_use(current, current_key);
+        const BtreeWork& w = btree_use(current, current_key);
         for (size_t i = first; i < end; ++i) {
             const uint8_t* rec = b->record(i);
             uint16_t status = le16(rec);
@@ -199,8 +196,8 @@ int read_checked(SetControl* sc, Batch* b, const std::vector<const uint8_t*>& va
                 report_set_error(DBE_RECORD_READ, sc->set_number);
                 return 0;
             }
-            key_build(g_work.desc, rec, key);
-            if (std::memcmp(key, values[i], g_work.key_length) != 0) {
+            key_build(w.desc, rec, key);
+            if (std::memcmp(key, values[i], w.key_length) != 0) {
                 btree_corrupt(current);
                 return 0;
             }
@@ -208,10 +205,10 @@ int read_checked(SetControl* sc, Batch* b, const std::vector<const uint8_t*>& va
         size_t which = 0;
         for (IndexControl* ix = sc->index; ix; ix = ix->next) {
             for (int k = 0; k < index_key_count(ix); ++k, ++which) {
-                btree_use(ix, k);
+                const BtreeWork& kw = btree_use(ix, k);
                 KeyEntries& ke = (*keys)[which];
                 for (size_t i = first; i < end; ++i) {
-                    ke.has[i] = static_cast<uint8_t>(btree_build(ke.entry(i), b->record(i), b->positions[i], 1));
+                    ke.has[i] = static_cast<uint8_t>(btree_build(kw, ke.entry(i), b->record(i), b->positions[i], 1));
                     ke.left += ke.has[i];
                 }
             }
@@ -224,8 +221,8 @@ int read_checked(SetControl* sc, Batch* b, const std::vector<const uint8_t*>& va
 // `kept` (those between were taken out): the trailing child word moves
 // with them, what they leave is zeroed, as single deletes leave it.
 // Returns whether anything was taken.
-bool compact(uint8_t* page, int kept, int s) {
-    const int E = g_work.entry_size;
+bool compact(const BtreeWork& w, uint8_t* page, int kept, int s) {
+    const int E = w.entry_size;
     const int count = get16(page + PG_COUNT);
     if (kept == s) return false;
     std::memmove(page_entry(page, kept, E), page_entry(page, s, E), static_cast<size_t>((count - s) * E + 2));
@@ -240,15 +237,14 @@ bool compact(uint8_t* page, int kept, int s) {
 // entries gives some: the records at the front of a key whose keys all
 // lead with the same age (empty leaves are passed over). The leaves are
 // those of `pages`. 1, or 0 after a report.
-int take_at_front(Batch* b, KeyEntries* ke, PageOverlay* pages) {
-    BtreeWork& w = g_work;
+int take_at_front(const BtreeWork& w, Batch* b, KeyEntries* ke, PageOverlay* pages) {
     const int E = w.entry_size;
     uint16_t page = desc_first(w.desc);
     uint16_t prev = 0;
     for (int steps = 0; ke->left > 0 && page != 0; ++steps) {
         if (!overlay_keep_small(pages)) return 0;
         uint8_t* leaf = overlay_get(pages, page, 0);
-        if (!leaf || !walk_sound(leaf, prev, steps)) return 0;
+        if (!leaf || !walk_sound(w, leaf, prev, steps)) return 0;
         const int count = get16(leaf + PG_COUNT);
         int kept = 0;
         for (int s = 0; s < count; ++s) {
@@ -264,7 +260,7 @@ int take_at_front(Batch* b, KeyEntries* ke, PageOverlay* pages) {
             ++kept;
         }
         if (count > 0 && kept == count) break;  // a leaf that gives nothing: the rest go by descents
-        if (compact(leaf, kept, count)) overlay_changed(pages, page);
+        if (compact(w, leaf, kept, count)) overlay_changed(pages, page);
         prev = page;
         page = get16(leaf + PG_NEXT);
     }
@@ -276,13 +272,12 @@ int take_at_front(Batch* b, KeyEntries* ke, PageOverlay* pages) {
 // taken, then every listed entry that leaf holds from there on. An entry
 // the tree lacks (or that carries another position) is reported as 175
 // and passed over. 1, or 0 after another report.
-int take_entries(const std::vector<uint8_t>& entries) {
-    BtreeWork& w = g_work;
+int take_entries(BtreeWork& w, const std::vector<uint8_t>& entries) {
     const int E = w.entry_size;
     const size_t n = entries.size() / static_cast<size_t>(E);
     for (size_t i = 0; i < n;) {
         std::memcpy(w.search, entries.data() + i * E, static_cast<size_t>(E));
-        int match = btree_search();
+        int match = btree_search(w);
         if (match < 0) return 0;
         int count = get16(w.a + PG_COUNT);
         int slot = w.slot;
@@ -298,12 +293,12 @@ int take_entries(const std::vector<uint8_t>& entries) {
         for (; s < count && i < n; ++s) {
             const uint8_t* have = page_entry(w.a, s, E);
             const uint8_t* want = entries.data() + i * E;
-            int c = btree_entry_order(have, want);
+            int c = btree_entry_order(w, have, want);
             while (c > 0) {  // listed, but not in the tree where it belongs
                 report_index_error(DBE_ENTRY_MISSING, w.ix);
                 if (++i == n) break;
                 want = entries.data() + i * E;
-                c = btree_entry_order(have, want);
+                c = btree_entry_order(w, have, want);
             }
             if (c == 0 && get32(have + EN_POSITION) == get32(want + EN_POSITION)) {
                 ++i;
@@ -316,7 +311,7 @@ int take_entries(const std::vector<uint8_t>& entries) {
             if (kept != s) std::memmove(page_entry(w.a, kept, E), have, static_cast<size_t>(E));
             ++kept;
         }
-        if (compact(w.a, kept, s) && !btree_write(w.a_page, w.a)) return 0;
+        if (compact(w, w.a, kept, s) && !btree_write(w, w.a_page, w.a)) return 0;
     }
     return 1;
 }
@@ -326,12 +321,12 @@ int take_entries(const std::vector<uint8_t>& entries) {
 // `reclaim`, then gives back the leaves emptied at its front (as
 // set_reclaim_index_pages does), on the same pages, so that each is
 // written once. 1, or 0 after a report.
-int take_key(Batch* b, KeyEntries* ke, bool reclaim, int* freed) {
-    IndexControl* ix = g_work.ix;
-    const int k = g_work.key;
+int take_key(BtreeWork& w, Batch* b, KeyEntries* ke, bool reclaim, int* freed) {
+    IndexControl* ix = w.ix;
+    const int k = w.key;
     PageOverlay pages;
-    overlay_begin(&pages);
-    int ok = take_at_front(b, ke, &pages);
+    overlay_begin(&pages, ix);
+    int ok = take_at_front(w, b, ke, &pages);
     if (ok && ke->left > 0) {
         ok = overlay_flush(&pages);
         const int E = ke->size;
@@ -339,11 +334,11 @@ int take_key(Batch* b, KeyEntries* ke, bool reclaim, int* freed) {
         for (size_t i = 0; i < b->positions.size(); ++i)
             if (ke->has[i] && !ke->taken[i]) order.push_back(static_cast<uint32_t>(i));
         std::sort(order.begin(), order.end(),
-                  [&](uint32_t x, uint32_t y) { return btree_entry_order(ke->entry(x), ke->entry(y)) < 0; });
+                  [&](uint32_t x, uint32_t y) { return btree_entry_order(w, ke->entry(x), ke->entry(y)) < 0; });
         std::vector<uint8_t> sorted(order.size() * static_cast<size_t>(E));
         for (size_t i = 0; i < order.size(); ++i)
             std::memcpy(sorted.data() + i * E, ke->entry(order[i]), static_cast<size_t>(E));
-        ok = ok && take_entries(sorted);
+        ok = ok && take_entries(w, sorted);
     }
     ok = ok && (!reclaim || index_reclaim_key(ix, k, &pages, freed));
     // What was changed reaches the cache also after an error.
@@ -358,8 +353,8 @@ int take_keys(SetControl* sc, Batch* b, std::vector<KeyEntries>* keys, bool recl
     int freed = 0;
     for (IndexControl* ix = sc->index; ix; ix = ix->next) {
         for (int k = 0; k < index_key_count(ix); ++k, ++which) {
-            btree_use(ix, k);
-            if (!take_key(b, &(*keys)[which], reclaim, &freed)) return 0;
+            BtreeWork& w = btree_use(ix, k);
+            if (!take_key(w, b, &(*keys)[which], reclaim, &freed)) return 0;
         }
         index_clear_current(ix);
         index_start_walk(ix);

@@ -115,6 +115,34 @@ using IndexFilter = int (*)(const uint8_t* record, uint32_t arg);
 
 // The page cache knows a file by the address of its block: an open block is
 // never copied or moved.
+struct IndexControl;
+
+// An entry of a page: child, position (btree_page.h), then the key value.
+constexpr int INDEX_ENTRY_OVERHEAD = 6;
+constexpr int ENTRY_MAX_SIZE = INDEX_ENTRY_OVERHEAD + INDEX_MAX_KEY_LENGTH;
+
+// The work area of the tree routines on one index file (its cursor through
+// a descent, an insertion, a deletion or a step; db/btree.h): the key in
+// use, the search entry, the result slot, the pages visited and two page
+// buffers. Page buffer A is longer than a page: during an insertion it
+// holds one entry more than fits before the split.
+struct BtreeWork {
+    IndexControl* ix = nullptr;  // block in use
+    uint8_t* desc = nullptr;     // descriptor in use (in ix->header)
+    int key = 0;                 // key number within the file
+    int key_length = 0;
+    int entry_size = 0;   // E
+    int max_entries = 0;  // floor(1014 / E)
+    int duplicates = 0;
+    uint8_t search[ENTRY_MAX_SIZE] = {};  // child, position, key value
+    uint8_t second[ENTRY_MAX_SIZE] = {};  // the new key of an update
+    int slot = 0;                         // result slot of the last search
+    uint16_t a_page = 0;                  // page held in buffer A
+    uint8_t a[INDEX_PAGE_SIZE + ENTRY_MAX_SIZE + 2] = {};
+    uint8_t b[INDEX_PAGE_SIZE] = {};
+    uint16_t path[INDEX_MAX_LEVELS] = {};  // page visited per level, leaf first
+};
+
 struct IndexControl {
     IndexControl* next = nullptr;  // next file of the set's chain
     int handle = -1;               // DOS handle; -1 = not open
@@ -154,6 +182,8 @@ struct IndexControl {
     // (db/shared_write.h): index_flush leaves the dirty pages and header
     // in this program until the section's commit writes them.
     uint8_t held = 0;
+    // The work area of the tree routines on this file (btree_use).
+    BtreeWork work;
 };
 
 // ---- Stored image (dictionary loader, dictionary builder) ---------------

@@ -15,8 +15,7 @@ PageOverlay* g_pages = nullptr;
 
 // Puts `page` at the head of the free-page list of the file in use; the
 // page holds only the link then.
-int free_page(uint16_t page) {
-    BtreeWork& w = g_work;
+int free_page(const BtreeWork& w, uint16_t page) {
     uint8_t* buf = overlay_fresh(g_pages, page);
     if (!buf) return 0;
     put16(buf + PG_NEXT, get16(w.ix->header + IXH_FREE_HEAD));
@@ -41,8 +40,8 @@ int unlink_next(uint16_t next, int level) {
 // Returns whether the page still leads somewhere (the left page of an inner
 // split has no trailing child, so its last entry may have been its last
 // way down).
-bool drop_first_entry(uint8_t* page) {
-    const int size = g_work.entry_size;
+bool drop_first_entry(const BtreeWork& w, uint8_t* page) {
+    const int size = w.entry_size;
     int n = get16(page + PG_COUNT);
     uint8_t* first = page + PG_ENTRIES;
     std::memmove(first, first + size, static_cast<size_t>((n - 1) * size + 2));
@@ -53,8 +52,7 @@ bool drop_first_entry(uint8_t* page) {
 
 // Whether the key in use starts with an empty leaf that another follows.
 // 1 yes, 0 no, -1 after a report.
-int front_leaf_empty() {
-    const BtreeWork& w = g_work;
+int front_leaf_empty(const BtreeWork& w) {
     if (desc_height(w.desc) <= 1) return 0;
     const uint8_t* leaf = overlay_get(g_pages, desc_first(w.desc), 0);
     if (!leaf) return -1;
@@ -63,8 +61,7 @@ int front_leaf_empty() {
 
 // Frees the first leaf of the key in use (empty, another after it) and
 // every page above it that led to it alone. 1, or 0 after a report.
-int free_front_leaf(int* freed) {
-    BtreeWork& w = g_work;
+int free_front_leaf(const BtreeWork& w, int* freed) {
     const int height = desc_height(w.desc);
     uint16_t path[INDEX_MAX_LEVELS] = {};
     uint16_t page = desc_root(w.desc);
@@ -82,13 +79,13 @@ int free_front_leaf(int* freed) {
         return 0;
     }
     uint16_t next = get16(first + PG_NEXT);
-    if (!unlink_next(next, 0) || !free_page(leaf)) return 0;
+    if (!unlink_next(next, 0) || !free_page(w, leaf)) return 0;
     put16(w.desc + KD_FIRST_LEAF, next);
     ++*freed;
     for (int level = 1; level < height; ++level) {
         uint8_t* buf = overlay_get(g_pages, path[level], level);
         if (!buf) return 0;
-        if (get16(buf + PG_COUNT) > 0 && drop_first_entry(buf)) {
+        if (get16(buf + PG_COUNT) > 0 && drop_first_entry(w, buf)) {
             overlay_changed(g_pages, path[level]);
             return 1;
         }
@@ -99,7 +96,7 @@ int free_front_leaf(int* freed) {
             btree_corrupt(w.ix);
             return 0;
         }
-        if (!unlink_next(get16(buf + PG_NEXT), level) || !free_page(path[level])) return 0;
+        if (!unlink_next(get16(buf + PG_NEXT), level) || !free_page(w, path[level])) return 0;
         ++*freed;
     }
     return 1;
@@ -107,8 +104,7 @@ int free_front_leaf(int* freed) {
 
 // While the root is an inner page that leads to one page only, that page
 // becomes the root. 1, or 0 after a report.
-int drop_single_roots(int* freed) {
-    BtreeWork& w = g_work;
+int drop_single_roots(const BtreeWork& w, int* freed) {
     for (int height = desc_height(w.desc); height > 1; --height) {
         uint16_t root = desc_root(w.desc);
         const uint8_t* buf = overlay_get(g_pages, root, height - 1);
@@ -117,7 +113,7 @@ int drop_single_roots(int* freed) {
         put16(w.desc + KD_ROOT, page_child(buf, 0, w.entry_size));
         put16(w.desc + KD_HEIGHT, static_cast<unsigned>(height - 1));
         w.ix->dirty |= INDEX_DIRTY_HEADER;
-        if (!free_page(root)) return 0;
+        if (!free_page(w, root)) return 0;
         ++*freed;
     }
     return 1;
@@ -126,7 +122,7 @@ int drop_single_roots(int* freed) {
 }  // namespace
 
 int index_reclaim_key(IndexControl* ix, int k, PageOverlay* pages, int* freed) {
-    btree_use(ix, k);
+    const BtreeWork& w = btree_use(ix, k);
     g_pages = pages;
     int ok = 1;
     for (;;) {
@@ -134,14 +130,14 @@ int index_reclaim_key(IndexControl* ix, int k, PageOverlay* pages, int* freed) {
             ok = 0;
             break;
         }
-        int empty = front_leaf_empty();
+        int empty = front_leaf_empty(w);
         if (empty <= 0) {
             ok = empty == 0;
             break;
         }
-        if (!(ok = free_front_leaf(freed))) break;
+        if (!(ok = free_front_leaf(w, freed))) break;
     }
-    ok = ok && drop_single_roots(freed);
+    ok = ok && drop_single_roots(w, freed);
     g_pages = nullptr;
     if (k < INDEX_CHECKED_KEYS) ix->checked_last[k] = 0;
     return ok;
@@ -152,7 +148,7 @@ namespace {
 int reclaim_key(IndexControl* ix, int k, int* freed) {
     btree_use(ix, k);
     PageOverlay pages;
-    overlay_begin(&pages);
+    overlay_begin(&pages, ix);
     int ok = index_reclaim_key(ix, k, &pages, freed);
     // What was changed reaches the cache also after an error, as each
     // change did before the next one was made.
@@ -164,11 +160,10 @@ int reclaim_key(IndexControl* ix, int k, int* freed) {
 int anything_to_free(SetControl* sc) {
     for (IndexControl* ix = sc->index; ix; ix = ix->next) {
         for (int k = 0; k < index_key_count(ix); ++k) {
-            btree_use(ix, k);
-            const BtreeWork& w = g_work;
+            const BtreeWork& w = btree_use(ix, k);
             if (desc_height(w.desc) <= 1) continue;
             uint8_t leaf[INDEX_PAGE_SIZE];
-            if (!btree_read(desc_first(w.desc), 0, leaf)) return -1;
+            if (!btree_read(w, desc_first(w.desc), 0, leaf)) return -1;
             if (get16(leaf + PG_COUNT) == 0 && get16(leaf + PG_NEXT) != 0) return 1;
         }
     }

@@ -14,8 +14,8 @@ static void clear(PageOverlay* o) {
     o->slot_of.assign(index_next_page(o->ix), -1);
 }
 
-void overlay_begin(PageOverlay* o) {
-    o->ix = g_work.ix;
+void overlay_begin(PageOverlay* o, IndexControl* ix) {
+    o->ix = ix;
     clear(o);
 }
 
@@ -47,7 +47,7 @@ uint8_t* overlay_get(PageOverlay* o, uint16_t page, int level) {
     uint8_t* p = copy_of(o, page, &fresh);
     if (!p) return nullptr;
     if (fresh) {
-        if (!btree_read(page, level, p)) {
+        if (!btree_read(o->ix->work, page, level, p)) {
             // Not kept: a later get reads (and reports) again.
             o->slot_of[page] = -1;
             o->pages.pop_back();
@@ -82,7 +82,7 @@ int overlay_flush(PageOverlay* o) {
     std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return o->numbers[x] < o->numbers[y]; });
     int ok = 1;
     for (uint32_t i : order)
-        if (!(ok = btree_write(o->numbers[i], o->pages[i].get()))) break;
+        if (!(ok = btree_write(o->ix->work, o->numbers[i], o->pages[i].get()))) break;
     clear(o);
     return ok;
 }

@@ -23,8 +23,9 @@ struct PageOverlay {
     std::vector<uint8_t> dirty;
 };
 
-// An empty overlay of the file in use (g_work.ix).
-void overlay_begin(PageOverlay* o);
+// An empty overlay of index file `ix`; its pages are read and written
+// with the key in use of ix (btree_use).
+void overlay_begin(PageOverlay* o, IndexControl* ix);
 
 // Page `page` at `level` (-1: any): the overlay's copy, read through the
 // cache the first time. nullptr after a report (damage, a failed read).

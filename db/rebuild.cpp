@@ -116,12 +116,12 @@ int replace_field(Rebuild& r, uint8_t* record, uint32_t position) {
 // Enters the record at `position` into key k of ix: REBUILD_DONE (also when
 // the key's filter leaves it out), REBUILD_DUPLICATE or REBUILD_FAILED.
 int enter_record(IndexControl* ix, int k, const uint8_t* record, uint32_t position) {
-    btree_use(ix, k);
-    if (!btree_build(g_work.search, record, position, 1)) return REBUILD_DONE;
-    int match = btree_search();
+    BtreeWork& w = btree_use(ix, k);
+    if (!btree_build(w, w.search, record, position, 1)) return REBUILD_DONE;
+    int match = btree_search(w);
     if (match < 0) return REBUILD_FAILED;
     if (match) return REBUILD_DUPLICATE;
-    int inserted = btree_insert();
+    int inserted = btree_insert(w);
     if (inserted == BTREE_INSERT_NO_ROOM) report_index_error(DBE_INDEX_FULL, ix);
     return inserted == BTREE_INSERT_DONE ? REBUILD_DONE : REBUILD_FAILED;
 }

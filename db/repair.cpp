@@ -63,9 +63,9 @@ bool expected_entries(SetControl* sc, IndexControl* ix, int k, std::vector<std::
         for (int32_t i = 0; i + length <= got; i += length) {
             const uint8_t* record = &chunk[static_cast<size_t>(i)];
             uint32_t position = at + static_cast<uint32_t>(i);
-            btree_use(ix, k);
-            if (le16(record) != DATA_STATUS_FREE && btree_build(g_work.search, record, position, 1))
-                out->push_back(entry_text(g_work.search + EN_KEY, g_work.key_length, position));
+            BtreeWork& w = btree_use(ix, k);
+            if (le16(record) != DATA_STATUS_FREE && btree_build(w, w.search, record, position, 1))
+                out->push_back(entry_text(w.search + EN_KEY, w.key_length, position));
         }
         at += static_cast<uint32_t>(got);
     }
