@@ -9,14 +9,13 @@
 
 namespace {
 
-// The pages of the tree being reclaimed: every page is read once and
-// written once, when the key is done (page_overlay.h).
-PageOverlay* g_pages = nullptr;
+// The pages of the tree being reclaimed (`pages` below): every page is read
+// once and written once, when the key is done (page_overlay.h).
 
 // Puts `page` at the head of the free-page list of the file in use; the
 // page holds only the link then.
-int free_page(const BtreeWork& w, uint16_t page) {
-    uint8_t* buf = overlay_fresh(g_pages, page);
+int free_page(const BtreeWork& w, PageOverlay* pages, uint16_t page) {
+    uint8_t* buf = overlay_fresh(pages, page);
     if (!buf) return 0;
     put16(buf + PG_NEXT, get16(w.ix->header + IXH_FREE_HEAD));
     put16(w.ix->header + IXH_FREE_HEAD, page);
@@ -26,12 +25,12 @@ int free_page(const BtreeWork& w, uint16_t page) {
 
 // The page after a page freed at the front of its level no longer has one
 // before it.
-int unlink_next(uint16_t next, int level) {
+int unlink_next(PageOverlay* pages, uint16_t next, int level) {
     if (next == 0) return 1;
-    uint8_t* buf = overlay_get(g_pages, next, level);
+    uint8_t* buf = overlay_get(pages, next, level);
     if (!buf) return 0;
     put16(buf + PG_PREV, 0);
-    overlay_changed(g_pages, next);
+    overlay_changed(pages, next);
     return 1;
 }
 
@@ -52,41 +51,41 @@ bool drop_first_entry(const BtreeWork& w, uint8_t* page) {
 
 // Whether the key in use starts with an empty leaf that another follows.
 // 1 yes, 0 no, -1 after a report.
-int front_leaf_empty(const BtreeWork& w) {
+int front_leaf_empty(const BtreeWork& w, PageOverlay* pages) {
     if (desc_height(w.desc) <= 1) return 0;
-    const uint8_t* leaf = overlay_get(g_pages, desc_first(w.desc), 0);
+    const uint8_t* leaf = overlay_get(pages, desc_first(w.desc), 0);
     if (!leaf) return -1;
     return get16(leaf + PG_COUNT) == 0 && get16(leaf + PG_NEXT) != 0 ? 1 : 0;
 }
 
 // Frees the first leaf of the key in use (empty, another after it) and
 // every page above it that led to it alone. 1, or 0 after a report.
-int free_front_leaf(const BtreeWork& w, int* freed) {
+int free_front_leaf(const BtreeWork& w, PageOverlay* pages, int* freed) {
     const int height = desc_height(w.desc);
     uint16_t path[INDEX_MAX_LEVELS] = {};
     uint16_t page = desc_root(w.desc);
     for (int level = height - 1; level > 0; --level) {
-        const uint8_t* buf = overlay_get(g_pages, page, level);
+        const uint8_t* buf = overlay_get(pages, page, level);
         if (!buf) return 0;
         path[level] = page;
         page = page_child(buf, 0, w.entry_size);
     }
     // The leftmost descent must end at the first leaf of the links.
     const uint16_t leaf = desc_first(w.desc);
-    const uint8_t* first = page == leaf ? overlay_get(g_pages, leaf, 0) : nullptr;
+    const uint8_t* first = page == leaf ? overlay_get(pages, leaf, 0) : nullptr;
     if (!first) {
         if (page != leaf) btree_corrupt(w.ix);
         return 0;
     }
     uint16_t next = get16(first + PG_NEXT);
-    if (!unlink_next(next, 0) || !free_page(w, leaf)) return 0;
+    if (!unlink_next(pages, next, 0) || !free_page(w, pages, leaf)) return 0;
     put16(w.desc + KD_FIRST_LEAF, next);
     ++*freed;
     for (int level = 1; level < height; ++level) {
-        uint8_t* buf = overlay_get(g_pages, path[level], level);
+        uint8_t* buf = overlay_get(pages, path[level], level);
         if (!buf) return 0;
         if (get16(buf + PG_COUNT) > 0 && drop_first_entry(w, buf)) {
-            overlay_changed(g_pages, path[level]);
+            overlay_changed(pages, path[level]);
             return 1;
         }
         // Its last way down is gone: the page leads to nothing. The root
@@ -96,7 +95,7 @@ int free_front_leaf(const BtreeWork& w, int* freed) {
             btree_corrupt(w.ix);
             return 0;
         }
-        if (!unlink_next(get16(buf + PG_NEXT), level) || !free_page(w, path[level])) return 0;
+        if (!unlink_next(pages, get16(buf + PG_NEXT), level) || !free_page(w, pages, path[level])) return 0;
         ++*freed;
     }
     return 1;
@@ -104,16 +103,16 @@ int free_front_leaf(const BtreeWork& w, int* freed) {
 
 // While the root is an inner page that leads to one page only, that page
 // becomes the root. 1, or 0 after a report.
-int drop_single_roots(const BtreeWork& w, int* freed) {
+int drop_single_roots(const BtreeWork& w, PageOverlay* pages, int* freed) {
     for (int height = desc_height(w.desc); height > 1; --height) {
         uint16_t root = desc_root(w.desc);
-        const uint8_t* buf = overlay_get(g_pages, root, height - 1);
+        const uint8_t* buf = overlay_get(pages, root, height - 1);
         if (!buf) return 0;
         if (get16(buf + PG_COUNT) != 0) return 1;
         put16(w.desc + KD_ROOT, page_child(buf, 0, w.entry_size));
         put16(w.desc + KD_HEIGHT, static_cast<unsigned>(height - 1));
         w.ix->dirty |= INDEX_DIRTY_HEADER;
-        if (!free_page(w, root)) return 0;
+        if (!free_page(w, pages, root)) return 0;
         ++*freed;
     }
     return 1;
@@ -123,22 +122,20 @@ int drop_single_roots(const BtreeWork& w, int* freed) {
 
 int index_reclaim_key(IndexControl* ix, int k, PageOverlay* pages, int* freed) {
     const BtreeWork& w = btree_use(ix, k);
-    g_pages = pages;
     int ok = 1;
     for (;;) {
-        if (!overlay_keep_small(g_pages)) {
+        if (!overlay_keep_small(pages)) {
             ok = 0;
             break;
         }
-        int empty = front_leaf_empty(w);
+        int empty = front_leaf_empty(w, pages);
         if (empty <= 0) {
             ok = empty == 0;
             break;
         }
-        if (!(ok = free_front_leaf(w, freed))) break;
+        if (!(ok = free_front_leaf(w, pages, freed))) break;
     }
-    ok = ok && drop_single_roots(w, freed);
-    g_pages = nullptr;
+    ok = ok && drop_single_roots(w, pages, freed);
     if (k < INDEX_CHECKED_KEYS) ix->checked_last[k] = 0;
     return ok;
 }
