@@ -98,7 +98,7 @@ namespace {
 // One run of a program of the suite and what it left.
 struct Run {
     ModuleRun module;
-    bool db_opened = false;  // the command opened the database already (it is made)
+    bool db_opened = false;  // the command opened the database already (it is made): no session for that
     ModuleOutcome out;       // filled by run()
 };
 
@@ -231,10 +231,11 @@ bool count_documented(long* functions, size_t* modules, int32_t* run_number) {
 
 // The analysis number of the database: the current analysis, negated
 // while a run writes its records; 0 when there is none or it cannot be
-// read.
-int32_t current_analysis() {
+// read. *opened: whether the database could be opened (it is made then).
+int32_t current_analysis(bool* opened) {
     std::string message;
-    if (zav_db_open(zav_places().data_dir, &message)) return 0;
+    *opened = zav_db_open(zav_places().data_dir, &message) == 0;
+    if (!*opened) return 0;
     uint8_t* config = set_open(SET_CONFIG);
     int32_t run = config && rec_first(SET_CONFIG) ? static_cast<int32_t>(le32(config + CFG_ANALYSIS_NUMBER)) : 0;
     if (config) set_close(SET_CONFIG);
@@ -286,7 +287,7 @@ int zav_run_analyse(const ZavArgs& args) {
     // The analysis names its files through the drive letters of the plan;
     // zav document sets them up again by this note. The note of the
     // analysis stored now stays until the new one is.
-    int32_t now = current_analysis();
+    int32_t now = current_analysis(&r.db_opened);
     if (zav_drive_note_write(ZavDriveNote::analysis, next_analysis(now), now, &message)) return zav_fail(message);
     std::string list = zav_run_scratch_list("files.lst", lines, &message);
     if (list.empty()) return zav_fail(message);
