@@ -21,15 +21,17 @@
 #             each run drops the oldest; threads as zav chooses them, and
 #             its drive map too (ZAV_DRIVES unset, as a user runs it)
 #   zav-1     the same with ZAV_THREADS=1 (the single-thread run)
-#   zav-2c, zav-2c-1
-#             zav and zav-1 on two cores (taskset -c 0,1): zav then takes
-#             two threads (TWO_CORES=0 leaves both out)
+#   zav-2c-2, zav-2c-1
+#             zav with ZAV_THREADS=2 and with 1 on two cores (taskset -c
+#             0,1; on fewer than 3 cores zav's default is 1 thread, so this
+#             shows what a second one would give; TWO_CORES=0 leaves both
+#             out)
 #   grep      grep -rnw (LC_ALL=C), hit lines into a pipe
 #   rg-1      rg -nw -j1 (one thread), hit lines into a pipe
 #   rg        rg -nw with its default threads (all cores)
 # for a rare identifier, a common one and ten at once. It reports the median
 # seconds, MB/s, peak memory (srcfind and zav, threads as they choose), and
-# the ratios zav/grep, zav/rg-1, zav/rg, zav/zav-1, zav-2c/zav-2c-1 and
+# the ratios zav/grep, zav/rg-1, zav/rg, zav/zav-1, zav-2c-2/zav-2c-1 and
 # srcfind/grep, srcfind/rg-1. Then the file counts: the same small files
 # searched through a wildcard and through a list file, 10 000 and 20 000 of
 # them (FILES=0 skips this), and a perf profile of the common search
@@ -73,7 +75,7 @@ cmake -S . -B "$BUILD" -G Ninja >/dev/null
 cmake --build "$BUILD" --target srcfind zav zav_dictionary zav_screens >/dev/null
 SUITE=$ROOT/$BUILD/suite
 TOOLS="srcfind zav zav-1"
-[ "${TWO_CORES:-1}" != 0 ] && TOOLS+=" zav-2c zav-2c-1"
+[ "${TWO_CORES:-1}" != 0 ] && TOOLS+=" zav-2c-2 zav-2c-1"
 TOOLS+=" grep rg-1 rg"
 if [ -n "${BEFORE:-}" ]; then
     BEFORE_SUITE=$(cd "$BEFORE" && pwd)/suite
@@ -128,7 +130,7 @@ run_srcfind() { srcfind_of "$SUITE" "$1"; }
 run_before() { srcfind_of "$BEFORE_SUITE" "$1"; }
 run_zav() { zav_of zav "$SUITE" "$1"; }
 run_zav-1() { zav_of zav-1 "$SUITE" "$1" env ZAV_THREADS=1; }
-run_zav-2c() { zav_of zav-2c "$SUITE" "$1" taskset -c 0,1; }
+run_zav-2c-2() { zav_of zav-2c-2 "$SUITE" "$1" taskset -c 0,1 env ZAV_THREADS=2; }
 run_zav-2c-1() { zav_of zav-2c-1 "$SUITE" "$1" taskset -c 0,1 env ZAV_THREADS=1; }
 run_zav-before() { zav_of zav-before "$BEFORE_SUITE" "$1"; }
 run_grep() {
@@ -200,7 +202,7 @@ for search in rare common ten; do
             'BEGIN { printf "%-7s %-10s %9.3f %8.1f %10s %11s\n", s, tool, t, b / 1e6 / t, h, m }'
     done
     two=""
-    [ "${TWO_CORES:-1}" != 0 ] && two=$(awk -v a="${med[zav-2c]}" -v b="${med[zav-2c-1]}" 'BEGIN { printf "%.2f", a / b }')
+    [ "${TWO_CORES:-1}" != 0 ] && two=$(awk -v a="${med[zav-2c-2]}" -v b="${med[zav-2c-1]}" 'BEGIN { printf "%.2f", a / b }')
     RATIO[$search]=$(awk -v z="${med[zav]}" -v z1="${med[zav-1]}" -v g="${med[grep]}" -v r1="${med[rg-1]}" \
         -v r="${med[rg]}" -v s="${med[srcfind]}" -v two="$two" \
         'BEGIN { printf "%8.2f %8.2f %8.2f %9.2f %13s %12.2f %12.2f", z / g, z / r1, z / r, z / z1, two, s / g, s / r1 }')
@@ -212,13 +214,14 @@ for search in rare common ten; do
 done
 echo
 printf '%-7s %-7s %8s %8s %8s %9s %13s %12s %12s\n' search build zav/grep zav/rg-1 zav/rg zav/zav-1 \
-    "2 cores:zav/1" srcfind/grep srcfind/rg-1
+    "2 cores:2t/1t" srcfind/grep srcfind/rg-1
 for search in rare common ten; do
     [ -n "${BEFORE:-}" ] && printf '%-7s %-7s %s\n' "$search" before "${RATIO[$search.before]}"
     printf '%-7s %-7s %s\n' "$search" "$([ -n "${BEFORE:-}" ] && echo after || echo this)" "${RATIO[$search]}"
 done
 echo "(medians of $RUNS rounds; goals: zav/grep at most 0.8, zav/rg-1 at most 1.0, zav/rg (all"
-echo " cores) at most 2 on the kernel corpus, on 2 cores zav/zav-1 at most 1, peak under 64 MB)"
+echo " cores) at most 2 on the kernel corpus, on 2 cores never slower than zav-1 (its default"
+echo " there is one thread), peak under 64 MB)"
 echo "Hit lines differ by design: srcfind matches outside comments and literals."
 fi
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -179,6 +181,40 @@ TEST_F(ReadAhead, AFileThisProgramWritesThroughItsBufferIsReadThroughIt) {
     EXPECT_STREQ(got, "CHANGED");
     EXPECT_EQ(dos_close(h), 0);
     EXPECT_EQ(dos_close(w), 0);
+}
+
+TEST(ReadAheadThreads, DefaultFollowsTheCoresAndTheSetting) {
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    const char* set = getenv("ZAV_THREADS");
+    const std::string kept = set ? set : "";
+    struct Case {
+        int cores;          // the first ones of those the test may use
+        const char* value;  // ZAV_THREADS; nullptr: unset
+        int threads;
+    } cases[] = {
+        {1, nullptr, 1}, {2, nullptr, 1}, {3, nullptr, 3}, {2, "", 1},    {2, "0", 1},
+        {2, "2", 2},     {3, "1", 1},     {2, "12", 12}, {2, "999", 64}, {3, "x", 3},
+    };
+    for (const Case& c : cases) {
+        cpu_set_t use;
+        CPU_ZERO(&use);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < c.cores; ++cpu) {
+            if (!CPU_ISSET(cpu, &before)) continue;
+            CPU_SET(cpu, &use);
+            ++taken;
+        }
+        if (CPU_COUNT(&use) < c.cores) continue;  // a machine with fewer cores
+        ASSERT_EQ(sched_setaffinity(0, sizeof use, &use), 0);
+        if (c.value) setenv("ZAV_THREADS", c.value, 1);
+        else unsetenv("ZAV_THREADS");
+        read_ahead_set_threads(0);
+        EXPECT_EQ(read_ahead_threads(), c.threads) << c.cores << " cores, ZAV_THREADS " << (c.value ? c.value : "unset");
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+    if (set) setenv("ZAV_THREADS", kept.c_str(), 1);
+    else unsetenv("ZAV_THREADS");
+    read_ahead_set_threads(0);
 }
 
 TEST_F(ReadAhead, OneThreadHintsNothing) {
