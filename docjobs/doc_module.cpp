@@ -108,7 +108,7 @@ int module_begin(DocJob* job, const uint8_t* def) {
         error_box();
         return 1;
     }
-    job->temp = dos_create_new(kTempName, 0);
+    job->temp = dos_create_private(kTempName);
     if (job->temp < 0) {
         error_set("", "Can't open temporary file %s", kTempName);
         error_box();

@@ -237,7 +237,7 @@ int take_null_slot(int access) {
 // Creation mode for DOS attributes: read-only gives no write bits.
 mode_t create_mode(int attr) { return (attr & DOS_ATTR_READONLY) ? 0444 : 0666; }
 
-int create_file(const char* path, int attr, bool must_be_new) {
+int create_file(const char* path, int attr, bool must_be_new, mode_t mode) {
     if (fault_due('o')) return -1;
     if (attr & (DOS_ATTR_VOLUME | DOS_ATTR_DIRECTORY)) return fail(DOS_ACCESS_DENIED);
     if (dos_is_null_device(path)) return take_null_slot(DOS_READ_WRITE);
@@ -252,7 +252,7 @@ int create_file(const char* path, int attr, bool must_be_new) {
         if (!S_ISREG(st.st_mode) || !writable(r.host, st)) return fail(DOS_ACCESS_DENIED);
     }
     int flags = O_RDWR | O_CREAT | (must_be_new ? O_EXCL : O_TRUNC) | O_CLOEXEC;
-    int fd = open(r.host.c_str(), flags, create_mode(attr));
+    int fd = open(r.host.c_str(), flags, mode);
     if (fd < 0) return fail(host_dos_error(errno, DOS_PATH_NOT_FOUND));
     return take_slot(fd, nullptr, DOS_READ_WRITE, true, true, (attr & DOS_ATTR_SHAREABLE) != 0);
 }
@@ -360,9 +360,11 @@ int dos_open_found(const DosFindData* dta, int access) {
     return open_file(path.c_str(), access);
 }
 
-int dos_create(const char* path, int attr) { return create_file(path, attr, false); }
+int dos_create(const char* path, int attr) { return create_file(path, attr, false, create_mode(attr)); }
 
-int dos_create_new(const char* path, int attr) { return create_file(path, attr, true); }
+int dos_create_new(const char* path, int attr) { return create_file(path, attr, true, create_mode(attr)); }
+
+int dos_create_private(const char* path) { return create_file(path, 0, true, 0600); }
 
 int32_t dos_read(int handle, void* buf, uint32_t count) {
     Handle* h = handle_of(handle);

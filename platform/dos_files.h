@@ -37,6 +37,9 @@ int dos_open(const char* path, int access);                   // handle or -1
 int dos_open_found(const DosFindData* dta, int access);
 int dos_create(const char* path, int attr);                   // truncates; handle or -1
 int dos_create_new(const char* path, int attr);               // fails with 80 if it exists
+// As dos_create_new with no attributes, for a work file that holds a copy
+// of a user's text: on the host only its owner may read or write it.
+int dos_create_private(const char* path);
 int32_t dos_read(int handle, void* buf, uint32_t count);      // bytes read or -1
 // Bytes written or -1. A count of 0 truncates the file at the position.
 // A full disk is no error: the count written is smaller than asked.

@@ -224,7 +224,7 @@ bool start_file(ReplaceJob* job, const uint8_t* rec) {
         return stop_with("another job rewrites files in this directory", "Can't open temporary file %s", kTempName);
     dos_delete(kTempName);
     job->copy = SourceCopy{};
-    job->copy.temp = dos_create_new(kTempName, 0);
+    job->copy.temp = dos_create_private(kTempName);
     if (job->copy.temp < 0) return stop_with("", "Can't open temporary file %s", kTempName);
     job->copy.source = dos_open(job->source.c_str(), DOS_READ);
     if (job->copy.source < 0) return stop_with(job->source, "Can't open source module %s", job->source);

@@ -10,6 +10,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/host_read.h"
+#include "platform/host_scratch.h"
 #include "platform/message_log.h"
 #include "programs/zav/drive_map.h"
 #include "programs/zav/record_print.h"
@@ -86,9 +87,28 @@ std::vector<std::vector<std::string>> snapshots(const std::string& screen_log, l
 
 }  // namespace
 
-std::string zav_scratch_file(const char* what) {
+namespace {
+
+// The scratch directory of this run's data directory; "" none.
+std::string g_scratch_dir;
+
+std::string temporary_dir() {
     const char* tmp = std::getenv("TMPDIR");
-    std::string path = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/zav-" + what + "-XXXXXX";
+    return tmp && tmp[0] ? tmp : "/tmp";
+}
+
+void remove_scratch_dir() { host_scratch_dir_remove(g_scratch_dir); }
+
+}  // namespace
+
+void zav_scratch_init(const std::string& data_dir) {
+    if (!g_scratch_dir.empty()) return;
+    g_scratch_dir = host_scratch_dir(temporary_dir(), "zav", data_dir);
+    if (!g_scratch_dir.empty()) std::atexit(remove_scratch_dir);
+}
+
+std::string zav_scratch_file(const char* what) {
+    std::string path = (g_scratch_dir.empty() ? temporary_dir() : g_scratch_dir) + "/zav-" + what + "-XXXXXX";
     int fd = mkstemp(path.data());
     if (fd < 0) return "";
     close(fd);

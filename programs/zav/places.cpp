@@ -2,6 +2,7 @@
 #include "programs/zav/places.h"
 
 #include "platform/dos_env.h"
+#include "programs/zav/child_run.h"
 #include "programs/zav/data_dir.h"
 #include "programs/zav/data_lock.h"
 #include "programs/zav/drive_map.h"
@@ -19,6 +20,8 @@ int zav_places_init(const char* argv0, std::string* message) {
         if (!problem.empty()) *message += "; " + problem;
         return 1;
     }
+    // The scratch files a killed command left are gone once its lock is.
+    zav_scratch_init(p.data_dir);
     if (zav_drives_init(p.data_dir, p.suite_dir, message)) return 1;
     dos_env_init(argv0);
     if (zav_dos_dir(p.data_dir, &p.dos_data_dir, message)) return 1;

@@ -288,19 +288,27 @@ protected:
 
 // zav killed alone while srcdoc goes on: srcdoc finishes the job, and the
 // next zav document knows it (srcdoc told its end), where it took the run
-// for one cut off and asked for a new analysis.
+// for one cut off and asked for a new analysis. The work file, which holds
+// a copy of the source, is its owner's alone; the scratch files the killed
+// zav left in the temporary directory go with the next command.
 TEST_F(GatedDocument, ARunWhoseZavWasKilledIsToldFinished) {
     write("proj/main.c", kMain);
     write("proj/util.c", "int twice(int n) { return helper(n) * 2; }\n");
     ASSERT_EQ(zav({"analyse", "*.c"}, {}, (root_ / "proj").string()).status, 0);
+    const fs::path tmp = root_ / "tmp";
+    fs::create_directories(tmp);
     pid_t srcdoc = 0;
-    pid_t pid = start_gated(&srcdoc);
+    pid_t pid = start_gated(&srcdoc, {"TMPDIR=" + tmp.string()});
     ASSERT_GT(srcdoc, 0);
+    struct stat st = {};
+    ASSERT_EQ(stat((root_ / "proj/ZAV.HDR").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0077, 0u);
     kill(pid, SIGKILL);
     finish(pid);
     open_gate();
     // The next command waits for srcdoc, which holds the data directory.
-    ZavResult r = zav({"document"}, {}, (root_ / "proj").string());
+    ZavResult r = zav({"document"}, {"TMPDIR=" + tmp.string()}, (root_ / "proj").string());
+    EXPECT_TRUE(fs::is_empty(tmp));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("zav: the last zav document ended before srcdoc did; srcdoc ran to the end of its job"),
               std::string::npos)

@@ -239,6 +239,9 @@ TEST_F(ZavReplace, ASecondJobInTheSameDirectoryIsRefusedWhileOneRuns) {
     for (int i = 0; i < 5000 && !fs::exists(waiting); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(fs::exists(waiting));
     const std::string rpl = read("ZAV.RPL");
+    // A copy of the source: its owner's alone.
+    EXPECT_EQ(fs::status(root_ / "ZAV.RPL").permissions() & (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none);
 
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"replace", "count", "other_name"}, std::vector<std::string>{"document"}}) {
