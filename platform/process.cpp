@@ -139,10 +139,18 @@ int child_start(const ChildSetup& c) {
 }
 
 // Waits for the child, continuing it when it stops. Fills *end.
-void wait_for(pid_t pid, bool own_group, int tty, ProcessEnd* end) {
+void wait_for(pid_t pid, bool own_group, int tty, const std::function<bool()>& while_running, ProcessEnd* end) {
     int status = 0;
+    bool calling = static_cast<bool>(while_running);
     for (;;) {
-        pid_t got = waitpid(pid, &status, own_group ? WUNTRACED : 0);
+        pid_t got = waitpid(pid, &status, (own_group ? WUNTRACED : 0) | (calling ? WNOHANG : 0));
+        if (got == 0) {
+            if (!while_running()) {
+                kill(own_group ? -pid : pid, SIGTERM);
+                calling = false;
+            }
+            continue;
+        }
         if (got < 0) {
             if (errno == EINTR) continue;
             end->status = 255;   // lost (cannot happen for our own child)
@@ -248,7 +256,7 @@ int process_run(const ProcessSpec& spec, ProcessEnd* end) {
             while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
             }
         } else {
-            wait_for(pid, own_group, tty, end);
+            wait_for(pid, own_group, tty, spec.while_running, end);
             end->passed_on = g_passed;
         }
         if (own_group) tcsetpgrp(tty, getpgrp());

@@ -12,6 +12,7 @@
 // foreground (no terminal, a background job), the child stays in its
 // process group, as every program of a job does.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,12 @@ struct ProcessSpec {
     bool capture_output = false;     // standard output and error gathered into ProcessEnd::output
                                      // (stdout_path and stderr_path are then not used)
     int keep_fd = -1;                // one descriptor above 2 that the child inherits; -1 none
+    // Called again and again while the child runs, for work of the caller
+    // meanwhile (it paces itself: a call may wait a few milliseconds; the
+    // child's end is looked at between calls). false asks the child to
+    // stop: its process group gets SIGTERM, once, and the wait goes on
+    // without further calls. Empty: a plain wait.
+    std::function<bool()> while_running;
 };
 
 struct ProcessEnd {

@@ -7,7 +7,8 @@
 #include "platform/process.h"
 
 int runner_start_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                         bool terminal, ProcessEnd* end, int keep_fd) {
+                         bool terminal, ProcessEnd* end, int keep_fd,
+                         const std::function<bool()>& while_running) {
     *end = ProcessEnd{};
     if (argv.empty()) return ENOENT;
     ProcessSpec spec;
@@ -15,6 +16,7 @@ int runner_start_program(const std::vector<std::string>& argv, const std::vector
     spec.env = env;
     spec.terminal = terminal;
     spec.keep_fd = keep_fd;
+    spec.while_running = while_running;
     return process_run(spec, end);
 }
 

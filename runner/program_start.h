@@ -2,6 +2,7 @@
 // through the platform's process service: the argument vector and the
 // environment as given, no command interpreter, no swapping.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,12 @@
 // end->passed_on and decides what they mean for itself. `keep_fd`, when
 // not -1, is a descriptor above 2 that the program inherits (every other
 // one of ours is closed in it). Returns 0, or the errno that kept the
-// program from starting.
+// program from starting. `while_running`, when given, is called again and
+// again while the program runs (platform/process.h,
+// ProcessSpec::while_running).
 int runner_start_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                         bool terminal, ProcessEnd* end, int keep_fd = -1);
+                         bool terminal, ProcessEnd* end, int keep_fd = -1,
+                         const std::function<bool()>& while_running = {});
 
 // Runs a host tool without the terminal and waits for it: argv[0] is
 // looked for along PATH unless it holds a '/'; the working directory is

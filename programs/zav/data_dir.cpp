@@ -19,8 +19,10 @@
 #include "docjobs/analysis_check.h"
 #include "platform/dos_drives.h"
 #include "platform/host_fs.h"
+#include "programs/zav/db_access.h"
 #include "programs/zav/db_errors.h"
 #include "programs/zav/launch_defaults.h"
+#include "programs/zav/places.h"
 #include "programs/zav/repair_command.h"
 #include "programs/zav/result_keep.h"
 #include "programs/zav/zav_say.h"
@@ -70,12 +72,13 @@ bool probe_write(const std::string& dir, std::string* why) {
     return ok;
 }
 
-// Opens the database of the DOS directory with zav's error hook. Returns
-// db_open's code.
-int open_db(const std::string& dos_dir) {
+// Opens the database of the DOS directory with zav's error hook, with a
+// user number of its own (programs/zav/db_access.h). Returns db_open's
+// code, or -1 with *message when a wait for another program ended.
+int open_db(const std::string& dos_dir, const std::string& data_dir, std::string* message) {
     suite_record_checks_install();
     analysis_record_checks_install();
-    int rc = db_open((dos_dir + "\\ZAV").c_str(), 1, 0, 0);
+    int rc = zav_db_open_with_user(dos_dir + "\\ZAV", data_dir, ZAV_LOCK_WAIT_S, message);
     if (rc == 0 || rc == DBE_CORRUPT) zav_db_errors_install();
     return rc;
 }
@@ -201,10 +204,11 @@ int zav_init(const std::string& data_dir, std::string* message) {
     zav_keep_discard(data_dir);
     zav_journals_remove(data_dir);
     fs::remove(fs::path(data_dir) / kDocumentMarker, ec);
-    int rc = open_db(dos);
+    int rc = open_db(dos, data_dir, message);
     if (rc != 0) {
-        *message = std::string("cannot open the fresh database in ") + data_dir + ": " +
-                   db_format_error(rc, kDictionary);
+        if (rc > 0)
+            *message = std::string("cannot open the fresh database in ") + data_dir + ": " +
+                       db_format_error(rc, kDictionary);
         return 1;
     }
     reset_suite_data();
@@ -221,8 +225,9 @@ int zav_db_open_as_found(const std::string& data_dir, int* open_code, std::strin
     if (fresh ? zav_init(data_dir, message) : zav_dictionary_restore(data_dir, message)) return 1;
     std::string dos;
     if (zav_dos_dir(data_dir, &dos, message)) return 1;
-    int rc = open_db(dos);
+    int rc = open_db(dos, data_dir, message);
     *open_code = rc;
+    if (rc < 0) return 1;
     if (rc != 0 && rc != DBE_CORRUPT) {
         std::string problem = zav_data_write_problem(data_dir);
         *message = std::string("cannot open the database in ") + data_dir + ": " + db_format_error(rc, kDictionary);

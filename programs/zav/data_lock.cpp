@@ -24,6 +24,9 @@ namespace {
 enum { POLL_MS = 50 };
 
 int g_lock_fd = -1;
+int g_search_fd = -1;
+bool g_said = false;  // this command has said that it waits (once is enough)
+const char kSearchLockName[] = "zav-search.lock";
 
 // The process id written into the lock file by the holder, "" when none
 // or when that process is gone (the lock is then held by something else).
@@ -52,54 +55,74 @@ long long now_ms() {
     return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-}  // namespace
-
-int zav_lock_data_dir(const std::string& data_dir, int timeout_s, std::string* message) {
+// Takes a lock on `name` of the data directory (created when missing) as
+// zav_lock_data_dir says. The descriptor, or -1 with a message.
+int lock_file(const std::string& data_dir, const char* name, bool shared, int timeout_s, std::string* message) {
     std::error_code ec;
     std::filesystem::create_directories(data_dir, ec);
     if (ec) {
         *message = "cannot create data directory " + data_dir + ": " + ec.message();
-        return 1;
+        return -1;
     }
-    std::string path = data_dir + "/" + kZavLockName;
+    std::string path = data_dir + "/" + name;
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
         *message = "cannot open " + path + ": " + std::strerror(errno);
-        return 1;
+        return -1;
     }
-    bool said = false;
     long long deadline = now_ms() + static_cast<long long>(timeout_s) * 1000;
     for (;;) {
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+        if (flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) break;
         if (errno != EWOULDBLOCK && errno != EINTR) {
             *message = "cannot lock " + path + ": " + std::strerror(errno);
             close(fd);
-            return 1;
+            return -1;
         }
         std::string holder = holder_of(fd);
         std::string who = holder.empty() ? "another zav command" : "the zav command of process " + holder;
         if (zav_signal_noted()) {
             *message = "interrupted while waiting for " + who;
             close(fd);
-            return 1;
+            return -1;
         }
         if (now_ms() >= deadline) {
             *message = "gave up after " + std::to_string(timeout_s) + " s waiting for " + who +
                        " to finish with " + data_dir;
             close(fd);
-            return 1;
+            return -1;
         }
-        if (!said) {
+        if (!g_said) {
             std::fprintf(stderr, "zav: waiting for %s to finish with %s\n", who.c_str(), data_dir.c_str());
             std::fflush(stderr);
-            said = true;
+            g_said = true;
         }
         usleep(POLL_MS * 1000);
     }
-    note_holder(fd);
+    // A shareable holder leaves the name of an exclusive one's process
+    // alone (several share it at once).
+    if (!shared) note_holder(fd);
+    return fd;
+}
+
+}  // namespace
+
+int zav_lock_data_dir(const std::string& data_dir, bool shared, int timeout_s, std::string* message) {
+    int fd = lock_file(data_dir, kZavLockName, shared, timeout_s, message);
+    if (fd < 0) return 1;
     // The descriptor stays open (and the lock held) until the process ends.
     g_lock_fd = fd;
     return 0;
+}
+
+int zav_lock_searches(const std::string& data_dir, int timeout_s, std::string* message) {
+    if (g_search_fd >= 0) return 0;
+    g_search_fd = lock_file(data_dir, kSearchLockName, false, timeout_s, message);
+    return g_search_fd < 0 ? 1 : 0;
+}
+
+void zav_unlock_searches() {
+    if (g_search_fd >= 0) close(g_search_fd);
+    g_search_fd = -1;
 }
 
 int zav_lock_fd() { return g_lock_fd; }

@@ -8,6 +8,7 @@
 
 #include "programs/zav/command_line.h"
 #include "programs/zav/data_dir.h"
+#include "programs/zav/db_access.h"
 #include "programs/zav/menu/menu_command.h"
 #include "programs/zav/places.h"
 #include "programs/zav/signals.h"
@@ -28,8 +29,12 @@ int main(int argc, char** argv) {
         return ZAV_EXIT_USAGE;
     }
     zav_signals_install();
-    // Every command but help works on the data directory.
-    if (std::strcmp(args.command->word, "help") != 0 && zav_places_init(argv[0], &message)) {
+    // Every command but help works on the data directory; the searches
+    // and show share it (programs/zav/db_access.h).
+    const char* word = args.command->word;
+    bool shared = std::strcmp(word, "find") == 0 || std::strcmp(word, "text") == 0 || std::strcmp(word, "show") == 0;
+    zav_db_set_sharing(shared);
+    if (std::strcmp(word, "help") != 0 && zav_places_init(argv[0], shared, &message)) {
         zav_say(message);
         return zav_signal_noted() ? ZAV_EXIT_INTERRUPTED : ZAV_EXIT_ERROR;
     }

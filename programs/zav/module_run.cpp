@@ -23,6 +23,7 @@
 #include "search/search_job.h"
 #include "shell/error_box.h"
 #include "shell/hot_keys.h"
+#include "shell/suite_files.h"
 
 // The statuses zav tells apart are the modules' own.
 static_assert(int(MODULE_EXIT_STOPPED) == int(EXIT_JOB_ERROR));
@@ -98,11 +99,12 @@ std::string scratch_with(const char* what, const std::string& text) {
 }
 
 // Starts argv[0] through the runner and waits. 0, or 1 with a message.
-int spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool headless, ProcessEnd* end,
+int spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool headless,
+          const std::function<bool()>& while_running, ProcessEnd* end,
           std::string* message) {
     TerminalModes modes;
     if (!headless) modes = terminal_modes_save();
-    int err = runner_start_program(argv, env, !headless, end, zav_lock_fd());
+    int err = runner_start_program(argv, env, !headless, end, zav_lock_fd(), while_running);
     // A module ended by a signal it could not catch (kill -9) left the
     // terminal in its program mode: raw, on the alternate screen.
     if (!err && end->signal) terminal_take_back(modes);
@@ -205,7 +207,11 @@ int zav_module_run(const ModuleRun& run, ModuleOutcome* out, std::string* messag
         std::string zavsh = dos_from_host(places.suite_dir + "zavsh");
         std::vector<std::string> env =
             zav_module_env(base, places.dos_data_dir, dos_getenv("DBPATH"), zavsh, console);
-        rc = spawn(run.argv, env, console.headless, &out->end, message);
+        // A user number only for a module that shares the database with
+        // zav now (one of the user's environment is not passed on).
+        if (run.db_user > 0) env_set(&env, kSuiteDbUserVariable, std::to_string(run.db_user));
+        else env_unset(&env, kSuiteDbUserVariable);
+        rc = spawn(run.argv, env, console.headless, run.while_running, &out->end, message);
     }
     if (!rc) {
         out->told = zav_module_end(console.exit_note);

@@ -3,6 +3,7 @@
 // writes for zav, the spawn with signals passed on, and what it left.
 // Every zav command that runs a module runs it through zav_module_run.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ struct ModuleRun {
     std::string note_file;    // where the module tells its end; "" a scratch file of the run
     bool screens = false;     // keep the snapshots of zav's own headless screen log
     bool user_screens = false; // with `screens`: also those a screen log of the user's gets in the run
+    // The module shares the database with zav under this user number
+    // (ZAV_DB_USER, shell/suite_files.h); 0: it opens it single-user.
+    int db_user = 0;
+    // Work of zav's while the module runs (platform/process.h,
+    // ProcessSpec::while_running): false stops the module.
+    std::function<bool()> while_running;
 };
 
 // How a module run ended, as zav knows it from the facts of the run: the

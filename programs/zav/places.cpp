@@ -11,11 +11,11 @@ namespace {
 ZavPlaces g_places;
 }
 
-int zav_places_init(const char* argv0, std::string* message) {
+int zav_places_init(const char* argv0, bool shared, std::string* message) {
     ZavPlaces p;
     p.suite_dir = zav_suite_dir();
     if (zav_data_dir(&p.data_dir, message)) return 1;
-    if (zav_lock_data_dir(p.data_dir, ZAV_LOCK_WAIT_S, message)) {
+    if (zav_lock_data_dir(p.data_dir, shared, ZAV_LOCK_WAIT_S, message)) {
         std::string problem = zav_data_write_problem(p.data_dir);
         if (!problem.empty()) *message += "; " + problem;
         return 1;

@@ -12,10 +12,10 @@ struct ZavPlaces {
 // How long a command waits for another one on the same data directory.
 enum { ZAV_LOCK_WAIT_S = 600 };
 
-// Finds the data directory, takes its lock (waiting as zav_lock_data_dir
-// says), sets up the drive map and the DOS environment. Returns 0, or 1
-// with a message.
-int zav_places_init(const char* argv0, std::string* message);
+// Finds the data directory, takes its lock (shareable with `shared`,
+// waiting as zav_lock_data_dir says), sets up the drive map and the DOS
+// environment. Returns 0, or 1 with a message.
+int zav_places_init(const char* argv0, bool shared, std::string* message);
 
 // The places set up by zav_places_init.
 const ZavPlaces& zav_places();

@@ -1,12 +1,16 @@
 // Printing result records as FILE:LINE:TEXT lines and sets for inspection.
 #include "programs/zav/record_print.h"
 
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "db/data_scan.h"
@@ -286,7 +290,26 @@ struct HitPrinter {
     std::string text, head;             // the line's text, its FILE:LINE: (kept for the next)
     std::vector<std::string> pending;   // headers, or the summary after the last hit
 
+    // Streaming (HitStream): the file of the hits printed last (as
+    // printed) and their lines, and the same of the run before, whose last
+    // file the next run may search again.
+    bool skip_printed = false;
+    std::string file_key, previous_key;
+    std::unordered_set<uint32_t> file_lines, previous_lines;
+
     HitPrinter(const OutputLayout& l, bool c, FILE* o) : layout(l), colour(c), out(o) {}
+
+    // Whether the hit was printed in the run before (its file searched
+    // again); else notes it.
+    bool printed_before(const std::string& key, uint32_t line) {
+        if (key == previous_key && previous_lines.count(line)) return true;
+        if (key != file_key) {
+            file_key = key;
+            file_lines.clear();
+        }
+        file_lines.insert(line);
+        return false;
+    }
 
     void take(const uint8_t* r) {
         const OutputLayout& L = layout;
@@ -297,8 +320,9 @@ struct HitPrinter {
             return;
         }
         pending.clear();
-        // FILE:LINE: in one write.
         const std::string& file = namer.name(r, L);
+        if (skip_printed && printed_before(file, line)) return;
+        // FILE:LINE: in one write.
         head.assign(file);
         char number[16];
         int digits = std::snprintf(number, sizeof number, ":%u:", line);
@@ -356,9 +380,108 @@ HitsPrinted zav_print_hits(const HitSelection& sel, bool colour, FILE* out, cons
     return printer.printed;
 }
 
-HitsPrinted zav_print_stored_hits(const HitSelection& sel, bool colour, FILE* out, const std::string& stopped_by) {
+struct HitStream {
+    HitPrinter printer;
+    uint8_t set_number;
+    bool broken = false;
+    bool pipe = false;  // the output is a pipe: ready when it has room
+    std::vector<uint8_t> copy;
+    HitStream(const OutputLayout& L, int set, bool colour, FILE* out)
+        : printer(L, colour, out), set_number(static_cast<uint8_t>(set)) {
+        printer.skip_printed = true;
+    }
+};
+
+HitStream* zav_hit_stream_new(int set_number, bool colour, FILE* out) {
+    const OutputLayout& L = set_number == SET_HITS ? kHitLayout : kReplaceLayout;
+    HitStream* s = new HitStream(L, set_number, colour, out);
+    struct stat st;
+    s->pipe = fstat(fileno(out), &st) == 0 && S_ISFIFO(st.st_mode);
+    // A buffer of PIPE_BUF bytes: what a pipe with room takes at once.
+    if (s->pipe) std::setvbuf(out, nullptr, _IOFBF, PIPE_BUF);
+    return s;
+}
+
+void zav_hit_stream_free(HitStream* s) { delete s; }
+
+bool zav_hit_stream_take(HitStream* s, const uint8_t* record, const std::vector<RecordRename>& renames) {
+    if (s->broken) return false;
+    const uint8_t* r = record;
+    if (!renames.empty()) {
+        const size_t length = static_cast<size_t>(set_record_length(s->set_number));
+        s->copy.assign(record, record + length);
+        zav_merge_rename(s->copy.data(), s->printer.layout, renames);
+        r = s->copy.data();
+    }
+    s->printer.take(r);
+    if (std::ferror(s->printer.out)) s->broken = true;
+    return !s->broken;
+}
+
+bool zav_hit_stream_flush(HitStream* s) {
+    if (!s->broken && std::fflush(s->printer.out) != 0) s->broken = true;
+    return !s->broken;
+}
+
+void zav_hit_stream_run_ends(HitStream* s) {
+    HitPrinter& p = s->printer;
+    p.previous_key = p.file_key;
+    p.previous_lines = std::move(p.file_lines);
+    p.file_lines.clear();
+    p.file_key.clear();
+    p.pending.clear();
+}
+
+bool zav_hit_stream_ready(HitStream* s) {
+    if (!s->pipe) return true;
+    // A pipe with room for what the buffer holds (its size, PIPE_BUF): that
+    // goes out at once, and so does the next line. A closed pipe is ready
+    // too: the write that fails tells.
+    struct pollfd p = {fileno(s->printer.out), POLLOUT, 0};
+    if (poll(&p, 1, 0) != 1 || !(p.revents & (POLLOUT | POLLERR | POLLHUP))) return false;
+    zav_hit_stream_flush(s);
+    return true;
+}
+
+HitsPrinted zav_hit_stream_finish(HitStream* s, const HitSelection& sel, uint32_t printed_to,
+                                  const std::string& stopped_by) {
+    HitPrinter& p = s->printer;
+    p.pending.clear();
+    if (s->broken) return p.printed;
+    const OutputLayout& L = p.layout;
+    uint8_t* r = set_open(sel.set_number);
+    if (!r) return p.printed;
+    std::memset(r, 0, set_record_length(sel.set_number));
+    put_le32(r + L.result_tag, static_cast<uint32_t>(sel.result_tag));
+    rec_set_position(sel.set_number, 0);
+    // The hits not printed yet, then the summary: the lines after the
+    // last hit.
+    for (int found = rec_find(sel.set_number); found && selected(sel, L, r); found = rec_next(sel.set_number)) {
+        if (zav_signal_noted()) {
+            p.printed.cut_short = true;
+            break;
+        }
+        if (le32(r + L.line_number) != 0) {
+            p.pending.clear();
+            if (le32(r + L.output_line) > printed_to) p.take(r);
+            continue;
+        }
+        line_chars(r, L, &p.text);
+        if (!blank(p.text)) p.pending.push_back(p.text);
+    }
+    set_close(sel.set_number);
+    p.finish(stopped_by);
+    zav_hit_stream_flush(s);
+    return p.printed;
+}
+
+HitsPrinted zav_hit_stream_printed(const HitStream* s) { return s->printer.printed; }
+
+HitsPrinted zav_print_stored_hits(const HitSelection& sel, bool colour, FILE* out, const std::string& stopped_by,
+                                  uint32_t printed_to, long already) {
     const OutputLayout& L = sel.set_number == SET_HITS ? kHitLayout : kReplaceLayout;
     HitPrinter printer(L, colour, out);
+    printer.printed.hits = already;
     DataScan scan;
     const size_t needed = static_cast<size_t>(L.cells + OUTPUT_CELLS_SIZE);
     if (data_scan_open(&scan, sel.set_number) && scan.record.size() >= needed) {
@@ -366,7 +489,8 @@ HitsPrinted zav_print_stored_hits(const HitSelection& sel, bool colour, FILE* ou
         // search and used again lies anywhere in the file).
         std::vector<std::pair<uint32_t, uint32_t>> order;   // output line, slot
         for (uint32_t slot = 0; slot < scan.slots; ++slot)
-            if (data_scan_read(&scan, slot) == 1 && selected(sel, L, scan.record.data()))
+            if (data_scan_read(&scan, slot) == 1 && selected(sel, L, scan.record.data()) &&
+                (le32(scan.record.data() + L.line_number) == 0 || le32(scan.record.data() + L.output_line) > printed_to))
                 order.emplace_back(le32(scan.record.data() + L.output_line), slot);
         std::sort(order.begin(), order.end());
         for (const auto& [line, slot] : order) {

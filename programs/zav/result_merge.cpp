@@ -220,3 +220,7 @@ void zav_merge_end(SearchMerge* m) {
     if (!m->saved_path.empty()) unlink(m->saved_path.c_str());
     m->saved_path.clear();
 }
+
+void zav_merge_rename(uint8_t* r, const OutputLayout& L, const std::vector<RecordRename>& renames) {
+    rename(r, L, renames);
+}

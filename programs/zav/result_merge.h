@@ -76,3 +76,8 @@ int zav_merge_finish(SearchMerge* m, const std::vector<std::string>& lines, int 
 // Drops the scratch file of set 8, if any (after zav_merge_finish, or
 // instead of it).
 void zav_merge_end(SearchMerge* m);
+
+// Gives a record of a copy (a file searched again from a copy) the name
+// and directory of the file itself, as the merge keeps it; its file header
+// names the file too.
+void zav_merge_rename(uint8_t* r, const OutputLayout& L, const std::vector<RecordRename>& renames);

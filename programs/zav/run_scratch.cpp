@@ -1,9 +1,12 @@
 #include "programs/zav/run_scratch.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -15,23 +18,46 @@
 
 namespace {
 
-const char kScratchDir[] = "zav-run";
+const char kScratchPrefix[] = "zr";
 
-std::string scratch_host() { return zav_places().data_dir + "/" + kScratchDir; }
+std::string scratch_name(long pid) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%lx", kScratchPrefix, pid);
+    return name;
+}
 
-}  // namespace
+std::string scratch_host() { return zav_places().data_dir + "/" + scratch_name(static_cast<long>(getpid())); }
 
-void zav_run_scratch_clear() {
-    std::string dir = scratch_host();
+void remove_dir(const std::string& dir) {
     std::vector<HostDirEntry> entries;
     if (host_read_dir(dir, &entries) == 0)
         for (const HostDirEntry& e : entries) unlink((dir + "/" + e.name).c_str());
     rmdir(dir.c_str());
 }
 
+// The scratch directories of commands that are gone (killed): a name of
+// the form whose process no longer runs.
+void remove_left_over() {
+    const std::string& data = zav_places().data_dir;
+    std::vector<HostDirEntry> entries;
+    if (host_read_dir(data, &entries) != 0) return;
+    for (const HostDirEntry& e : entries) {
+        if (e.name.compare(0, 2, kScratchPrefix) != 0 || e.name.size() < 3 || e.name.size() > 8) continue;
+        char* end = nullptr;
+        long pid = std::strtol(e.name.c_str() + 2, &end, 16);
+        if (*end || pid <= 0 || scratch_name(pid) != e.name) continue;
+        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) remove_dir(data + "/" + e.name);
+    }
+}
+
+}  // namespace
+
+void zav_run_scratch_clear() { remove_dir(scratch_host()); }
+
 int zav_run_scratch_make(std::string* host, std::string* dos, std::string* message) {
     *host = scratch_host();
     zav_run_scratch_clear();
+    remove_left_over();
     if (mkdir(host->c_str(), 0700) != 0 && errno != EEXIST) {
         *message = "cannot make " + *host + ": " + std::strerror(errno);
         return 1;

@@ -1,8 +1,10 @@
-// The scratch directory of a command in the data directory ("zav-run"):
-// the lists of files zav hands to a module, and the copies it searches.
-// It lies on the data drive D:, so that its DOS paths stay short wherever
-// the data directory is, and one command at a time uses it (the data
-// directory's lock), so it is emptied when a command begins and ends.
+// The scratch directory of a command in the data directory ("zr" and the
+// command's process id in hex, eight characters at most: a DOS name): the
+// lists of files zav hands to a module, and the copies it searches. It
+// lies on the data drive D:, so that its DOS paths stay short wherever the
+// data directory is. Each command has its own (commands that share the
+// data directory run at once), emptied when it begins and ends; one that a
+// killed command left goes with the next command's.
 #pragma once
 #include <string>
 #include <vector>

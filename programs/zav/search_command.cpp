@@ -12,6 +12,8 @@
 #include "db/db_bytes.h"
 #include "programs/zav/child_run.h"
 #include "programs/zav/data_dir.h"
+#include "programs/zav/data_lock.h"
+#include "programs/zav/db_access.h"
 #include "programs/zav/db_errors.h"
 #include "programs/zav/drive_map.h"
 #include "programs/zav/drive_notes.h"
@@ -53,16 +55,32 @@ int32_t next_result_tag() {
 
 // Prepares the database for the run: the results kept (*kept: the earlier
 // searches left in the set) and the result tag.
+// A search that shares the database drops the older searches only when it
+// has the database alone for it now (no other program has it open): the
+// drop and the rewrite of the set change it in bulk, and a reader may be
+// printing those records. When others have it open, the older searches
+// stay for a later search.
 int prepare(SrcfindJob kind, HitSelection* selection, int* kept, std::string* message) {
     const ZavPlaces& places = zav_places();
     int keep = 0;
-    if (zav_keep_setting(&keep, message) || zav_db_open(places.data_dir, message)) return 1;
+    if (zav_keep_setting(&keep, message)) return 1;
+    bool alone = false;
+    if (zav_db_sharing()) {
+        zav_db_try_alone(true);
+        alone = zav_db_open(places.data_dir, message) == 0;
+        zav_db_try_alone(false);
+        message->clear();
+    }
+    if (!alone) {
+        if (zav_db_open(places.data_dir, message)) return 1;
+        alone = !zav_db_sharing();
+    }
     if (kind == SrcfindJob::replace_search) {
         selection->set_number = SET_REPLACE_HITS;
         selection->by_tag = false;
     } else {
         int dropped = 0;
-        if (zav_keep_newest(places.data_dir, keep, &dropped, kept, message)) {
+        if (alone && zav_keep_newest(places.data_dir, keep, &dropped, kept, message)) {
             zav_db_close();
             return 1;
         }
@@ -95,8 +113,9 @@ int start_replace_hits(std::string* message) {
 // (the repair needs room, and would only add its own failure): the hits
 // stored are read from the data file as they are, and *stored_only says
 // so. *unread gets why nothing could be read.
-HitsPrinted print_results(const ZavArgs& args, const HitSelection& selection, const std::string& stopped_by,
-                          bool* stored_only, std::string* unread) {
+HitsPrinted print_results(const ZavArgs& args, const HitSelection& selection, const SearchRunsInput& in,
+                          const SearchRunsResult& runs, bool* stored_only, std::string* unread) {
+    const std::string& stopped_by = runs.stopped_by;
     const ZavPlaces& places = zav_places();
     bool colour = isatty(STDOUT_FILENO) != 0;
     int code = 0;
@@ -104,13 +123,20 @@ HitsPrinted print_results(const ZavArgs& args, const HitSelection& selection, co
     bool needs_repair = !zav_repair_reason(places.data_dir, code).empty();
     if (needs_repair && !zav_full_disk_note(places.data_dir).empty()) {
         *stored_only = true;
-        HitsPrinted printed = zav_print_stored_hits(selection, colour, stdout, stopped_by);
+        const bool streamed = in.stream && runs.printed_to > 0;
+        HitsPrinted printed =
+            zav_print_stored_hits(selection, colour, stdout, stopped_by, streamed ? runs.printed_to : 0,
+                                  streamed ? zav_hit_stream_printed(in.stream).hits : 0);
         zav_db_close();
         return printed;
     }
     HitsPrinted printed;
     if (zav_db_ready(places.data_dir, code, unread) == 0) {
-        printed = zav_print_hits(selection, colour, stdout, stopped_by);
+        // The hits printed while srcfind ran are not printed again.
+        if (in.stream && runs.printed_to > 0)
+            printed = zav_hit_stream_finish(in.stream, selection, runs.printed_to, stopped_by);
+        else
+            printed = zav_print_hits(selection, colour, stdout, stopped_by);
         zav_note_search(args);
         zav_db_close();
     }
@@ -147,6 +173,8 @@ int run_search(const ZavArgs& args, SrcfindJob kind) {
     if (!zav_module_headless(&headless, &message)) return zav_fail(message);
     HitSelection selection;
     int kept = -1;
+    // One search at a time from its tag to its last srcfind run.
+    if (zav_lock_searches(places.data_dir, ZAV_LOCK_WAIT_S, &message)) return zav_fail(message);
     if (prepare(kind, &selection, &kept, &message)) return zav_fail(message);
     if (zav_signal_noted()) {
         std::fprintf(stderr, "zav: interrupted before srcfind started; nothing was searched\n");
@@ -174,15 +202,34 @@ int run_search(const ZavArgs& args, SrcfindJob kind) {
     in.tag_stored = true;
     in.verbose = args.verbose;
     in.kept = kept;
+    // The hits are printed as srcfind writes them where srcfind runs
+    // headless and the database is shared (find, text).
+    HitStream* stream = nullptr;
+    if (headless && zav_db_sharing() && kind != SrcfindJob::replace_search) {
+        stream = zav_hit_stream_new(SET_HITS, isatty(STDOUT_FILENO) != 0, stdout);
+        zav_pipe_signal_ignore();
+    }
+    in.stream = stream;
     SearchRunsResult runs;
-    if (!in.files.empty() && kind == SrcfindJob::replace_search && start_replace_hits(&message))
+    int failed = !in.files.empty() && kind == SrcfindJob::replace_search && start_replace_hits(&message);
+    if (!failed) failed = !in.files.empty() && zav_search_runs(in, &runs, &message);
+    zav_unlock_searches();
+    if (failed) {
+        zav_hit_stream_free(stream);
         return zav_fail(message);
-    if (!in.files.empty() && zav_search_runs(in, &runs, &message)) return zav_fail(message);
+    }
+    // Nobody reads the output any more (`| head -1`): srcfind was stopped,
+    // its records stay; zav ends as grep does.
+    if (runs.output_closed) {
+        zav_hit_stream_free(stream);
+        zav_pipe_end();
+    }
 
     HitsPrinted printed;
     std::string unread;   // why zav could not read the results
     bool stored_only = false;
-    if (runs.runs > 0) printed = print_results(args, selection, runs.stopped_by, &stored_only, &unread);
+    if (runs.runs > 0) printed = print_results(args, selection, in, runs, &stored_only, &unread);
+    zav_hit_stream_free(stream);
     std::fflush(stdout);
     // A write that failed for want of room: the way out after the
     // module's message.

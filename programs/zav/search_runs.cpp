@@ -17,7 +17,10 @@
 #include "db/db_bytes.h"
 #include "platform/ascii_case.h"
 #include "platform/dos_drives.h"
+#include "platform/dos_clock.h"
 #include "programs/zav/data_dir.h"
+#include "programs/zav/db_access.h"
+#include "programs/zav/db_errors.h"
 #include "programs/zav/drive_map.h"
 #include "programs/zav/hit_recount.h"
 #include "programs/zav/module_advice.h"
@@ -33,11 +36,13 @@
 #include "programs/zav/source_replay.h"
 #include "programs/zav/summary_lines.h"
 #include "programs/zav/zav_say.h"
+#include "shell/result_follow.h"
 #include "shell/suite_files.h"
 
 namespace {
 
 enum {
+    FOLLOW_BATCH = 256,       // records printed between two looks at srcfind's end
     DOS_LINE_MAX = 254,       // characters of a line srcfind reads
     LIST_END = 0x1A,
 };
@@ -145,6 +150,11 @@ struct Runner {
     SummaryCounts totals;
     bool stopped_any = false;
     int copies = 0;
+    // Following the run's records while srcfind writes them (in.stream).
+    ResultFollower follow;
+    std::vector<RecordRename> follow_names;
+    bool follow_left = false;   // records of the run followed last wait unprinted
+    bool follow_failed = false; // the database could not be read while following
 
     std::string shown(const PlanFile& f) const { return f.host.empty() ? f.given : zav_shown_path(f.host); }
 
@@ -173,17 +183,125 @@ struct Runner {
         ModuleOutcome out;
     };
 
+    // Hands the records the follower finds to the printer: up to `most`
+    // of them, waiting up to `wait_ms` for the first (0: those there
+    // now). Without `block`, only while a line goes out without waiting
+    // for the reader (*left: the reader takes no more now, or the set
+    // cannot be read; records may wait unprinted). The follower's
+    // writer_user is 0 once every record was handed out. false once the
+    // output takes no more.
+    bool print_followed(int most, int wait_ms, bool block, bool* left) {
+        *left = false;
+        for (int n = 0; n < most; ++n) {
+            if (!block && !zav_hit_stream_ready(in.stream)) {
+                *left = true;
+                return true;
+            }
+            int got = result_follow_next(&follow, n == 0 ? wait_ms : 0);
+            if (got == FOLLOW_RECORD) {
+                if (!zav_hit_stream_take(in.stream, set_buffer(SET_HITS), follow_names)) return false;
+                continue;
+            }
+            // Caught up: what was printed goes to the reader now, or (not
+            // blocking) once the reader has room for it.
+            if ((block || zav_hit_stream_ready(in.stream)) && !zav_hit_stream_flush(in.stream)) return false;
+            if (got == FOLLOW_ERROR) {
+                // The set cannot be read now (srcfind's write failed, on a
+                // full disk perhaps): the rest is printed after the run.
+                follow.writer_user = 0;
+                follow_failed = true;
+                *left = true;
+            } else if (got == FOLLOW_END) {
+                follow.writer_user = 0;
+            }
+            return true;
+        }
+        return true;
+    }
+
+    // The records of the run followed last that wait unprinted (the
+    // reader of the output was slow), printed now however long the reader
+    // takes. REQUIRES: the database open.
+    void print_rest() {
+        if (!follow_left || follow_failed || !set_open(SET_HITS)) return;
+        bool left = false, open = true;
+        while (open && !follow_failed && follow.writer_user != 0 && !zav_signal_noted())
+            open = print_followed(FOLLOW_BATCH, 0, true, &left);
+        if (!open) out->output_closed = true;
+        follow_left = follow_failed;
+        set_close(SET_HITS);
+    }
+
+    // A run whose hits are printed as srcfind writes them: zav has the
+    // database open shared meanwhile and follows the run's records in set
+    // 3, srcfind sharing it with a user number of its own. Lines go out
+    // only while the reader takes them at once, so that a slow reader (a
+    // paused pager) never holds the search up: the rest waits (follow_left)
+    // for print_rest or the final printing. When the output takes no more,
+    // srcfind is stopped (what it wrote stays). *followed false: the run
+    // cannot be followed (no free user number) and runs as any other.
+    int run_followed(size_t start, int32_t run_tag, ModuleRun* run, RunEnd* r, bool* followed, std::string* message) {
+        *followed = false;
+        if (zav_db_open(places.data_dir, message)) return 1;
+        if (layout->result_tag >= 0 && !(in.tag_stored && run_tag == in.tag)) store_tag(run_tag);
+        int user = zav_module_user_pick();
+        if (user == 0 || !set_open(SET_HITS)) {
+            zav_module_user_release(user);
+            zav_db_close();
+            return 0;
+        }
+        *followed = true;
+        follow_names = renames(start);
+        result_follow_begin(&follow, static_cast<uint32_t>(run_tag), static_cast<uint16_t>(user));
+        run->db_user = user;
+        // A database error met while following ends the following, not zav.
+        zav_db_errors_catch(true);
+        bool output_open = true, left = false;
+        run->while_running = [&] {
+            output_open = print_followed(FOLLOW_BATCH, FOLLOW_POLL_MS, false, &left);
+            // A reader that takes nothing now: a look again in a while.
+            if (output_open && left) clock_sleep_ms(FOLLOW_POLL_MS);
+            return output_open;
+        };
+        int rc = zav_module_run(*run, &r->out, message);
+        // The rest of what it wrote, as far as the reader takes it now. A
+        // signal from now on comes while the hits are printed: it stops
+        // the printing (one while srcfind ran went on to srcfind).
+        result_follow_writer_done(&follow);
+        left = false;
+        while (rc == 0 && output_open && !left && follow.writer_user != 0 && !zav_signal_noted())
+            output_open = print_followed(FOLLOW_BATCH, 0, false, &left);
+        std::string caught;
+        zav_db_errors_caught(&caught);
+        zav_db_errors_catch(false);
+        if (!output_open) out->output_closed = true;
+        follow_left = output_open && (left || follow_failed);
+        out->printed_to = static_cast<uint32_t>(follow.last_line);
+        zav_module_user_release(user);
+        set_close(SET_HITS);
+        zav_db_close();
+        return rc;
+    }
+
     int run_once(size_t start, int32_t run_tag, RunEnd* r, std::string* message) {
         if (!write_list(start, message)) return 1;
-        // The first run's tag may be in place: no session for it then.
-        if (layout->result_tag >= 0 && !(in.tag_stored && run_tag == in.tag)) {
-            if (zav_db_open(places.data_dir, message)) return 1;
-            store_tag(run_tag);
-            zav_db_close();
-        }
         ModuleRun run;
         run.argv = zav_child_argv(places.suite_dir + "srcfind", in.kind, in.options, in.list, {"@" + list_dos});
-        int rc = zav_module_run(run, &r->out, message);
+        bool followed = false;
+        int rc = 0;
+        if (in.stream && layout == &kHitLayout) {
+            rc = run_followed(start, run_tag, &run, r, &followed, message);
+            if (rc) return rc;
+        }
+        if (!followed) {
+            // The first run's tag may be in place: no session for it then.
+            if (layout->result_tag >= 0 && !(in.tag_stored && run_tag == in.tag)) {
+                if (zav_db_open(places.data_dir, message)) return 1;
+                store_tag(run_tag);
+                zav_db_close();
+            }
+            rc = zav_module_run(run, &r->out, message);
+        }
         if (in.verbose && !rc) std::fprintf(stderr, "zav: srcfind ended with status %d\n", r->out.end.status);
         return rc;
     }
@@ -425,6 +543,9 @@ int Runner::run(std::string* message) {
         }
         ++out->runs;
         out->last = r.out;
+        // Nobody reads the hits any more: srcfind was stopped, and the
+        // search ends with what it wrote, kept as an interrupted search.
+        if (out->output_closed) interrupted = true;
         if (zav_module_ended(r.out) == MODULE_ENDED_BY_ITSELF && r.out.end.status == MODULE_EXIT_REPLACE_FOUND)
             out->sar_found = true;
         ModuleStop stop = zav_module_stop(r.out.messages, r.out.facts);
@@ -530,9 +651,18 @@ int Runner::run(std::string* message) {
             else out->failed = true;
         }
         if (has_summary) zav_summary_add(&totals, c);
-        bool more = go_on && next < plan.size();
+        bool more = go_on && next < plan.size() && !out->output_closed;
         // A search that ran once to its end stays as srcfind wrote it.
         bool alone = out->runs == 1 && !go_on;
+        // The lines a slow reader left unprinted go out before the merge
+        // moves the run's records.
+        if (!alone && in.stream) {
+            print_rest();
+            // The merge numbers the lines anew: every one printed so far
+            // is the search's.
+            out->printed_to = UINT32_MAX;
+        }
+        if (in.stream) zav_hit_stream_run_ends(in.stream);
         if (!alone) {
             stopped_any = true;
             std::string merge_message;

@@ -14,6 +14,7 @@
 
 #include "programs/zav/child_run.h"
 #include "programs/zav/file_args.h"
+#include "programs/zav/record_print.h"
 #include "programs/zav/module_run.h"
 
 struct SearchRunsInput {
@@ -25,6 +26,9 @@ struct SearchRunsInput {
     bool tag_stored = false;        // the configuration record holds `tag` already
     bool verbose = false;           // -v: srcfind's own status after each run
     int kept = -1;                  // searches kept in set 3 before this one (advice)
+    // Prints the hits while srcfind writes them (record_print.h), when
+    // given: srcfind then shares the database with zav (db_access.h).
+    HitStream* stream = nullptr;
 };
 
 struct SearchRunsResult {
@@ -36,6 +40,11 @@ struct SearchRunsResult {
     bool sar_found = false;         // replace-search: its identifier occurred
     std::string stopped_by;         // the message that ended the search ("" none)
     ModuleOutcome last;             // how the last run ended
+    bool output_closed = false;     // the hits' output took no more (a closed pipe): srcfind was stopped
+    // With in.stream: the search's output lines up to this one were
+    // printed while srcfind ran, the later ones are still to be printed
+    // (0: none was; UINT32_MAX: every one of a search of several runs).
+    uint32_t printed_to = 0;
 };
 
 // Runs the search. Stops, stopped files and the messages of srcfind are

@@ -11,3 +11,11 @@ int zav_signal_noted();
 // Forgets the signal noted: the menu runs several commands in one process,
 // and a signal one of them took must not stop the next.
 void zav_signals_forget();
+
+// A write to a closed pipe (the reader of zav's output is gone, as after
+// `| head -1`) fails with EPIPE instead of ending zav at once, so that zav
+// can stop its module first.
+void zav_pipe_signal_ignore();
+// Ends zav as a closed pipe ends a program that writes to it (SIGPIPE's
+// own action), as grep ends.
+[[noreturn]] void zav_pipe_end();

@@ -112,7 +112,7 @@ TEST_F(ZavRun, AReadOnlyDataDirectoryIsNamedAndInitDestroysNothing) {
             fs::permissions(e.path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                             on ? fs::perm_options::add : fs::perm_options::remove);
     };
-    const std::string fix = "cannot be written (ZAV.DB, ZAV00.DAT and ";
+    const std::string fix = "cannot be written (ZAV.DB, ZAV.LCK and ";
     const std::string advice = "make it and its files writable (chmod -R u+w " + data_.string() + ")";
     writable(false);
     const std::string dictionary = slurp(data_ / "ZAV.DB");
@@ -307,7 +307,9 @@ TEST_F(ZavRun, ASignalWhileTheHitsArePrintedStopsThePrinting) {
     std::string many;
     for (int i = 0; i < 20000; ++i) many += "int alpha" + std::to_string(i) + " = alpha;\n";
     write("many.c", many);
-    // Standard output is a pipe that nobody reads: zav blocks once it is full.
+    // Standard output is a pipe that nobody reads: once srcfind has ended,
+    // zav blocks when it is full (while srcfind runs, zav prints only what
+    // the pipe takes at once).
     int out[2];
     ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
     fs::path err = root_ / "err.txt";
@@ -320,11 +322,12 @@ TEST_F(ZavRun, ASignalWhileTheHitsArePrintedStopsThePrinting) {
     close(out[1]);
     ASSERT_GT(pid, 0);
     int queued = 0;
-    for (int i = 0; i < 10000 && queued < 65536; ++i) {
+    auto blocked = [&] {
         ioctl(out[0], FIONREAD, &queued);
-        if (queued < 65536) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_GE(queued, 65536);
+        return queued >= 60000 && child_of(pid) <= 0;
+    };
+    for (int i = 0; i < 10000 && !blocked(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GE(queued, 60000);
     kill(pid, SIGINT);
     std::string printed;
     char buf[65536];
@@ -416,11 +419,20 @@ TEST_F(ZavRun, AKilledZavLeavesTheLockToTheSearchItStarted) {
     ASSERT_TRUE(child_reads(pid, "/big.c"));
     kill(pid, SIGKILL);
     finish(pid);
-    // srcfind goes on alone; the next command waits until it has ended.
+    // srcfind goes on alone, sharing the database: a command that has the
+    // data directory alone (the repair) waits until it has ended, saying
+    // so, while the next search runs beside it with hits of its own.
+    pid_t repair = start({"repair"}, {}, "", "r");
+    for (int i = 0; i < 2000 && !contains(slurp(root_ / "errr.txt"), "waiting"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ZavResult next = zav({"find", "alpha", "small.c"});
     EXPECT_EQ(next.status, 0) << next.err;
-    EXPECT_TRUE(contains(next.err, "zav: waiting for ")) << next.err;
+    EXPECT_FALSE(contains(next.err, "waiting")) << next.err;
     EXPECT_EQ(next.out.substr(0, 21), "small.c:1:int alpha;\n") << next.out;
+    EXPECT_FALSE(contains(next.out, "big.c")) << next.out;
+    ZavResult repaired = finish(repair, "r");
+    EXPECT_EQ(repaired.status, 0) << repaired.err;
+    EXPECT_TRUE(contains(repaired.err, "zav: waiting for ")) << repaired.err;
     EXPECT_EQ(zav({"show", "3"}).status, 0);
 }
 
