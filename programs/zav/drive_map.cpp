@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <unordered_map>
 #include <system_error>
@@ -171,6 +172,87 @@ std::string highest_root(const std::string& host, ZavPathUse use) {
     return "";
 }
 
+// Appends to *roots (and *taken) the directories that serve the files
+// `files` of `hosts` for `use`, fewest for them: each file needs a root
+// between the highest one that makes it fit and its own directory; taking
+// the highest of the file whose highest lies deepest first, while no root
+// taken (this call's or one before) serves it, takes the fewest.
+void choose_roots(const std::vector<std::string>& hosts, const std::vector<size_t>& files, ZavPathUse use,
+                  std::set<std::string>* taken, std::vector<std::string>* roots) {
+    struct Need {
+        size_t index;
+        std::string root;
+    };
+    std::vector<Need> needs;
+    for (size_t i : files) needs.push_back({i, highest_root(hosts[i], use)});
+    std::stable_sort(needs.begin(), needs.end(),
+                     [](const Need& a, const Need& b) { return depth_of(a.root) > depth_of(b.root); });
+    for (const Need& n : needs) {
+        if (n.root.empty()) continue;
+        const std::string& host = hosts[n.index];
+        bool served = false;
+        for (size_t cut = host.rfind('/'); cut != std::string::npos && cut >= n.root.size();) {
+            if (taken->count(host.substr(0, cut))) {
+                served = true;
+                break;
+            }
+            if (cut == 0) break;
+            cut = host.rfind('/', cut - 1);
+        }
+        if (served) continue;
+        taken->insert(n.root);
+        roots->push_back(n.root);
+    }
+}
+
+// Appends to *roots (and *taken) at most `count` directories for the files
+// `files` of `hosts` that no root taken serves for `use`: each time the
+// one that serves the most of those left (a root serves a file when it
+// lies between the highest one that makes the file fit and the file's own
+// directory), so that the letters left go as far as they can.
+void choose_serving_most(const std::vector<std::string>& hosts, const std::vector<size_t>& files, ZavPathUse use,
+                         size_t count, std::set<std::string>* taken, std::vector<std::string>* roots) {
+    // Each candidate root with the files it serves; each file with its
+    // candidates.
+    std::map<std::string, std::vector<size_t>> serves;
+    std::vector<std::vector<std::string>> candidates(hosts.size());
+    std::vector<bool> left(hosts.size(), false);
+    for (size_t i : files) {
+        std::string highest = highest_root(hosts[i], use);
+        if (highest.empty()) continue;
+        const std::string& host = hosts[i];
+        bool served = false;
+        std::vector<std::string> mine;
+        for (size_t cut = host.rfind('/'); cut != std::string::npos && cut >= highest.size();) {
+            std::string root = host.substr(0, cut);
+            served = served || taken->count(root) > 0;
+            mine.push_back(root);
+            if (cut == 0) break;
+            cut = host.rfind('/', cut - 1);
+        }
+        if (served) continue;
+        left[i] = true;
+        for (const std::string& root : mine) serves[root].push_back(i);
+        candidates[i] = std::move(mine);
+    }
+    std::map<std::string, size_t> open_count;
+    for (const auto& [root, list] : serves) open_count[root] = list.size();
+    while (count-- > 0) {
+        auto best = open_count.end();
+        for (auto it = open_count.begin(); it != open_count.end(); ++it)
+            if (it->second > 0 && (best == open_count.end() || it->second > best->second)) best = it;
+        if (best == open_count.end()) return;
+        std::string root = best->first;
+        taken->insert(root);
+        roots->push_back(root);
+        for (size_t i : serves[root]) {
+            if (!left[i]) continue;
+            left[i] = false;
+            for (const std::string& other : candidates[i]) --open_count[other];
+        }
+    }
+}
+
 }  // namespace
 
 bool zav_path_fits(const std::string& entry, const std::string& name, ZavPathUse use) {
@@ -187,10 +269,10 @@ bool zav_path_fits(const std::string& entry, const std::string& name, ZavPathUse
         own.resize(std::max<size_t>(own.size(), MODULE_NAME_MAX), 'X');
         source = dir + std::string(MODULE_NAME_MAX, 'X');
     }
-    // The longest backup a job may choose: the file's whole name (its own
-    // DOS name may be the host's), a numbered ".999" and the extension.
+    // The longest backup a job plans: the file's whole name (its own DOS
+    // name may be the host's) and the extension.
     std::string longest = own.size() >= name.size() ? own : name;
-    std::string backup = dir + longest + ".999.BAK";
+    std::string backup = dir + longest + ".BAK";
     std::string first = "COPY " + command_quote(source) + " " + command_quote(backup) + " > NUL";
     std::string second = "COPY ZAV.RPL " + command_quote(source) + " > NUL";
     return runner_command_fits(first.c_str()) && runner_command_fits(second.c_str());
@@ -208,43 +290,46 @@ std::vector<size_t> zav_drives_for(const std::vector<std::string>& hosts, ZavPat
     }
     if (long_ones.empty() || !g_own_map) return long_ones;
 
-    // Each file needs a root between the highest one that makes it fit and
-    // its own directory; taking the highest of the file whose highest lies
-    // deepest first, while no root taken serves it, takes the fewest.
-    struct Need {
-        size_t index;
-        std::string root;
-    };
-    std::vector<Need> needs;
-    for (size_t i : long_ones) needs.push_back({i, highest_root(hosts[i], use)});
-    std::stable_sort(needs.begin(), needs.end(),
-                     [](const Need& a, const Need& b) { return depth_of(a.root) > depth_of(b.root); });
-    const char* map = std::getenv("ZAV_DRIVES");
-    std::string drives = map ? map : "";
     std::string letters;
     for (const char* l = kFurtherLetters; *l; ++l)
         if (!drive_mapped(*l - 'A' + 1)) letters += *l;
     std::set<std::string> taken;
-    size_t next_letter = 0;
-    for (const Need& n : needs) {
-        if (n.root.empty()) continue;
-        const std::string& host = hosts[n.index];
-        bool served = false;
-        for (size_t cut = host.rfind('/'); cut != std::string::npos && cut >= n.root.size();) {
-            if (taken.count(host.substr(0, cut))) {
-                served = true;
-                break;
-            }
-            if (cut == 0) break;
-            cut = host.rfind('/', cut - 1);
+    std::vector<std::string> roots;
+    choose_roots(hosts, long_ones, use, &taken, &roots);
+    if (roots.size() > letters.size() && use != ZavPathUse::opened) {
+        // Too few letters for every rewrite: first every file a module could
+        // not open otherwise, then the rewrites, as far as letters are left.
+        std::vector<size_t> unopened;
+        for (size_t i : long_ones)
+            if (!zav_path_fits((*entries)[i], base_name(hosts[i]), ZavPathUse::opened)) unopened.push_back(i);
+        std::vector<std::string> first, more;
+        std::set<std::string> first_taken;
+        choose_roots(hosts, unopened, ZavPathUse::opened, &first_taken, &first);
+        for (;;) {
+            std::set<std::string> all(first.begin(), first.end());
+            more.clear();
+            if (first.size() < letters.size())
+                choose_serving_most(hosts, long_ones, use, letters.size() - first.size(), &all, &more);
+            // A root taken for rewrites opens the files below it too: fewer
+            // of the first ones may then do, and leave a letter more.
+            std::set<std::string> rewrites(more.begin(), more.end());
+            std::vector<std::string> fewer;
+            choose_roots(hosts, unopened, ZavPathUse::opened, &rewrites, &fewer);
+            if (fewer.size() >= first.size()) break;
+            first.swap(fewer);
         }
-        if (served || next_letter >= letters.size()) continue;
-        taken.insert(n.root);
-        std::string added = std::string(1, letters[next_letter++]) + ":" + n.root + ";";
+        roots = first;
+        roots.insert(roots.end(), more.begin(), more.end());
+    }
+    if (roots.size() > letters.size()) roots.resize(letters.size());
+    const char* map = std::getenv("ZAV_DRIVES");
+    std::string drives = map ? map : "";
+    for (size_t k = 0; k < roots.size(); ++k) {
+        std::string added = std::string(1, letters[k]) + ":" + roots[k] + ";";
         drives += added;
         g_added += added;
     }
-    if (taken.empty()) return long_ones;
+    if (roots.empty()) return long_ones;
     setenv("ZAV_DRIVES", drives.c_str(), 1);
     std::string err;
     if (!drives_init(&err)) return long_ones;

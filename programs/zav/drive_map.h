@@ -36,10 +36,11 @@ enum class ZavPathUse {
 // host file called `name` (its last component), serves the use: at most
 // ZAV_DOS_PATH_MAX characters; for a file to be rewritten also short
 // enough that both COPY commands of the job (source to backup, work file
-// to source) fit a command tail, for any backup the job may choose
-// (backup_name, run_backup_names, numbered up to 999, a 3-letter
-// extension) and, for the documentation job, any module name of up to 12
-// characters.
+// to source) fit a command tail, for any backup name the job plans
+// (backup_name, run_backup_names, a 3-letter extension) and, for the
+// documentation job, any module name of up to 12 characters. (A numbered
+// backup, which the job takes beside an earlier one of other bytes, may
+// still pass the limit: the job then leaves that file as it is, named.)
 bool zav_path_fits(const std::string& entry, const std::string& name, ZavPathUse use);
 
 // When zav made the map (the user did not set ZAV_DRIVES): maps further
@@ -48,8 +49,9 @@ bool zav_path_fits(const std::string& entry, const std::string& name, ZavPathUse
 // `use` (zav_path_fits) as the modules open it (zav_dos_entry): for each
 // file whose path through the map does not, a directory above it (the
 // highest one that makes it fit, so that files of one tree share a
-// letter), as few as the files allow. The map is read again when letters
-// were added. Returns the indices of the files that still do not fit (no
+// letter), as few as the files allow. When the letters do not suffice for
+// a rewrite's use, the files a module could not open otherwise come first.
+// The map is read again when letters were added. Returns the indices of the files that still do not fit (no
 // letter left, a name too long by itself, or a user's map). *entries gets
 // each file's zav_dos_entry ("" for "" hosts), as the map then stands.
 std::vector<size_t> zav_drives_for(const std::vector<std::string>& hosts, ZavPathUse use,

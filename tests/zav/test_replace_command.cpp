@@ -325,4 +325,38 @@ TEST_F(ZavReplace, DeepSourcesAreRewrittenWithTheirBackupsBesideThem) {
     EXPECT_TRUE(contains(r.out, near + " (original kept in " + tree + "dcn32/DISPLAY_MODE_UTIL.BAK)")) << r.out;
 }
 
+// More deep directories than drive letters: every file is searched all
+// the same (a letter goes first to each file a module could not open
+// otherwise), the letters left serve as many rewrites as they can, and the
+// files no letter serves are named when searched and left as they are.
+TEST_F(ZavReplace, WithTooFewLettersEveryFileIsSearchedAndTheRestNamed) {
+    std::vector<std::string> near;
+    for (int i = 0; i < 23; ++i) {
+        char top[8];
+        std::snprintf(top, sizeof top, "p%02d/", i);
+        near.push_back(top + std::string(52, 'n') + "/f.c");   // 60 characters
+        write("proj/" + near.back(), "int count;\n");
+    }
+    // Outside the working directory: its full path is too long to open.
+    const fs::path far = root_ / "outside" / std::string(40, 'a') / "g.c";
+    write("outside/" + std::string(40, 'a') + "/g.c", "int count;\n");
+    const fs::path proj = root_ / "proj";
+    ZavResult r = zav({"replace-search", "count", ".", far.string()}, {}, proj.string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, far.string() + ":1:int count;")) << r.out << r.err;
+    size_t named = 0;
+    for (size_t at = r.err.find("zav replace would leave it as it is"); at != std::string::npos;
+         at = r.err.find("zav replace would leave it as it is", at + 1))
+        ++named;
+    EXPECT_EQ(named, 2u) << r.err;
+
+    r = zav({"replace", "count", "total"}, {}, proj.string());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(slurp(far), "int total;\n");
+    size_t rewritten = 0;
+    for (const std::string& n : near) rewritten += slurp(proj / n) == "int total;\n";
+    EXPECT_EQ(rewritten, near.size() - 2);
+    EXPECT_TRUE(contains(r.err, "Name too long for the COPY command: source module left unchanged.")) << r.err;
+}
+
 }  // namespace
