@@ -22,10 +22,8 @@
 #             its drive map too (ZAV_DRIVES unset, as a user runs it)
 #   zav-1     the same with ZAV_THREADS=1 (the single-thread run)
 #   zav-2c-2, zav-2c-1
-#             zav with ZAV_THREADS=2 and with 1 on two cores (taskset -c
-#             0,1; on fewer than 3 cores zav's default is 1 thread, so this
-#             shows what a second one would give; TWO_CORES=0 leaves both
-#             out)
+#             zav with ZAV_THREADS=2 (its default on two cores) and with 1,
+#             on two cores (taskset -c 0,1; TWO_CORES=0 leaves both out)
 #   grep      grep -rnw (LC_ALL=C), hit lines into a pipe
 #   rg-1      rg -nw -j1 (one thread), hit lines into a pipe
 #   rg        rg -nw with its default threads (all cores)
@@ -220,8 +218,8 @@ for search in rare common ten; do
     printf '%-7s %-7s %s\n' "$search" "$([ -n "${BEFORE:-}" ] && echo after || echo this)" "${RATIO[$search]}"
 done
 echo "(medians of $RUNS rounds; goals: zav/grep at most 0.8, zav/rg-1 at most 1.0, zav/rg (all"
-echo " cores) at most 2 on the kernel corpus, on 2 cores never slower than zav-1 (its default"
-echo " there is one thread), peak under 64 MB)"
+echo " cores) at most 2 on the kernel corpus, on 2 cores 2 threads never slower than 1, peak"
+echo " under 64 MB)"
 echo "Hit lines differ by design: srcfind matches outside comments and literals."
 fi
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

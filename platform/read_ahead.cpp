@@ -219,7 +219,6 @@ int read_ahead_threads() {
         if (n == 0) {
             n = cores_available();
             if (n > READ_AHEAD_THREADS_DEFAULT_MAX) n = READ_AHEAD_THREADS_DEFAULT_MAX;
-            if (n < READ_AHEAD_CORES_MIN) n = 1;
         }
         g_threads = n;
     }

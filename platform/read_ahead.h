@@ -23,10 +23,7 @@
 //
 // The number of threads a program may use is ZAV_THREADS (digits, at most
 // READ_AHEAD_THREADS_MAX); unset, empty or 0: the cores available to the
-// process, at most READ_AHEAD_THREADS_DEFAULT_MAX, and 1 on fewer than
-// READ_AHEAD_CORES_MIN cores (with two, the program's thread and one worker
-// share them with every other program and with the recording of the
-// scans, and gained nothing sure in measurement). 1 is the program's own
+// process, at most READ_AHEAD_THREADS_DEFAULT_MAX. 1 is the program's own
 // thread alone: read_ahead_hint then does nothing at all.
 #pragma once
 #include <cstddef>
@@ -37,7 +34,6 @@
 enum {
     READ_AHEAD_THREADS_MAX = 64,
     READ_AHEAD_THREADS_DEFAULT_MAX = 8,
-    READ_AHEAD_CORES_MIN = 3,
     READ_AHEAD_DIGEST_MAX = 1 << 20,   // larger files are only opened ahead
 };
 

@@ -193,8 +193,9 @@ TEST(ReadAheadThreads, DefaultFollowsTheCoresAndTheSetting) {
         const char* value;  // ZAV_THREADS; nullptr: unset
         int threads;
     } cases[] = {
-        {1, nullptr, 1}, {2, nullptr, 1}, {3, nullptr, 3}, {2, "", 1},    {2, "0", 1},
-        {2, "2", 2},     {3, "1", 1},     {2, "12", 12}, {2, "999", 64}, {3, "x", 3},
+        {1, nullptr, 1}, {2, nullptr, 2}, {3, nullptr, 3}, {2, "", 2},    {2, "0", 2},
+        {1, "2", 2},     {3, "1", 1},     {2, "12", 12}, {2, "999", 64}, {3, "x", 3},
+        {12, nullptr, 8},
     };
     for (const Case& c : cases) {
         cpu_set_t use;
