@@ -108,7 +108,8 @@ void zav_scratch_init(const std::string& data_dir) {
 }
 
 std::string zav_scratch_file(const char* what) {
-    std::string path = (g_scratch_dir.empty() ? temporary_dir() : g_scratch_dir) + "/zav-" + what + "-XXXXXX";
+    if (!g_scratch_dir.empty()) return host_scratch_file(g_scratch_dir, std::string("zav-") + what);
+    std::string path = temporary_dir() + "/zav-" + what + "-XXXXXX";
     int fd = mkstemp(path.data());
     if (fd < 0) return "";
     close(fd);

@@ -21,14 +21,14 @@ std::vector<std::string> zav_child_argv(const std::string& srcfind_path, Srcfind
                                         const std::vector<std::string>& files);
 
 // Takes the scratch directory of the commands of `data_dir` in TMPDIR
-// (else /tmp), emptied of the files a killed command left there, for
-// zav_scratch_file; it is removed when zav ends.
-// REQUIRES: the data directory's lock held.
+// (else /tmp), rid of the files a command that was killed left there, for
+// zav_scratch_file; zav's files and the directory (when no other command's
+// are left in it) are removed when zav ends.
 void zav_scratch_init(const std::string& data_dir);
 
-// A fresh scratch file of the run ("zav-WHAT-XXXXXX" in the scratch
-// directory of zav_scratch_init, or in TMPDIR, else /tmp, when there is
-// none), "" when none can be made.
+// A fresh scratch file of the run ("zav-WHAT-PID-XXXXXX" in the scratch
+// directory of zav_scratch_init, or "zav-WHAT-XXXXXX" in TMPDIR, else
+// /tmp, when there is none), "" when none can be made.
 std::string zav_scratch_file(const char* what);
 
 // The snapshots of a headless screen log, each as its 25 rows without the

@@ -20,7 +20,8 @@ int zav_places_init(const char* argv0, bool shared, std::string* message) {
         if (!problem.empty()) *message += "; " + problem;
         return 1;
     }
-    // The scratch files a killed command left are gone once its lock is.
+    // The scratch files of the data directory's commands, rid of those a
+    // killed one left.
     zav_scratch_init(p.data_dir);
     if (zav_drives_init(p.data_dir, p.suite_dir, message)) return 1;
     dos_env_init(argv0);

@@ -1,8 +1,10 @@
 // The scratch directory of a served directory in a shared temporary
-// directory: made private, emptied of what a killed program left, and never
-// taken when someone else could have put it there.
+// directory: made private, rid of what a killed program left but never of
+// a running program's files, and never taken when someone else could have
+// put it there.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/host_scratch.h"
@@ -10,7 +12,15 @@
 
 namespace {
 
-TEST(HostScratch, AScratchDirectoryIsPrivateEmptiedAndNeverSomeoneElses) {
+// The process number of a program that has ended.
+pid_t ended_process() {
+    pid_t pid = fork();
+    if (pid == 0) _exit(0);
+    waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+TEST(HostScratch, AScratchDirectoryIsPrivateAndKeepsOnlyTheFilesOfRunningPrograms) {
     ScratchDir tmp;
     const fs::path served = tmp.path() / "data";
     fs::create_directories(served);
@@ -19,14 +29,32 @@ TEST(HostScratch, AScratchDirectoryIsPrivateEmptiedAndNeverSomeoneElses) {
     struct stat st = {};
     ASSERT_EQ(lstat(dir.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+    const std::string mine = host_scratch_file(dir, "zav-screen");
+    ASSERT_FALSE(mine.empty());
+    ASSERT_EQ(stat(mine.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-    // What a killed program left goes; the same directory serves again.
-    ASSERT_TRUE(write_file(fs::path(dir) / "zav-screen-1", "left"));
+    // What an ended program left goes; a running one's files stay (several
+    // programs may serve the directory at once), as do names of no program.
+    const fs::path left = fs::path(dir) / ("zav-keys-" + std::to_string(ended_process()) + "-abcdef");
+    ASSERT_TRUE(write_file(left, "left"));
+    ASSERT_TRUE(write_file(fs::path(dir) / "notes", "other"));
     EXPECT_EQ(host_scratch_dir(tmp.path().string(), "zav", served.string()), dir);
-    EXPECT_TRUE(fs::is_empty(dir));
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(mine));
+    EXPECT_TRUE(fs::exists(fs::path(dir) / "notes"));
+    // This program's files go when it removes the directory; another's
+    // keep the directory.
+    host_scratch_dir_remove(dir);
+    EXPECT_FALSE(fs::exists(mine));
+    EXPECT_TRUE(fs::exists(dir));
+    fs::remove(fs::path(dir) / "notes");
+    host_scratch_dir_remove(dir);
+    EXPECT_FALSE(fs::exists(dir));
 
     // A directory others may enter, another user's, or a link in its place
     // is not taken.
+    ASSERT_EQ(host_scratch_dir(tmp.path().string(), "zav", served.string()), dir);
     fs::permissions(dir, fs::perms::others_exec, fs::perm_options::add);
     EXPECT_EQ(host_scratch_dir(tmp.path().string(), "zav", served.string()), "");
     fs::permissions(dir, fs::perms::others_exec, fs::perm_options::remove);
@@ -36,18 +64,11 @@ TEST(HostScratch, AScratchDirectoryIsPrivateEmptiedAndNeverSomeoneElses) {
     }
     fs::remove(dir);
     fs::create_directories(tmp.path() / "elsewhere");
-    ASSERT_TRUE(write_file(tmp.path() / "elsewhere" / "keep", "theirs"));
+    ASSERT_TRUE(write_file(tmp.path() / "elsewhere" / ("zav-end-" + std::to_string(ended_process()) + "-x"), "theirs"));
     fs::permissions(tmp.path() / "elsewhere", fs::perms::group_all | fs::perms::others_all, fs::perm_options::remove);
     fs::create_directory_symlink(tmp.path() / "elsewhere", dir);
     EXPECT_EQ(host_scratch_dir(tmp.path().string(), "zav", served.string()), "");
-    EXPECT_EQ(slurp(tmp.path() / "elsewhere" / "keep"), "theirs");
-
-    fs::remove(dir);
-
-    const std::string again = host_scratch_dir(tmp.path().string(), "zav", served.string());
-    ASSERT_TRUE(write_file(fs::path(again) / "zav-keys-1", "x"));
-    host_scratch_dir_remove(again);
-    EXPECT_FALSE(fs::exists(again));
+    EXPECT_FALSE(fs::is_empty(tmp.path() / "elsewhere"));
     EXPECT_EQ(host_scratch_dir(tmp.path().string(), "zav", (tmp.path() / "missing").string()), "");
 }
 
