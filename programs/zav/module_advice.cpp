@@ -12,6 +12,7 @@
 #include "platform/dos_drives.h"
 #include "platform/message_log.h"
 #include "programs/zav/db_errors.h"
+#include "programs/zav/drive_map.h"
 #include "programs/zav/places.h"
 #include "programs/zav/record_print.h"
 #include "programs/zav/zav_say.h"
@@ -21,15 +22,27 @@ namespace {
 
 bool starts_with(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
+// What keeps a file that exists from being opened, after its name ("is
+// a directory: ...", "cannot be read: ..."), or "" when nothing does:
+// `host` its host path, `name` as the user is told it. *exists whether
+// there is anything at `host`.
+std::string unopened_host_file(const std::string& host, const std::string& name, bool* exists) {
+    struct stat st;
+    *exists = !host.empty() && stat(host.c_str(), &st) == 0;
+    if (!*exists) return "";
+    if (S_ISDIR(st.st_mode)) return "is a directory: name its files (" + name + "/*.c) or list them in a @LISTFILE";
+    if (access(host.c_str(), R_OK) != 0) return std::string("cannot be read: ") + std::strerror(errno);
+    return "";
+}
+
 // The advice on a file the module could not open: `name` as the message
 // shows it (a host path, or a DOS one).
 std::string cant_open_advice(const std::string& name) {
     std::string host = name;
-    struct stat st;
-    bool found = (name[0] == '/' || dos_resolve(name.c_str(), true, &host) == 0) && stat(host.c_str(), &st) == 0;
-    if (found && S_ISDIR(st.st_mode))
-        return name + " is a directory: name its files (" + name + "/*.c) or list them in a @LISTFILE";
-    if (found && access(host.c_str(), R_OK) != 0) return name + " cannot be read: " + std::strerror(errno);
+    bool resolved = name[0] == '/' || dos_resolve(name.c_str(), true, &host) == 0;
+    bool exists = false;
+    std::string why = resolved ? unopened_host_file(host, name, &exists) : "";
+    if (!why.empty()) return name + " " + why;
     // An included file is looked for along INCLUDE and last in the suite
     // directory, which the message then names.
     std::string suite = dos_from_host(zav_places().suite_dir);
@@ -54,6 +67,20 @@ std::string zav_module_advice(const ModuleFact& fact, const std::vector<std::str
         return cant_open_advice(named[0].substr(1, named[0].size() - 2));
     }
     return "";
+}
+
+std::string zav_not_opened_reason(const ModuleFact& stop, const std::string& host, const std::string& name) {
+    bool exists = false;
+    std::string why = unopened_host_file(host, name, &exists);
+    if (!why.empty()) return "it " + why;
+    if (!exists) return "it does not exist";
+    if (stop.number == SEARCH_PATH_TOO_LONG) {
+        bool directory = !stop.text.empty() && stop.text.back() == '\\';
+        if (directory) return "its DOS directory " + stop.text + " is longer than a search record holds";
+        return "its DOS path " + stop.text + " is longer than the " + std::to_string(ZAV_DOS_PATH_MAX) +
+               " characters a source path may hold";
+    }
+    return "srcfind could not open it";
 }
 
 void zav_tell_module_messages(const char* program, const std::vector<std::string>& messages,

@@ -18,6 +18,7 @@
 #include "platform/ascii_case.h"
 #include "platform/dos_drives.h"
 #include "platform/dos_clock.h"
+#include "platform/message_log.h"
 #include "programs/zav/data_dir.h"
 #include "programs/zav/db_access.h"
 #include "programs/zav/db_errors.h"
@@ -460,11 +461,19 @@ struct Runner {
         echo(run);
     }
 
+    // Why srcfind could not open the file f it stopped at, from the stop
+    // it handed over.
+    std::string not_opened_reason(const ModuleOutcome& run, const PlanFile& f) const {
+        for (const ModuleFact& fact : run.facts)
+            if (fact.code == FACT_SEARCH_STOP) return zav_not_opened_reason(fact, f.host, shown(f));
+        return "srcfind could not open it";
+    }
+
     // The lines of a file that srcfind could not read, and how far the
-    // file was searched when one of them could not be passed over.
-    void tell_stop(const PlanFile& f, const ModuleOutcome& run, const std::vector<uint32_t>& inert, uint32_t cut_at,
-                   uint32_t total_lines) {
-        echo(run);
+    // file was searched when one of them could not be passed over. A stop
+    // that zav goes on past is told by zav alone, once: srcfind's message
+    // box of it is not passed on as well.
+    void tell_stop(const PlanFile& f, const std::vector<uint32_t>& inert, uint32_t cut_at, uint32_t total_lines) {
         std::string where = shown(f);
         SourceText src;
         bool loaded = load_source(f.read_from, &src);
@@ -606,8 +615,7 @@ int Runner::run(std::string* message) {
         } else if (kind == STOP_NOT_OPENED && has_summary && !signalled) {
             size_t x = named_entry(start, stop.path);
             if (x < plan.size()) {
-                echo(r.out);
-                say(shown(plan[x]) + ": not searched");
+                say(shown(plan[x]) + ": not searched: " + not_opened_reason(r.out, plan[x]));
                 ++out->files_stopped;
                 next = x + 1;
                 go_on = true;
@@ -628,7 +636,6 @@ int Runner::run(std::string* message) {
                 has_summary = true;
                 ++out->files_stopped;
                 if (kind == STOP_READ_ERROR) {
-                    echo(r.out);
                     say(shown(plan[x]) + ": not searched to its end: a read of it failed");
                     next = x + 1;
                 } else {
@@ -637,7 +644,7 @@ int Runner::run(std::string* message) {
                     PlanFile stopped = plan[x];
                     next = copy_stopped(x, replay, &inert, &cut_at, &total_lines) ? x : x + 1;
                     if (inert.empty() && cut_at == 0) cut_at = replay.stop_line;
-                    tell_stop(stopped, r.out, inert, cut_at, total_lines);
+                    tell_stop(stopped, inert, cut_at, total_lines);
                 }
                 go_on = true;
             } else {

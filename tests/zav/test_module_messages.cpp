@@ -1,5 +1,6 @@
 // Every message box of the modules, run through zav without a terminal:
-// its text reaches standard error, prefixed by the module's name.
+// its text reaches standard error, prefixed by the module's name; a stop
+// at a file that zav goes on past is told by zav in its own words.
 #include "tests/zav/zav_fixture.h"
 
 namespace {
@@ -50,13 +51,16 @@ TEST_F(ZavRun, EveryMessageBoxOfTheModulesReachesStandardError) {
           "another.\n"}},
         {"a source line too long", {{"long.c", "int alpha;\n" + std::string(300, 'x') + "\n"}}, {},
          {"find", "alpha", "long.c"}, {},
-         {"zav: srcfind: Can't process line with more than 255 characters.\n", "zav: srcfind: xxxxxxxxxx"}},
+         {"zav: long.c:2: line not searched: it holds more than 254 characters; every other line of the file "
+          "was\n"}},
         {"a file that is missing", {{"a.c", a}}, {}, {"find", "alpha", "a.c", "missing.c"}, {},
-         {"zav: srcfind: Can't open input file: [missing.c]\n"}},
-        {"a path too long", {{deep, a}}, {}, {"find", "alpha", "d/" + std::string(70, 'q') + ".c"}, {},
-         {"zav: srcfind: Can't open input file with a path of more than 64 characters: [d/qqqq"}},
+         {"zav: missing.c: not searched: it does not exist\n"}},
+        {"a path too long that names no file", {{deep, a}}, {}, {"find", "alpha", "d/" + std::string(70, 'q') + ".c"}, {},
+         {"zav: d/" + std::string(70, 'q') + ".c: not searched: it does not exist\n"}},
         {"an include line without delimiters", {{"inc.c", "#include FOO\nint alpha;\n"}}, {},
-         {"find", "-i", "alpha", "inc.c"}, {}, {"zav: srcfind: Invalid delimiter (F) in include file\n"}},
+         {"find", "-i", "alpha", "inc.c"}, {},
+         {"zav: inc.c:1: line not searched: it is an #include whose name is in neither <> nor \"\"; every other line "
+          "of the file was\n"}},
         // zav follows the include lines itself, past srcfind's 300.
         {"more than 300 include files", {{"many.c", includes(301)}}, {}, {"find", "-i", "alpha", "many.c"}, {},
          {"zav: h300.h is included (by many.c) but was found neither"}},

@@ -117,7 +117,7 @@ TEST_F(ZavRun, ExitStatusesAndMessages) {
         {{"show", "3", "8"}, 64, "zav: show takes at most 1 argument; '8' is one too many"},
         // srcfind's own errors come back with its status and its message.
         {{"find", "a b c d e f g h i j k", "a.c"}, 2, "Can't search for more than 10 identifiers in one pass"},
-        {{"find", "alpha", "missing.c"}, 2, "Can't open input file: [missing.c]"},
+        {{"find", "alpha", "missing.c"}, 2, "zav: missing.c: not searched: it does not exist\n"},
     };
     for (const Case& c : cases) {
         ZavResult r = zav(c.args);
@@ -139,8 +139,7 @@ TEST_F(ZavRun, AFileThatCannotBeOpenedStopsNoSearchAndIsNotTakenForAnInterruptio
         ZavResult r = zav({job, "alpha", "a.c", "missing.c", "b.c"});
         EXPECT_EQ(r.status, 2) << job << r.err;
         EXPECT_TRUE(contains(r.out, "a.c:1:int alpha;\nb.c:1:int alpha;\n2 files  -  2 lines ")) << job << r.out;
-        EXPECT_TRUE(contains(r.err, "zav: srcfind: Can't open input file: [missing.c]\nzav: missing.c: not searched\n"))
-            << job << r.err;
+        EXPECT_TRUE(contains(r.err, "zav: missing.c: not searched: it does not exist\n")) << job << r.err;
         EXPECT_FALSE(contains(r.out, "INTERRUPTED")) << job << r.out;
         EXPECT_FALSE(contains(r.out, "STOPPED")) << job << r.out;
         ZavResult set = zav({"show", std::string(job) == "find" ? "3" : "8"});

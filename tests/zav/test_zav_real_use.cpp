@@ -484,13 +484,14 @@ TEST_F(ZavRun, ModuleMessagesGoToStandardErrorInFull) {
     EXPECT_FALSE(contains(r.out, "File ID")) << r.out;
     fs::remove(data_ / "ZAV.SCN");
 
-    // A line too long: srcfind's message, and the line it stopped at, the
-    // rest of the file searched: the hits before and after it are kept.
+    // A line too long: the line srcfind stopped at, named once by zav
+    // (srcfind's box of it is not passed on as well), the rest of the file
+    // searched: the hits before and after it are kept.
     write("long.c", "int alpha;\n\t\tx = " + std::string(260, 'y') + ";\n");
     ZavResult line = zav({"find", "-v", "alpha", "long.c"});
     EXPECT_EQ(line.status, 2);
-    EXPECT_TRUE(contains(line.err, "zav: srcfind: Can't process line with more than 255 characters.\n")) << line.err;
-    EXPECT_TRUE(contains(line.err, "zav: srcfind: x = yyy")) << line.err;
+    EXPECT_FALSE(contains(line.err, "zav: srcfind: Can't process line")) << line.err;
+    EXPECT_FALSE(contains(line.err, "yyy")) << line.err;
     EXPECT_TRUE(contains(line.err, "zav: long.c:2: line not searched: it holds more than 254 characters; every other "
                                    "line of the file was\n"))
         << line.err;
@@ -526,7 +527,7 @@ TEST_F(ZavRun, ControlCharactersOfASourceNeverReachTheTerminal) {
     EXPECT_TRUE(contains(zav({"find", "alpha", "a.c"}).out, "\033]0;owned\007")) << "raw in a pipe";
     ZavResult line = zav({"find", "alpha", "b.c"});
     EXPECT_EQ(line.status, 2);
-    EXPECT_TRUE(contains(line.err, "zav: srcfind: /* ^[[?1049h yyy")) << line.err;
+    EXPECT_TRUE(contains(line.err, "zav: b.c:2: line not searched: it holds more than 254 characters")) << line.err;
     EXPECT_FALSE(contains(line.err, "\033")) << line.err;
 }
 
@@ -536,9 +537,7 @@ TEST_F(ZavRun, AFileThatCannotBeOpenedIsExplained) {
     std::string missing = (root_ / "none" / "b.c").string();
     ZavResult gone = zav({"find", "alpha", missing}, {}, (root_ / "src").string());
     EXPECT_EQ(gone.status, 2);
-    EXPECT_TRUE(contains(gone.err, "zav: srcfind: Can't open input file: [" + missing + "]\nzav: " + missing +
-                                       ": not searched\n"))
-        << gone.err;
+    EXPECT_EQ(gone.err, "zav: " + missing + ": not searched: it does not exist\n");
     ZavResult list = zav({"find", "alpha", "@../none.lst"}, {}, (root_ / "src").string());
     EXPECT_EQ(list.status, 2);
     EXPECT_TRUE(contains(list.err, "zav: the list file ../none.lst does not exist\n")) << list.err;
@@ -556,9 +555,8 @@ TEST_F(ZavRun, AFileThatCannotBeReadIsNamedByItsHostPath) {
     write("src/b.c", "int alpha;\n");
     fs::permissions(root_ / "src/b.c", fs::perms::none);
     ZavResult r = zav({"find", "alpha", "src/*.c"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(contains(r.err, "zav: srcfind: Can't open input file: [src/b.c]\n")) << r.err;
-    EXPECT_TRUE(contains(r.err, "zav: src/b.c cannot be read: Permission denied\n")) << r.err;
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "zav: src/b.c: not searched: it cannot be read: Permission denied\n");
 }
 
 TEST_F(ZavRun, ADataDirectoryThatDbpathCannotCarryIsRefused) {

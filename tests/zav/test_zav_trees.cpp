@@ -78,20 +78,18 @@ TEST_F(ZavTrees, EveryStopperIsNamedAndTheWholeTreeIsSearched) {
         std::string stopper;      // line 2 of stop.c
         bool in_code_after;       // line 3 is code, not comment
         std::string said;         // zav's words about line 2
-        std::string module;       // srcfind's message, passed on
     } cases[] = {
-        {"a line too long", "/* " + std::string(260, 'x') + " */", true, "it holds more than 254 characters",
-         "Can't process line with more than 255 characters."},
+        {"a line too long", "/* " + std::string(260, 'x') + " */", true, "it holds more than 254 characters"},
         {"a line too long that opens a comment", "/* " + std::string(260, 'x'), false,
-         "it holds more than 254 characters", "Can't process line with more than 255 characters."},
+         "it holds more than 254 characters"},
         {"a line too long with a literal", "char *s = \"" + std::string(260, 'x') + "\\\" /* \";", true,
-         "it holds more than 254 characters", "Can't process line with more than 255 characters."},
+         "it holds more than 254 characters"},
         {"an #include of a macro", "#include CONFIG_HEADER", true,
-         "it is an #include whose name is in neither <> nor \"\"", "Invalid delimiter (C) in include file"},
+         "it is an #include whose name is in neither <> nor \"\""},
         {"an #include of a macro and a comment", "#include CONFIG_HEADER /* a comment that goes on", false,
-         "it is an #include whose name is in neither <> nor \"\"", "Invalid delimiter (C) in include file"},
+         "it is an #include whose name is in neither <> nor \"\""},
         {"an #include in the text of an #error", "#error do not #include this file directly", true,
-         "it is an #include whose name is in neither <> nor \"\"", "Invalid delimiter (t) in include file"},
+         "it is an #include whose name is in neither <> nor \"\""},
     };
     for (const Case& c : cases) {
         fs::remove_all(root_ / "proj");
@@ -107,10 +105,10 @@ TEST_F(ZavTrees, EveryStopperIsNamedAndTheWholeTreeIsSearched) {
                              "3 files  -  6 lines scanned\n" +
                              (c.in_code_after ? "    4" : "    3") + " occurrences of [alpha] in 3 files\n")
             << c.what;
-        EXPECT_TRUE(contains(r.err, "zav: srcfind: " + c.module + "\n")) << c.what << "\n" << r.err;
-        EXPECT_TRUE(contains(r.err, "zav: stop.c:2: line not searched: " + c.said +
-                                        "; every other line of the file was\n"))
-            << c.what << "\n" << r.err;
+        // Named once, by zav: srcfind's message box of the stop is not
+        // passed on as well.
+        EXPECT_EQ(r.err, "zav: stop.c:2: line not searched: " + c.said + "; every other line of the file was\n")
+            << c.what;
         // One search under one tag, its output lines one run from 1.
         std::vector<std::pair<int, int>> records = tags_and_lines(zav({"show", "3"}).out);
         int last_tag = records.empty() ? 0 : records.back().first;
@@ -185,7 +183,7 @@ TEST_F(ZavTrees, AFileThatCannotBeOpenedIsNamedAndTheOthersSearched) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "a.c:1:int alpha;\nz.c:1:int alpha;\n2 files  -  2 lines scanned\n"
                      "    2 occurrences of [alpha] in 2 files\n");
-    EXPECT_TRUE(contains(r.err, "zav: srcfind: Can't open input file: [gone.c]\nzav: gone.c: not searched\n")) << r.err;
+    EXPECT_EQ(r.err, "zav: gone.c: not searched: it does not exist\n");
 }
 
 // A directory means its C sources, recursively, in byte order of their
