@@ -8,7 +8,7 @@
 
 int runner_start_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                          bool terminal, ProcessEnd* end, int keep_fd,
-                         const std::function<bool()>& while_running) {
+                         const std::function<bool()>& while_running, const std::string& stdout_path) {
     *end = ProcessEnd{};
     if (argv.empty()) return ENOENT;
     ProcessSpec spec;
@@ -17,6 +17,7 @@ int runner_start_program(const std::vector<std::string>& argv, const std::vector
     spec.terminal = terminal;
     spec.keep_fd = keep_fd;
     spec.while_running = while_running;
+    spec.stdout_path = stdout_path;
     return process_run(spec, end);
 }
 

@@ -18,10 +18,11 @@
 // one of ours is closed in it). Returns 0, or the errno that kept the
 // program from starting. `while_running`, when given, is called again and
 // again while the program runs (platform/process.h,
-// ProcessSpec::while_running).
+// ProcessSpec::while_running). `stdout_path`, when not empty, is the host
+// file (replaced) that gets the program's standard output in place of ours.
 int runner_start_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                          bool terminal, ProcessEnd* end, int keep_fd = -1,
-                         const std::function<bool()>& while_running = {});
+                         const std::function<bool()>& while_running = {}, const std::string& stdout_path = "");
 
 // Runs a host tool without the terminal and waits for it: argv[0] is
 // looked for along PATH unless it holds a '/'; the working directory is

@@ -292,9 +292,14 @@ int zav_run_analyse(const ZavArgs& args) {
     std::string list = zav_run_scratch_list("files.lst", lines, &message);
     if (list.empty()) return zav_fail(message);
     r.module.argv.push_back("@" + list);
+    // srcfunc's summary line comes back to zav and goes out on zav's own
+    // standard output: the menu gathers that one and shows it, where the
+    // module's would be the terminal behind the menu.
+    r.module.keep_output = true;
     int rc = run(&r, &message);
     zav_run_scratch_clear();
     if (rc) return zav_fail(message);
+    std::fwrite(r.out.output.data(), 1, r.out.output.size(), stdout);
     // A new analysis stands in for the lines of one that a cut-off
     // documentation run may have left behind.
     if (zav_module_ended(r.out) == MODULE_ENDED_BY_ITSELF &&

@@ -98,13 +98,25 @@ std::string scratch_with(const char* what, const std::string& text) {
     return ok ? path : "";
 }
 
+// The whole text of a file; "" when it cannot be read.
+std::string file_text(const std::string& path) {
+    std::string text;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return text;
+    char block[4096];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;) text.append(block, n);
+    std::fclose(f);
+    return text;
+}
+
 // Starts argv[0] through the runner and waits. 0, or 1 with a message.
+// `output`: the host file for its standard output, "" ours.
 int spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool headless,
-          const std::function<bool()>& while_running, ProcessEnd* end,
+          const std::function<bool()>& while_running, const std::string& output, ProcessEnd* end,
           std::string* message) {
     TerminalModes modes;
     if (!headless) modes = terminal_modes_save();
-    int err = runner_start_program(argv, env, !headless, end, zav_lock_fd(), while_running);
+    int err = runner_start_program(argv, env, !headless, end, zav_lock_fd(), while_running, output);
     // A module ended by a signal it could not catch (kill -9) left the
     // terminal in its program mode: raw, on the alternate screen.
     if (!err && end->signal) terminal_take_back(modes);
@@ -199,9 +211,13 @@ int zav_module_run(const ModuleRun& run, ModuleOutcome* out, std::string* messag
             console.keys_in_file = true;
         }
     }
+    std::string output_file = run.keep_output ? zav_scratch_file("output") : "";
     int rc = 0;
     if (console.keys_in_file && key_file.empty()) {
         *message = "cannot write the key script for the headless run in the temporary directory";
+        rc = 1;
+    } else if (run.keep_output && output_file.empty()) {
+        *message = "cannot make a file for the module's output in the temporary directory";
         rc = 1;
     } else {
         std::string zavsh = dos_from_host(places.suite_dir + "zavsh");
@@ -211,15 +227,16 @@ int zav_module_run(const ModuleRun& run, ModuleOutcome* out, std::string* messag
         // zav now (one of the user's environment is not passed on).
         if (run.db_user > 0) env_set(&env, kSuiteDbUserVariable, std::to_string(run.db_user));
         else env_unset(&env, kSuiteDbUserVariable);
-        rc = spawn(run.argv, env, console.headless, run.while_running, &out->end, message);
+        rc = spawn(run.argv, env, console.headless, run.while_running, output_file, &out->end, message);
     }
     if (!rc) {
         out->told = zav_module_end(console.exit_note);
         zav_module_log(console.message_log, &out->messages, &out->facts);
         zav_name_arguments_as_given(&out->messages, run.operands);
         if (run.screens && !read_log.empty()) out->screens = zav_screen_snapshots(read_log, from);
+        if (!output_file.empty()) out->output = file_text(output_file);
     }
-    for (const std::string& f : {console.screen_log, console.message_log, scratch_note, key_file})
+    for (const std::string& f : {console.screen_log, console.message_log, scratch_note, key_file, output_file})
         if (!f.empty()) unlink(f.c_str());
     if (!rc) {
         g_last = *out;

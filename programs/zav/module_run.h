@@ -21,6 +21,10 @@ struct ModuleRun {
     std::string note_file;    // where the module tells its end; "" a scratch file of the run
     bool screens = false;     // keep the snapshots of zav's own headless screen log
     bool user_screens = false; // with `screens`: also those a screen log of the user's gets in the run
+    // What the module writes on standard output goes to a scratch file of
+    // the run and comes back in ModuleOutcome::output, not onto ours (which
+    // may be the terminal behind zav's own screen).
+    bool keep_output = false;
     // The module shares the database with zav under this user number
     // (ZAV_DB_USER, shell/suite_files.h); 0: it opens it single-user.
     int db_user = 0;
@@ -38,6 +42,7 @@ struct ModuleOutcome {
     std::vector<std::string> messages;   // its message log (zav_module_log), names as given
     std::vector<ModuleFact> facts;       // the facts it handed over there, in order
     std::vector<std::vector<std::string>> screens;   // with ModuleRun::screens
+    std::string output;       // with ModuleRun::keep_output: its standard output, as written
 };
 
 // The exit statuses of the modules that zav tells apart, in one place.

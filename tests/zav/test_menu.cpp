@@ -242,8 +242,9 @@ TEST_F(Menu, EveryJobRunsFromItsFormAndGoesOnAsItsModuleEnded) {
         // left out, the replacement set, applied.
         "<Down><Enter><Enter>list_add<Enter>.<Enter><Enter><Enter><Down><Down><Down><Down> <F2>list_insert<Enter>"
         "<F10>y<Enter><Esc>"
-        // Analysis: the functions of the new analysis.
-        "<Down><Enter><Enter>*.c<Enter><Enter><Esc><Esc>"
+        // Analysis: srcfunc's summary in the Messages window, then the
+        // functions of the new analysis.
+        "<Down><Enter><Enter>*.c<Enter><Enter><Enter><Esc><Esc>"
         // File times of util.c; then the drive table, and leave.
         "<Down><Enter>util.c<Enter><Enter><Enter><Down><Enter><Enter><A-x>";
     ZavResult r = menu(keys, &snaps);
@@ -271,7 +272,12 @@ TEST_F(Menu, EveryJobRunsFromItsFormAndGoesOnAsItsModuleEnded) {
     int done = showing(snaps, "main.c (original kept in MAIN.BAK)", review);
     ASSERT_GE(done, 0);
 
-    int functions = showing(snaps, "╡ Functions ╞", done);
+    // What srcfunc prints shows in the menu, never behind it.
+    int summary = showing(snaps, "srcfunc: analysis ", done);
+    ASSERT_GE(summary, 0);
+    EXPECT_NE(screen_text(snaps[summary]).find("3 files, "), std::string::npos) << screen_text(snaps[summary]);
+    EXPECT_EQ(r.out.find("srcfunc"), std::string::npos) << r.out;
+    int functions = showing(snaps, "╡ Functions ╞", summary);
     ASSERT_GE(functions, 0);
     // list.c kept its list_add, and main.c calls list_insert now.
     EXPECT_NE(screen_text(snaps[functions]).find("║ list_add                        list.c            13      2      0"),

@@ -136,16 +136,17 @@ void run_command(const char* word, const std::vector<std::string>& operands, con
 void review();
 
 // A job from its form: the form, the command run as from the command line
-// (its hits not gathered: the view reads them), and then as the module's
-// end says: the results, the review, what it said, the menu, the form
-// again, or the end of the suite.
+// (its hits not gathered: the view reads them; what the file times and the
+// analysis print is), and then as the module's end says: the results, the
+// review, what it said, the menu, the form again, or the end of the suite.
 void run_job(MenuJob job) {
     static std::string info;
     for (;;) {
         ZavArgs args;
         if (!job_form_edit(job, &args)) return;
         zav_db_close();
-        CommandOutcome outcome = menu_call(job_word(job), args, reopen_database, job == JOB_FILE_TIMES);
+        bool printed_kept = job == JOB_FILE_TIMES || job == JOB_ANALYSE;
+        CommandOutcome outcome = menu_call(job_word(job), args, reopen_database, printed_kept);
         after_command(outcome);
         JobEnd end{outcome.status, outcome.module_ran, outcome.module_status, outcome.module_end, outcome.module_signal};
         JobNext next = job_next(job, end);
