@@ -91,6 +91,7 @@ namespace {
 
 // The scratch directory of this run's data directory; "" none.
 std::string g_scratch_dir;
+std::string g_scratch_served;   // the data directory
 
 std::string temporary_dir() {
     const char* tmp = std::getenv("TMPDIR");
@@ -103,12 +104,20 @@ void remove_scratch_dir() { host_scratch_dir_remove(g_scratch_dir); }
 
 void zav_scratch_init(const std::string& data_dir) {
     if (!g_scratch_dir.empty()) return;
+    g_scratch_served = data_dir;
     g_scratch_dir = host_scratch_dir(temporary_dir(), "zav", data_dir);
     if (!g_scratch_dir.empty()) std::atexit(remove_scratch_dir);
 }
 
 std::string zav_scratch_file(const char* what) {
-    if (!g_scratch_dir.empty()) return host_scratch_file(g_scratch_dir, std::string("zav-") + what);
+    if (!g_scratch_dir.empty()) {
+        std::string path = host_scratch_file(g_scratch_dir, std::string("zav-") + what);
+        // Another command that ended meanwhile removed the directory, which
+        // it found empty: it is made again.
+        if (path.empty() && host_scratch_dir(temporary_dir(), "zav", g_scratch_served) == g_scratch_dir)
+            path = host_scratch_file(g_scratch_dir, std::string("zav-") + what);
+        if (!path.empty()) return path;
+    }
     std::string path = temporary_dir() + "/zav-" + what + "-XXXXXX";
     int fd = mkstemp(path.data());
     if (fd < 0) return "";
