@@ -152,4 +152,25 @@ TEST_F(ZavStreaming, HitsComeAsFoundAndAClosedPipeEndsTheSearch) {
     EXPECT_EQ(next.out.substr(0, 26), "a.c:1:int alpha0 = alpha;\n");
 }
 
+// Two searches at once, each over a file srcfind stops in (a line too
+// long): the second runs srcfind once the first's has ended, and each
+// names the line it could not search and finds its own hits, though their
+// scratch files (the modules' message logs) live at the same time.
+TEST_F(ZavStreaming, TwoSearchesAtOnceEachTellTheirOwnStops) {
+    std::string filler;
+    for (int i = 0; i < 20000; ++i) filler += "x = \"alpha\"; /* alpha */\n";
+    for (int f = 0; f < 20; ++f) write("slow" + std::to_string(100 + f) + ".c", filler);
+    write("stop.c", "int alpha;\nchar *s = \"" + std::string(300, 'x') + "\";\nint alpha_too = alpha;\n");
+    pid_t first = start({"find", "alpha", "slow*.c", "stop.c"}, {}, "", "1");
+    ASSERT_TRUE(child_reads(first, "/slow100.c"));
+    ZavResult second = zav({"find", "alpha_too", "stop.c"});
+    ZavResult one = finish(first, "1");
+    const std::string stop = "stop.c:2: line not searched: it holds more than 254 characters";
+    EXPECT_TRUE(contains(one.err, stop)) << one.err;
+    EXPECT_TRUE(contains(second.err, stop)) << second.err;
+    EXPECT_TRUE(contains(one.out, "stop.c:3:int alpha_too = alpha;\n")) << one.out;
+    EXPECT_EQ(second.out.substr(0, 32), "stop.c:3:int alpha_too = alpha;\n") << second.out;
+    EXPECT_FALSE(contains(second.out, "slow")) << second.out;
+}
+
 }  // namespace
