@@ -39,11 +39,18 @@ const int kFdLoopLimit = 65536;
 // the child alone; 0 before the child exists.
 volatile sig_atomic_t g_target = 0;
 volatile sig_atomic_t g_passed = 0;
+// A signal that came once the child had ended: the caller's, raised again
+// when its handlers are back.
+volatile sig_atomic_t g_late = 0;
 
 void pass_on(int sig) {
-    g_passed = sig;
     pid_t target = g_target;
-    if (target != 0) kill(target, sig);
+    if (target == 0) {
+        g_late = sig;
+        return;
+    }
+    g_passed = sig;
+    kill(target, sig);
 }
 
 // The terminal whose foreground this process holds: the first of the
@@ -156,7 +163,10 @@ void wait_for(pid_t pid, bool own_group, int tty, const std::function<bool()>& w
             end->status = 255;   // lost (cannot happen for our own child)
             return;
         }
-        if (!WIFSTOPPED(status)) break;
+        if (!WIFSTOPPED(status)) {
+            g_target = 0;  // the child is gone: later signals are the caller's
+            break;
+        }
         int stop = WSTOPSIG(status);
         if (tty >= 0 && (stop == SIGTTIN || stop == SIGTTOU)) tcsetpgrp(tty, pid);
         kill(-pid, SIGCONT);
@@ -215,6 +225,7 @@ int process_run(const ProcessSpec& spec, ProcessEnd* end) {
     for (int i = 0; i < 3; ++i) sigaction(kPassedSignals[i], &mine, &saved[i]);
     g_target = 0;
     g_passed = 0;
+    g_late = 0;
 
     int rc = 0;
     int capture = spec.capture_output ? memfd_create("zav-child-output", MFD_CLOEXEC) : -1;
@@ -266,8 +277,11 @@ int process_run(const ProcessSpec& spec, ProcessEnd* end) {
 
     sigprocmask(SIG_BLOCK, &held, nullptr);
     g_target = 0;
+    const int late = g_late;
+    g_late = 0;
     for (int i = 0; i < 3; ++i) sigaction(kPassedSignals[i], &saved[i], nullptr);
     sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+    if (late) raise(late);
 
     if (spec.terminal) console_resume();
     (void)disk_buffer_release_all();

@@ -55,6 +55,8 @@ enum { PROCESS_OUTPUT_KEPT = 16384 };
 // redirection's errno); *end is then all zero. The signals this process
 // received while waiting are not acted on here: the caller decides (see
 // passed_on), and the handlers it had are back in place when this returns.
+// One that comes once the child has ended (it went to nobody) is raised
+// again when the caller's handlers are back: it is the caller's.
 // REQUIRES: spec.argv not empty.
 int process_run(const ProcessSpec& spec, ProcessEnd* end);
 
