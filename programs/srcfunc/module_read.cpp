@@ -21,6 +21,11 @@ namespace {
 SourceReader reader;
 SourceFile file;
 
+// The platform reads a numbered spelling's number in at most five digits.
+constexpr unsigned SPELLING_NUMBER_MAX = 99999;
+// Free spellings that fail to name a file before it is given no name.
+constexpr int SPELLINGS_UNNAMED_MAX = 16;
+
 std::string base_name(const std::string& path) {
     size_t cut = path.find_last_of("\\/:");
     return cut == std::string::npos ? path : path.substr(cut + 1);
@@ -113,14 +118,20 @@ std::string module_name_for(const std::string& path, const std::set<std::string>
     if (dos_short_name(path.c_str(), &short_name) != 0) return "";
     if (!taken.count(short_name)) return short_name;
     const std::string dir = path.substr(0, path.size() - own.size());
-    for (unsigned n = 2;; ++n) {
+    // A spelling free in the run that does not name the file is one that
+    // another entry of the directory could be made of too (its base is cut),
+    // or a name of the directory spelled so. The cut only grows with N, so
+    // after a few such spellings none further will name the file: the file
+    // has no name then, rather than the run trying numbers without end.
+    int unnamed = 0;
+    for (unsigned n = 2; n <= SPELLING_NUMBER_MAX && unnamed < SPELLINGS_UNNAMED_MAX; ++n) {
         std::string spelled = dos_numbered_spelling(short_name, n);
         if (spelled.empty()) return "";
-        // The spelling must name this file in its directory: a name of the
-        // directory spelled so, or another file it could be made of, takes
-        // it out.
-        if (!taken.count(spelled) && dos_same_file((dir + spelled).c_str(), path.c_str())) return spelled;
+        if (taken.count(spelled)) continue;
+        if (dos_same_file((dir + spelled).c_str(), path.c_str())) return spelled;
+        ++unnamed;
     }
+    return "";
 }
 
 int read_module(const char* name, ModuleSet* set) {

@@ -27,8 +27,10 @@ struct ModuleSet {
 // platform/dos_names.h).
 //
 // A file the records cannot hold is left out with a message on standard
-// error: a line longer than 253 characters, or (never met in practice) no
-// free module name; and so is a file that cannot be found, opened or read,
+// error: a line longer than 253 characters, or no free module name (many
+// files of one name where every numbered spelling of 12 characters is cut
+// so that another file of its directory could be made of it: s_lrint.c
+// beside s_lrintf.c); and so is a file that cannot be found, opened or read,
 // with the reason. Function names longer than the 30 characters of the
 // name fields are reported, and their definitions and calls are left out.
 // Returns 0.

@@ -145,4 +145,27 @@ TEST_F(HostNames, AnAnalysisOfNamesARecordCannotHoldDocumentsEveryFile) {
     for (const auto& [name, text] : files) EXPECT_EQ(slurp(root_ / "proj" / name), text) << name;
 }
 
+// Ten directories each holding s_lrint.c and s_lrintf.c: the tenth of each
+// name has no module name left, since every numbered spelling of 12
+// characters ("S_LRINT~10.C") could be made of either file of its
+// directory. The two are left out, named, at once; the others analysed.
+TEST_F(HostNames, AFileNoModuleNameCanNameIsLeftOutAtOnce) {
+    std::vector<std::string> args = {"analyse"};
+    for (int i = 1; i <= 10; ++i) {
+        const std::string dir = "d" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+        write("proj/" + dir + "/s_lrint.c", "long lrint_" + dir + "(double x)\n{\n\treturn 0;\n}\n");
+        write("proj/" + dir + "/s_lrintf.c", "long lrintf_" + dir + "(float x)\n{\n\treturn 0;\n}\n");
+        args.push_back(dir + "/s_lrint.c");
+        args.push_back(dir + "/s_lrintf.c");
+    }
+    ZavResult r = zav(args, {}, (root_ / "proj").string());
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.out.find("analysis 1: 18 files, 18 functions"), std::string::npos) << r.out;
+    for (const char* name : {"d10/s_lrint.c", "d10/s_lrintf.c"})
+        EXPECT_NE(r.err.find(std::string("zav: srcfunc: ") + name +
+                             ": no module name of at most 12 characters is free for it in this analysis"),
+                  std::string::npos)
+            << r.err;
+}
+
 }  // namespace
