@@ -28,6 +28,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_scratch.h"
 #include "db/db.h"
 #include "db/dict_build.h"
 #include "db/page_cache.h"
@@ -106,24 +107,6 @@ int32_t get32(const uint8_t* p) {
     int32_t v;
     std::memcpy(&v, p, 4);
     return v;
-}
-
-std::string g_scratch;
-int remove_entry(const char* p, const struct stat*, int, struct FTW*) { return remove(p); }
-// Removes the scratch directory at exit, also after die().
-void remove_scratch() {
-    if (g_scratch.empty() || chdir("/") != 0) return;
-    nftw(g_scratch.c_str(), remove_entry, 8, FTW_DEPTH | FTW_PHYS);
-}
-
-void die(const char* what) {
-    std::fprintf(stderr, "db_bench: %s\n", what);
-    std::exit(1);
-}
-
-void bench_error(int code, const char* detail) {
-    std::fprintf(stderr, "db_bench: database error %d: %s\n", code, detail);
-    std::exit(1);
 }
 
 struct Times {
@@ -387,6 +370,7 @@ double phase_median(const Engine& e, double Times::*phase) {
 }
 
 int main(int argc, char** argv) {
+    g_bench_name = "db_bench";
     int rounds = 3;
     std::string engines = "osl";
     int opt;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "db/change_mark.h"
+#include "bench/bench_scratch.h"
 #include "db/db.h"
 #include "db/db_bytes.h"
 #include "db/dict_build.h"
@@ -56,23 +57,6 @@ constexpr int kHitsPerFile = 40;
 
 using Clock = std::chrono::steady_clock;
 double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-std::string g_scratch;
-int remove_entry(const char* p, const struct stat*, int, struct FTW*) { return remove(p); }
-void remove_scratch() {
-    if (g_scratch.empty() || chdir("/") != 0) return;
-    nftw(g_scratch.c_str(), remove_entry, 8, FTW_DEPTH | FTW_PHYS);
-}
-
-void die(const char* what) {
-    std::fprintf(stderr, "keep_bench: %s\n", what);
-    std::exit(1);
-}
-
-void bench_error(int code, const char* detail) {
-    std::fprintf(stderr, "keep_bench: database error %d: %s\n", code, detail);
-    std::exit(1);
-}
 
 // Output line `line` of search `tag`: a hit in one of the files, whose
 // order (a directory walk's, not sorted) differs from search to search.
@@ -208,6 +192,7 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    g_bench_name = "keep_bench";
     int hits = argc > 1 ? std::atoi(argv[1]) : 7000;
     int kept = argc > 2 ? std::atoi(argv[2]) : 10;
     int rounds = argc > 3 ? std::atoi(argv[3]) : 7;
